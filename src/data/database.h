@@ -1,0 +1,89 @@
+#pragma once
+// The database `journal` in a working folder: the container and the twelve tables of the
+// schema. Opening it creates a new database in a folder that has none (every table, the
+// container, and the one record of the one-record tables). The database holds the
+// container for exclusive use while it is open, so a second copy of the program on the
+// same folder is told the database is in use.
+//
+// Each table is open at most once; table() opens it shared on first use and hands out the
+// same Table (and so the same cursor) to everyone after that.
+
+#include "data/file_io.h"
+#include "data/result.h"
+#include "data/schema.h"
+#include "data/table.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace data {
+
+// A row of the view `reggi`: the invoices not marked deleted whose sales-book mark is
+// set, by invoice date, then number.
+class ReggiView {
+public:
+    int count() const { return int(rows_.size()); }
+    // Row 1..count(); the invoice record of the row.
+    std::uint32_t positionOf(int row) const { return rows_[std::size_t(row - 1)]; }
+    Record row(int row) const { return table_->record(positionOf(row)); }
+
+private:
+    friend class Database;
+    const Table* table_ = nullptr;
+    std::vector<std::uint32_t> rows_;
+};
+
+class Database {
+public:
+    struct Options {
+        bool createIfMissing = true;
+        // Hold the container exclusively while open (the program does; tools that only
+        // read do not).
+        bool lockContainer = true;
+        Durability durability = Durability::Sync;
+        FileSystem* fs = nullptr;
+    };
+
+    // Opens the database in `workingFolder`. Files not found there are looked for in its
+    // sub-folder DATABASE; a new database is created in the working folder itself.
+    static Result<std::unique_ptr<Database>> open(const QString& workingFolder, const Options& options);
+    static Result<std::unique_ptr<Database>> open(const QString& workingFolder) { return open(workingFolder, Options{}); }
+    // Creates the container and all tables in `folder` (which must hold none of them).
+    static Status create(const QString& folder, FileSystem* fs = nullptr);
+    // True when the folder (or its DATABASE sub-folder) holds journal.dbc.
+    static bool existsIn(const QString& workingFolder);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& folder() const { return folder_; }  // where the files are
+    QString filePath(const QString& table, const QString& extension = QStringLiteral("dbf")) const;
+
+    // The table, opened shared on first use; nullptr and `error` set when it cannot be
+    // opened (the message names the file and what is wrong).
+    Table* table(QStringView name, QString* error = nullptr);
+    // Opens a table in the given mode (closing it first when it is open in another mode).
+    Result<Table*> openTable(QStringView name, OpenMode mode);
+    bool isOpen(QStringView name) const;
+    Status closeTable(QStringView name);
+    Status closeAllTables();
+
+    // The view `reggi`, evaluated anew at each call.
+    Result<ReggiView> openReggi();
+
+private:
+    Database() = default;
+    Table::Options tableOptions(const TableSchema& schema, OpenMode mode) const;
+
+    QString folder_;
+    Options options_;
+    FileSystem* fs_ = nullptr;
+    std::unique_ptr<Table> container_;
+    std::map<QString, std::unique_ptr<Table>> tables_;
+};
+
+}  // namespace data

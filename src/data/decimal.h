@@ -1,0 +1,62 @@
+#pragma once
+// Exact decimal numbers: a signed integer count of units of 10^-scale. Money, quantities
+// and invoice numbers are held this way; binary floating point never touches them.
+// Rounding is half away from zero.
+
+#include <QString>
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace data {
+
+class Decimal {
+public:
+    static constexpr int kMaxScale = 9;
+
+    constexpr Decimal() = default;
+    constexpr Decimal(std::int64_t units, int scale) : units_(units), scale_(scale) {}
+    static Decimal fromInt(std::int64_t whole) { return Decimal(whole, 0); }
+
+    // Accepts blanks around, a leading '-' or '+', digits, one '.' or ',' and digits;
+    // blanks between digit groups are allowed ("1 234.50"). An empty text is zero.
+    static std::optional<Decimal> parse(std::string_view text);
+    static std::optional<Decimal> parse(const QString& text);
+    // The nearest decimal with the given number of decimals (half away from zero).
+    static Decimal fromDouble(double value, int scale);
+
+    std::int64_t units() const { return units_; }
+    int scale() const { return scale_; }
+    bool isZero() const { return units_ == 0; }
+    bool isNegative() const { return units_ < 0; }
+
+    // The same value with another number of decimals, rounded half away from zero.
+    Decimal rescaled(int scale) const;
+    // The whole part, truncated toward zero.
+    std::int64_t wholePart() const;
+    double toDouble() const;
+
+    // "-1234.50": no blanks, exactly scale() decimals.
+    std::string toString() const;
+    QString toQString() const { return QString::fromLatin1(toString()); }
+
+    Decimal operator-() const { return Decimal(-units_, scale_); }
+    friend Decimal operator+(const Decimal& a, const Decimal& b);
+    friend Decimal operator-(const Decimal& a, const Decimal& b);
+    // The exact product, rounded to `scale` decimals half away from zero.
+    static Decimal multiply(const Decimal& a, const Decimal& b, int scale);
+    // a / b rounded to `scale` decimals half away from zero; b must not be zero.
+    static Decimal divide(const Decimal& a, const Decimal& b, int scale);
+
+    friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
+    friend bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
+
+private:
+    std::int64_t units_ = 0;
+    int scale_ = 0;
+};
+
+}  // namespace data

@@ -1,0 +1,134 @@
+#include "data/file_io.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace data {
+namespace {
+
+QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+class PosixFile final : public File {
+public:
+    PosixFile(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
+    ~PosixFile() override { ::close(fd_); }
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+
+    Result<std::int64_t> size() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return fail("не удалось узнать размер", errno);
+        return std::int64_t(st.st_size);
+    }
+    Status readAt(std::int64_t offset, char* buffer, std::size_t n) override {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t r = ::pread(fd_, buffer + done, n - done, off_t(offset + std::int64_t(done)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return fail("ошибка чтения", errno);
+            if (r == 0) return Status::failure(QStringLiteral("%1: файл короче, чем указано в его заголовке").arg(name()));
+            done += std::size_t(r);
+        }
+        return {};
+    }
+    Status writeAt(std::int64_t offset, const char* buffer, std::size_t n) override {
+        std::size_t done = 0;
+        while (done < n) {
+            const ssize_t r = ::pwrite(fd_, buffer + done, n - done, off_t(offset + std::int64_t(done)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return fail("ошибка записи", r < 0 ? errno : ENOSPC);
+            done += std::size_t(r);
+        }
+        return {};
+    }
+    Status truncate(std::int64_t sz) override {
+        if (::ftruncate(fd_, off_t(sz)) != 0) return fail("не удалось изменить размер", errno);
+        return {};
+    }
+    Status sync() override {
+        if (::fdatasync(fd_) != 0) return fail("не удалось сбросить данные на диск", errno);
+        return {};
+    }
+    Status lock(LockMode mode) override {
+        const int op = mode == LockMode::None ? LOCK_UN : (mode == LockMode::Shared ? LOCK_SH : LOCK_EX);
+        if (::flock(fd_, op | LOCK_NB) == 0) return {};
+        if (errno == EWOULDBLOCK)
+            return Status::failure(mode == LockMode::Exclusive
+                                       ? QStringLiteral("%1: файл открыт другой программой, монопольный доступ невозможен").arg(name())
+                                       : QStringLiteral("%1: файл занят другой программой").arg(name()));
+        return fail("не удалось заблокировать", errno);
+    }
+    const QString& path() const override { return path_; }
+
+private:
+    QString name() const { return QFileInfo(path_).fileName(); }
+    Status fail(const char* what, int e) const {
+        return Status::failure(QStringLiteral("%1: %2 (%3)").arg(name(), QString::fromUtf8(what), errnoText(e)));
+    }
+    int fd_;
+    QString path_;
+};
+
+class PosixFileSystem final : public FileSystem {
+public:
+    Result<std::unique_ptr<File>> open(const QString& path, Access access) override {
+        int flags = O_CLOEXEC;
+        switch (access) {
+        case Access::ReadOnly: flags |= O_RDONLY; break;
+        case Access::ReadWrite: flags |= O_RDWR; break;
+        case Access::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        }
+        const QByteArray native = QFile::encodeName(path);
+        const int fd = ::open(native.constData(), flags, 0644);
+        if (fd < 0) {
+            const int e = errno;
+            return Status::failure(QStringLiteral("%1: не удалось открыть файл (%2)").arg(QFileInfo(path).fileName(), errnoText(e)));
+        }
+        return std::unique_ptr<File>(new PosixFile(fd, path));
+    }
+    bool exists(const QString& path) override { return QFileInfo::exists(path); }
+    Status rename(const QString& from, const QString& to) override {
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+            const int e = errno;
+            return Status::failure(QStringLiteral("%1: не удалось переименовать (%2)").arg(QFileInfo(from).fileName(), errnoText(e)));
+        }
+        return {};
+    }
+    Status remove(const QString& path) override {
+        if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+            const int e = errno;
+            return Status::failure(QStringLiteral("%1: не удалось удалить (%2)").arg(QFileInfo(path).fileName(), errnoText(e)));
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+FileSystem& FileSystem::real() {
+    static PosixFileSystem fs;
+    return fs;
+}
+
+Status replaceFileAtomically(FileSystem& fs, const QString& path, const QByteArray& bytes) {
+    const QString temp = path + QStringLiteral(".tmp");
+    auto file = fs.open(temp, FileSystem::Access::Create);
+    if (!file) return file.status();
+    Status s = (*file)->writeAt(0, bytes.constData(), std::size_t(bytes.size()));
+    if (s) s = (*file)->sync();
+    file->reset();
+    if (!s) {
+        fs.remove(temp);
+        return s;
+    }
+    return fs.rename(temp, path);
+}
+
+}  // namespace data

@@ -1,0 +1,50 @@
+#pragma once
+// All file access of the storage layer goes through these two small interfaces, so that
+// tests can inject a short write, a full disk or a failing rename and check that nothing
+// is lost. The real implementation is POSIX: pread/pwrite (nothing is buffered in the
+// process), fdatasync, and flock for shared and exclusive use.
+
+#include "data/result.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace data {
+
+enum class LockMode { None, Shared, Exclusive };
+
+class File {
+public:
+    virtual ~File() = default;
+    virtual Result<std::int64_t> size() = 0;
+    // Reads exactly n bytes at offset; a short read is a failure.
+    virtual Status readAt(std::int64_t offset, char* buffer, std::size_t n) = 0;
+    // Writes exactly n bytes at offset; a short write is a failure.
+    virtual Status writeAt(std::int64_t offset, const char* buffer, std::size_t n) = 0;
+    virtual Status truncate(std::int64_t size) = 0;
+    virtual Status sync() = 0;
+    // Non-blocking: fails at once when another process holds a conflicting lock.
+    virtual Status lock(LockMode mode) = 0;
+    virtual const QString& path() const = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    enum class Access { ReadOnly, ReadWrite, Create /* read-write, truncated or new */ };
+    virtual Result<std::unique_ptr<File>> open(const QString& path, Access access) = 0;
+    virtual bool exists(const QString& path) = 0;
+    virtual Status rename(const QString& from, const QString& to) = 0;
+    virtual Status remove(const QString& path) = 0;
+
+    // The process-wide real file system.
+    static FileSystem& real();
+};
+
+// Writes a whole new file next to `path` and renames it over `path` once it is complete
+// and synced, so that a failure leaves the old file as it was.
+Status replaceFileAtomically(FileSystem& fs, const QString& path, const QByteArray& bytes);
+
+}  // namespace data

@@ -1,0 +1,45 @@
+#pragma once
+// Failures of the storage layer are values: a Status (ok or a Russian message naming the
+// file and what is wrong) or a Result<T> (a value or such a message). The windows turn them
+// into messages; nothing here shows anything.
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace data {
+
+class Status {
+public:
+    Status() = default;
+    static Status failure(QString message) { Status s; s.message_ = std::move(message); s.failed_ = true; return s; }
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+    bool failed_ = false;
+};
+
+template <typename T>
+class Result {
+public:
+    Result(T value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+    Result(Status failure) : status_(std::move(failure)) {}  // NOLINT(google-explicit-constructor)
+    bool ok() const { return value_.has_value(); }
+    explicit operator bool() const { return ok(); }
+    T& value() { return *value_; }
+    const T& value() const { return *value_; }
+    T& operator*() { return *value_; }
+    T* operator->() { return &*value_; }
+    const QString& message() const { return status_.message(); }
+    Status status() const { return ok() ? Status() : status_; }
+
+private:
+    std::optional<T> value_;
+    Status status_;
+};
+
+}  // namespace data

@@ -1,0 +1,789 @@
+#include "data/table.h"
+
+#include "data/cdx_file.h"
+#include "data/memo_file.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace data {
+namespace {
+
+constexpr int kMaxKeyLength = 240;
+constexpr char kDeletedMark = '*';
+constexpr char kEndOfFile = 0x1A;
+
+QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+QString siblingPath(const QString& path, const char* ext) {
+    QFileInfo info(path);
+    QString base = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.');
+    // Keep the letter case of the table file's extension for its companions.
+    const bool upper = !info.suffix().isEmpty() && info.suffix().at(0).isUpper();
+    const QString e = QString::fromLatin1(ext);
+    return base + (upper ? e.toUpper() : e);
+}
+
+bool isContainerFile(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("dbc"), Qt::CaseInsensitive) == 0; }
+
+bool numericKind(char t) { return t == 'N' || t == 'F' || t == 'I' || t == 'Y' || t == 'D' || t == 'B'; }
+
+int keyLengthOf(const Field& f) {
+    if (f.type == 'C') return std::min(f.length, kMaxKeyLength);
+    if (f.type == 'L') return 1;
+    if (f.type == 'I') return 4;
+    return 8;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Record
+
+bool Record::isDeleted() const {
+    if (position_ == 0 || position_ > table_->recordCount()) return false;
+    return table_->recordBytes(position_)[0] == kDeletedMark;
+}
+
+Value Record::value(int field) const {
+    const auto& fields = table_->fields();
+    if (field < 0 || std::size_t(field) >= fields.size()) return Value();
+    const Field& f = fields[std::size_t(field)];
+    if (position_ == 0 || position_ > table_->recordCount()) return dbf::emptyValue(f);
+    return dbf::decode(table_->header(), f, table_->recordBytes(position_), table_->memo());
+}
+
+Value Record::value(QStringView field) const { return value(table_->fieldIndex(field)); }
+QString Record::text(QStringView field) const { return value(field).toText(); }
+Decimal Record::number(QStringView field) const {
+    const int i = table_->fieldIndex(field);
+    const int scale = i >= 0 ? table_->fields()[std::size_t(i)].decimals : 0;
+    return value(i).toDecimal(scale);
+}
+QDate Record::date(QStringView field) const { return value(field).toDate(); }
+bool Record::logical(QStringView field) const { return value(field).toBool(); }
+
+std::string_view Record::raw(int field) const {
+    const auto& fields = table_->fields();
+    if (field < 0 || std::size_t(field) >= fields.size() || position_ == 0 || position_ > table_->recordCount()) return {};
+    const Field& f = fields[std::size_t(field)];
+    return std::string_view(table_->recordBytes(position_) + f.offset, std::size_t(f.length));
+}
+
+// ---------------------------------------------------------------- open, create, close
+
+Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& options) {
+    std::unique_ptr<Table> t(new Table());
+    t->path_ = path;
+    t->mode_ = options.mode;
+    t->durability_ = options.durability;
+    t->fs_ = options.fs ? options.fs : &FileSystem::real();
+    for (const OrderSpec& spec : options.orders) {
+        Order o;
+        o.spec = spec;
+        t->orders_.push_back(std::move(o));
+    }
+    if (Status s = t->load(); !s) return s;
+    return t;
+}
+
+Status Table::load() {
+    auto file = fs_->open(path_, FileSystem::Access::ReadWrite);
+    if (!file) return file.status();
+    file_ = std::move(*file);
+    if (Status s = file_->lock(mode_ == OpenMode::Exclusive ? LockMode::Exclusive : LockMode::Shared); !s) return s;
+    auto size = file_->size();
+    if (!size) return size.status();
+    const QString name = fileNameOf(path_);
+    if (*size < 32) return Status::failure(QStringLiteral("%1: файл короче заголовка таблицы").arg(name));
+    QByteArray head(32, '\0');
+    if (Status s = file_->readAt(0, head.data(), 32); !s) return s;
+    const std::uint16_t headerLength = dbf::headerLengthOf(head);
+    if (headerLength > *size)
+        return Status::failure(QStringLiteral("%1: длина заголовка (%2) не согласуется с размером файла (%3)").arg(name).arg(headerLength).arg(*size));
+    headerBytes_ = QByteArray(headerLength, '\0');
+    if (Status s = file_->readAt(0, headerBytes_.data(), headerLength); !s) return s;
+    auto header = dbf::parseHeader(headerBytes_, *size, name);
+    if (!header) return header.status();
+    header_ = std::move(*header);
+
+    if (header_.hasMemo() || std::any_of(header_.fields.begin(), header_.fields.end(), [](const Field& f) { return f.isMemo(); })) {
+        const QString memoPath = siblingPath(path_, isContainerFile(path_) ? "dct" : "fpt");
+        auto memo = MemoFile::open(*fs_, memoPath, true);
+        if (!memo) return memo.status();
+        memo_ = std::move(*memo);
+    }
+
+    const std::size_t bytes = std::size_t(header_.recordCount) * header_.recordLength;
+    data_.resize(bytes);
+    if (bytes > 0) {
+        if (Status s = file_->readAt(header_.headerLength, data_.data(), bytes); !s) return s;
+    }
+
+    for (Order& o : orders_) {
+        o.field = header_.fieldIndex(QString::fromLatin1(o.spec.field));
+        if (o.field < 0)
+            return Status::failure(QStringLiteral("%1: нет поля %2, по которому упорядочивается тег %3")
+                                       .arg(name, QLatin1String(o.spec.field), QLatin1String(o.spec.tag)));
+        buildOrder(o);
+    }
+    if (!orders_.empty()) {
+        const QString cdxPath = siblingPath(path_, "cdx");
+        const QFileInfo cdxInfo(cdxPath);
+        const QFileInfo dbfInfo(path_);
+        if (!cdxInfo.exists() || cdxInfo.lastModified() < dbfInfo.lastModified()) indexDirty_ = true;
+    }
+    rebuildVisible();
+    first();
+    return {};
+}
+
+Status Table::create(const QString& path, const std::vector<FieldSpec>& fields, const std::vector<OrderSpec>& orders,
+                     const QByteArray& backlink, FileSystem* fs) {
+    FileSystem& files = fs ? *fs : FileSystem::real();
+    DbfHeader h = dbf::makeHeader(fields, orders.empty() ? 0 : DbfHeader::kFlagCdx, backlink);
+    QByteArray bytes = dbf::buildHeader(h);
+    bytes.append(kEndOfFile);
+    if (h.hasMemo()) {
+        auto memo = MemoFile::create(files, siblingPath(path, "fpt"));
+        if (!memo) return memo.status();
+        if (Status s = (*memo)->sync(); !s) return s;
+    }
+    if (Status s = replaceFileAtomically(files, path, bytes); !s) return s;
+    if (!orders.empty()) {
+        std::vector<CdxTag> tags;
+        for (const OrderSpec& o : orders) {
+            const int fi = h.fieldIndex(QString::fromLatin1(o.field));
+            if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path), QLatin1String(o.field)));
+            CdxTag tag;
+            tag.name = QByteArray(o.tag);
+            tag.expression = QByteArray(o.field).toUpper();
+            tag.keyLength = keyLengthOf(h.fields[std::size_t(fi)]);
+            tag.characterKey = h.fields[std::size_t(fi)].type == 'C';
+            tags.push_back(std::move(tag));
+        }
+        if (Status s = replaceFileAtomically(files, siblingPath(path, "cdx"), cdx::build(tags)); !s) return s;
+    }
+    return {};
+}
+
+Table::~Table() { close(); }
+
+Status Table::close() {
+    if (!file_) return {};
+    Status result;
+    if (indexDirty_) result = writeIndex();
+    if (Status s = file_->sync(); !s && result.ok()) result = s;
+    if (memo_) memo_->sync();
+    file_.reset();
+    memo_.reset();
+    return result;
+}
+
+QString Table::name() const { return QFileInfo(path_).completeBaseName().toLower(); }
+
+// ---------------------------------------------------------------- orders
+
+std::uint64_t Table::numericKey(const Order& order, std::uint32_t position) const {
+    const Field& f = header_.fields[std::size_t(order.field)];
+    const char* rec = recordBytes(position);
+    if (f.type == 'D') {
+        const QDate d = dateFromDbf(rec + f.offset);
+        return d.isValid() ? std::uint64_t(d.toJulianDay()) + (1ull << 63) : (1ull << 63);
+    }
+    const Value v = dbf::decode(header_, f, rec, nullptr);
+    std::int64_t units = 0;
+    if (const auto* dbl = std::get_if<double>(&v)) units = Decimal::fromDouble(*dbl, 4).units();
+    else units = v.toDecimal(f.type == 'Y' ? 4 : f.decimals).units();
+    return std::uint64_t(units) ^ (1ull << 63);
+}
+
+bool Table::keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const {
+    if (!order.numericKeys.empty()) {
+        const std::uint64_t ka = order.numericKeys[a - 1];
+        const std::uint64_t kb = order.numericKeys[b - 1];
+        if (ka != kb) return ka < kb;
+        return a < b;
+    }
+    const Field& f = header_.fields[std::size_t(order.field)];
+    const int c = std::memcmp(recordBytes(a) + f.offset, recordBytes(b) + f.offset, std::size_t(keyLengthOf(f)));
+    if (c != 0) return c < 0;
+    return a < b;
+}
+
+void Table::buildOrder(Order& order) {
+    const std::uint32_t n = header_.recordCount;
+    const Field& f = header_.fields[std::size_t(order.field)];
+    order.numericKeys.clear();
+    if (numericKind(f.type)) {
+        order.numericKeys.resize(n);
+        for (std::uint32_t p = 1; p <= n; ++p) order.numericKeys[p - 1] = numericKey(order, p);
+    }
+    order.sorted.resize(n);
+    std::iota(order.sorted.begin(), order.sorted.end(), 1u);
+    std::stable_sort(order.sorted.begin(), order.sorted.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return keyLess(order, a, b); });
+}
+
+void Table::removeFromOrders(std::uint32_t position, const std::vector<int>& orderIndexes) {
+    for (int i : orderIndexes) {
+        Order& o = orders_[std::size_t(i)];
+        auto it = std::lower_bound(o.sorted.begin(), o.sorted.end(), position,
+                                   [&](std::uint32_t a, std::uint32_t b) { return keyLess(o, a, b); });
+        if (it != o.sorted.end() && *it == position) o.sorted.erase(it);
+    }
+}
+
+void Table::insertIntoOrders(std::uint32_t position, const std::vector<int>& orderIndexes) {
+    for (int i : orderIndexes) {
+        Order& o = orders_[std::size_t(i)];
+        if (!o.numericKeys.empty()) {
+            if (o.numericKeys.size() < position) o.numericKeys.resize(position);
+            o.numericKeys[position - 1] = numericKey(o, position);
+        }
+        auto it = std::lower_bound(o.sorted.begin(), o.sorted.end(), position,
+                                   [&](std::uint32_t a, std::uint32_t b) { return keyLess(o, a, b); });
+        o.sorted.insert(it, position);
+    }
+}
+
+void Table::setOrder(int number) {
+    if (number < 0 || number > orderCount() || number == activeOrder_) {
+        if (number == activeOrder_) notify(TableChange::VisibleRowsReset);
+        return;
+    }
+    activeOrder_ = number;
+    rebuildVisible();
+    notify(TableChange::VisibleRowsReset);
+}
+
+void Table::setRestriction(Predicate predicate) {
+    restriction_ = std::move(predicate);
+    rebuildVisible();
+    notify(TableChange::VisibleRowsReset);
+}
+
+void Table::clearRestriction() {
+    restriction_ = nullptr;
+    rebuildVisible();
+    notify(TableChange::VisibleRowsReset);
+}
+
+// ---------------------------------------------------------------- visible rows
+
+bool Table::isVisible(std::uint32_t position) const {
+    if (recordBytes(position)[0] == kDeletedMark) return false;
+    return !restriction_ || restriction_(Record(this, position));
+}
+
+void Table::rebuildVisible() {
+    visible_.clear();
+    const std::uint32_t n = header_.recordCount;
+    visible_.reserve(n);
+    if (activeOrder_ == 0) {
+        for (std::uint32_t p = 1; p <= n; ++p) {
+            if (isVisible(p)) visible_.push_back(p);
+        }
+    } else {
+        for (std::uint32_t p : orders_[std::size_t(activeOrder_ - 1)].sorted) {
+            if (isVisible(p)) visible_.push_back(p);
+        }
+    }
+}
+
+std::vector<std::uint32_t>::const_iterator Table::lowerBoundVisible(std::uint32_t position) const {
+    if (activeOrder_ == 0) return std::lower_bound(visible_.begin(), visible_.end(), position);
+    const Order& o = orders_[std::size_t(activeOrder_ - 1)];
+    return std::lower_bound(visible_.begin(), visible_.end(), position,
+                            [&](std::uint32_t a, std::uint32_t b) { return keyLess(o, a, b); });
+}
+
+int Table::rowOf(std::uint32_t position) const {
+    if (position == 0 || position > header_.recordCount) return -1;
+    auto it = lowerBoundVisible(position);
+    if (it != visible_.end() && *it == position) return int(it - visible_.begin());
+    return -1;
+}
+
+void Table::updateVisibility(std::uint32_t position) {
+    if (!isVisible(position)) return;
+    auto it = lowerBoundVisible(position);
+    if (it != visible_.end() && *it == position) return;
+    visible_.insert(visible_.begin() + (it - visible_.begin()), position);
+}
+
+// ---------------------------------------------------------------- cursor
+
+void Table::first() {
+    atBeginning_ = false;
+    if (visible_.empty()) {
+        atEnd_ = true;
+        atBeginning_ = true;
+        position_ = 0;
+    } else {
+        atEnd_ = false;
+        position_ = visible_.front();
+    }
+    notify(TableChange::CursorMoved, position());
+}
+
+void Table::last() {
+    atBeginning_ = false;
+    if (visible_.empty()) {
+        atEnd_ = true;
+        atBeginning_ = true;
+        position_ = 0;
+    } else {
+        atEnd_ = false;
+        position_ = visible_.back();
+    }
+    notify(TableChange::CursorMoved, position());
+}
+
+void Table::next() {
+    if (atEnd_) return;
+    atBeginning_ = false;
+    auto it = lowerBoundVisible(position_);
+    if (it != visible_.end() && *it == position_) ++it;
+    if (it == visible_.end()) {
+        atEnd_ = true;
+        position_ = 0;
+    } else {
+        position_ = *it;
+    }
+    notify(TableChange::CursorMoved, position());
+}
+
+void Table::previous() {
+    if (visible_.empty()) {
+        atBeginning_ = true;
+        atEnd_ = true;
+        position_ = 0;
+        notify(TableChange::CursorMoved, 0);
+        return;
+    }
+    if (atEnd_) {
+        atEnd_ = false;
+        position_ = visible_.back();
+        notify(TableChange::CursorMoved, position());
+        return;
+    }
+    auto it = lowerBoundVisible(position_);
+    if (it == visible_.begin()) {
+        atBeginning_ = true;
+        position_ = visible_.front();
+    } else {
+        --it;
+        position_ = *it;
+    }
+    notify(TableChange::CursorMoved, position());
+}
+
+void Table::go(std::uint32_t position) {
+    atBeginning_ = false;
+    if (position == 0 || position > header_.recordCount) {
+        atEnd_ = true;
+        position_ = 0;
+    } else {
+        atEnd_ = false;
+        position_ = position;
+    }
+    notify(TableChange::CursorMoved, this->position());
+}
+
+bool Table::find(const Predicate& predicate) {
+    atBeginning_ = false;
+    for (std::uint32_t p : visible_) {
+        if (predicate(Record(this, p))) {
+            atEnd_ = false;
+            position_ = p;
+            notify(TableChange::CursorMoved, p);
+            return true;
+        }
+    }
+    atEnd_ = true;
+    position_ = 0;
+    notify(TableChange::CursorMoved, 0);
+    return false;
+}
+
+bool Table::isDeleted() const { return current().isDeleted(); }
+Value Table::value(QStringView field) const { return current().value(field); }
+QString Table::text(QStringView field) const { return current().text(field); }
+Decimal Table::number(QStringView field) const { return current().number(field); }
+QDate Table::date(QStringView field) const { return current().date(field); }
+bool Table::logical(QStringView field) const { return current().logical(field); }
+
+// ---------------------------------------------------------------- writes
+
+Status Table::writeRecord(std::uint32_t position, bool durable) {
+    if (Status s = file_->writeAt(header_.dataOffset(position), recordBytes(position), header_.recordLength); !s) return s;
+    if (!dateStamped_) {
+        dateStamped_ = true;
+        header_.lastUpdate = QDate::currentDate();
+        dbf::patchCount(headerBytes_.data(), header_.recordCount, header_.lastUpdate);
+        if (Status s = file_->writeAt(0, headerBytes_.constData(), 8); !s) return s;
+    }
+    if (durable && durability_ == Durability::Sync) return file_->sync();
+    return {};
+}
+
+Status Table::writeHeaderCount(bool durable) {
+    header_.lastUpdate = QDate::currentDate();
+    dateStamped_ = true;
+    dbf::patchCount(headerBytes_.data(), header_.recordCount, header_.lastUpdate);
+    if (Status s = file_->writeAt(0, headerBytes_.constData(), 8); !s) return s;
+    if (durable && durability_ == Durability::Sync) return file_->sync();
+    return {};
+}
+
+Status Table::append() {
+    if (!file_) return Status::failure(QStringLiteral("%1: таблица закрыта").arg(fileNameOf(path_)));
+    const std::uint32_t position = header_.recordCount + 1;
+    const QByteArray blank = dbf::blankRecord(header_);
+    QByteArray bytes = blank;
+    bytes.append(kEndOfFile);
+    // The record (and the end mark) go into the file first, the count after them: a crash
+    // in between leaves a table that opens with the records it had.
+    if (Status s = file_->writeAt(header_.dataOffset(position), bytes.constData(), std::size_t(bytes.size())); !s) return s;
+    if (durability_ == Durability::Sync) {
+        if (Status s = file_->sync(); !s) return s;
+    }
+    header_.recordCount = position;
+    if (Status s = writeHeaderCount(true); !s) {
+        header_.recordCount = position - 1;
+        return s;
+    }
+    data_.insert(data_.end(), blank.constData(), blank.constData() + blank.size());
+    std::vector<int> all(orders_.size());
+    std::iota(all.begin(), all.end(), 0);
+    insertIntoOrders(position, all);
+    if (!orders_.empty()) indexDirty_ = true;
+    updateVisibility(position);
+    atEnd_ = false;
+    atBeginning_ = false;
+    position_ = position;
+    notify(TableChange::RecordAppended, position);
+    return {};
+}
+
+Status Table::setValue(QStringView field, const Value& value) {
+    return setValues({{field.toString(), value}});
+}
+
+Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
+    if (!file_) return Status::failure(QStringLiteral("%1: таблица закрыта").arg(fileNameOf(path_)));
+    if (atEnd_ || position_ == 0) return Status::failure(QStringLiteral("%1: нет текущей записи").arg(fileNameOf(path_)));
+    const std::uint32_t position = position_;
+    char* rec = data_.data() + std::size_t(position - 1) * header_.recordLength;
+    std::vector<char> updated(rec, rec + header_.recordLength);
+    std::vector<int> fieldsChanged;
+    for (const auto& [name, value] : values) {
+        const int fi = header_.fieldIndex(name);
+        if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), name));
+        if (Status s = dbf::encode(header_, header_.fields[std::size_t(fi)], value, updated.data(), memo_.get()); !s) return s;
+        fieldsChanged.push_back(fi);
+    }
+    if (std::memcmp(updated.data(), rec, updated.size()) == 0) return {};
+    std::vector<int> affected;
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        if (std::find(fieldsChanged.begin(), fieldsChanged.end(), orders_[i].field) != fieldsChanged.end()) affected.push_back(int(i));
+    }
+    // Out of the lists under the old key, in under the new one.
+    const int row = rowOf(position);
+    if (row >= 0) visible_.erase(visible_.begin() + row);
+    removeFromOrders(position, affected);
+    std::vector<char> old(rec, rec + header_.recordLength);
+    std::memcpy(rec, updated.data(), updated.size());
+    Status written = writeRecord(position, true);
+    if (!written) std::memcpy(rec, old.data(), old.size());
+    insertIntoOrders(position, affected);
+    updateVisibility(position);
+    if (!written) return written;
+    if (!affected.empty()) indexDirty_ = true;
+    notify(TableChange::RecordChanged, position);
+    return {};
+}
+
+Status Table::markDeleted() {
+    if (atEnd_ || position_ == 0) return Status::failure(QStringLiteral("%1: нет текущей записи").arg(fileNameOf(path_)));
+    char* rec = data_.data() + std::size_t(position_ - 1) * header_.recordLength;
+    if (rec[0] == kDeletedMark) return {};
+    const int row = rowOf(position_);
+    rec[0] = kDeletedMark;
+    if (Status s = writeRecord(position_, true); !s) {
+        rec[0] = ' ';
+        return s;
+    }
+    if (row >= 0) visible_.erase(visible_.begin() + row);
+    notify(TableChange::RecordsDeleted, position_);
+    return {};
+}
+
+Result<int> Table::markDeletedWhere(const Predicate& predicate) {
+    int count = 0;
+    for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
+        char* rec = data_.data() + std::size_t(p - 1) * header_.recordLength;
+        if (rec[0] == kDeletedMark || !predicate(Record(this, p))) continue;
+        rec[0] = kDeletedMark;
+        if (Status s = file_->writeAt(header_.dataOffset(p), rec, 1); !s) {
+            rec[0] = ' ';
+            rebuildVisible();
+            notify(TableChange::VisibleRowsReset);
+            return s;
+        }
+        ++count;
+    }
+    if (count > 0) {
+        if (Status s = syncAll(); !s) return s;
+        rebuildVisible();
+        notify(TableChange::VisibleRowsReset);
+    }
+    return count;
+}
+
+Result<int> Table::replaceAll(QStringView field, const Value& value, const Predicate& predicate) {
+    const int fi = header_.fieldIndex(field);
+    if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), field.toString()));
+    const Field& f = header_.fields[std::size_t(fi)];
+    std::vector<char> scratch(header_.recordLength, ' ');
+    if (Status s = dbf::encode(header_, f, value, scratch.data(), memo_.get()); !s) return s;
+    const char* encoded = scratch.data() + f.offset;
+    int count = 0;
+    std::uint32_t firstChanged = 0, lastChanged = 0;
+    for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
+        char* rec = data_.data() + std::size_t(p - 1) * header_.recordLength;
+        if (rec[0] == kDeletedMark) continue;
+        if (predicate && !predicate(Record(this, p))) continue;
+        if (std::memcmp(rec + f.offset, encoded, std::size_t(f.length)) != 0) {
+            std::memcpy(rec + f.offset, encoded, std::size_t(f.length));
+            if (!firstChanged) firstChanged = p;
+            lastChanged = p;
+        }
+        ++count;
+    }
+    if (firstChanged) {
+        // One write of the changed stretch, one sync.
+        const std::size_t from = std::size_t(firstChanged - 1) * header_.recordLength;
+        const std::size_t to = std::size_t(lastChanged) * header_.recordLength;
+        if (Status s = file_->writeAt(header_.dataOffset(firstChanged), data_.data() + from, to - from); !s) return s;
+        if (Status s = syncAll(); !s) return s;
+        for (Order& o : orders_) {
+            if (o.field == fi) {
+                buildOrder(o);
+                indexDirty_ = true;
+            }
+        }
+        rebuildVisible();
+        notify(TableChange::VisibleRowsReset);
+    }
+    return count;
+}
+
+Decimal Table::sum(QStringView field) const {
+    const int fi = header_.fieldIndex(field);
+    if (fi < 0) return Decimal();
+    const Field& f = header_.fields[std::size_t(fi)];
+    Decimal total(0, f.decimals);
+    for (std::uint32_t p : visible_) total = total + Record(this, p).value(fi).toDecimal(f.type == 'Y' ? 4 : f.decimals);
+    return total;
+}
+
+Status Table::syncAll() {
+    if (Status s = file_->sync(); !s) return s;
+    if (memo_) return memo_->sync();
+    return {};
+}
+
+// ---------------------------------------------------------------- maintenance
+
+Status Table::pack() {
+    std::vector<char> kept;
+    kept.reserve(data_.size());
+    std::uint32_t count = 0;
+    for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
+        const char* rec = recordBytes(p);
+        if (rec[0] == kDeletedMark) continue;
+        kept.insert(kept.end(), rec, rec + header_.recordLength);
+        ++count;
+    }
+    DbfHeader h = header_;
+    h.recordCount = count;
+    h.lastUpdate = QDate::currentDate();
+    QByteArray headerBytes = headerBytes_;
+    dbf::patchCount(headerBytes.data(), count, h.lastUpdate);
+    QByteArray image = headerBytes;
+    image.append(kept.data(), qsizetype(kept.size()));
+    image.append(kEndOfFile);
+    // The packed table is written beside the old one and renamed over it when complete.
+    if (Status s = replaceFileAtomically(*fs_, path_, image); !s) return s;
+    auto file = fs_->open(path_, FileSystem::Access::ReadWrite);
+    if (!file) return file.status();
+    if (Status s = (*file)->lock(mode_ == OpenMode::Exclusive ? LockMode::Exclusive : LockMode::Shared); !s) return s;
+    file_ = std::move(*file);
+    header_ = h;
+    headerBytes_ = headerBytes;
+    data_ = std::move(kept);
+    for (Order& o : orders_) buildOrder(o);
+    rebuildVisible();
+    first();
+    notify(TableChange::VisibleRowsReset);
+    if (!orders_.empty()) return writeIndex();
+    return {};
+}
+
+Result<int> Table::appendFrom(const QString& otherPath) {
+    Options options;
+    options.mode = OpenMode::Shared;
+    options.fs = fs_;
+    auto other = Table::open(otherPath, options);
+    if (!other) return other.status();
+    const Table& src = **other;
+    struct Mapping {
+        int from;
+        int to;
+        bool copyBytes;
+    };
+    std::vector<Mapping> map;
+    for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+        const Field& to = header_.fields[i];
+        if (to.type == '0') continue;
+        const int from = src.fieldIndex(to.name);
+        if (from < 0) continue;
+        const Field& f = src.header_.fields[std::size_t(from)];
+        if (f.type == '0') continue;
+        bool same = false;
+        if (f.type == to.type) {
+            switch (to.type) {
+            case 'C': same = src.header_.codepage().id() == header_.codepage().id() && f.nullBit < 0; break;
+            case 'N': case 'F': same = f.length == to.length && f.decimals == to.decimals && f.nullBit < 0; break;
+            case 'D': case 'L': case 'I': case 'Y': case 'B': case 'T': same = f.nullBit < 0; break;
+            default: same = false;
+            }
+        }
+        map.push_back({from, int(i), same});
+    }
+    const QByteArray blank = dbf::blankRecord(header_);
+    std::vector<char> added;
+    std::uint32_t count = 0;
+    Status firstProblem;
+    for (std::uint32_t p = 1; p <= src.recordCount(); ++p) {
+        const char* in = src.recordBytes(p);
+        if (in[0] == kDeletedMark) continue;
+        const std::size_t at = added.size();
+        added.insert(added.end(), blank.constData(), blank.constData() + blank.size());
+        char* out = added.data() + at;
+        for (const Mapping& m : map) {
+            const Field& f = src.header_.fields[std::size_t(m.from)];
+            const Field& to = header_.fields[std::size_t(m.to)];
+            if (m.copyBytes) {
+                const int n = std::min(f.length, to.length);
+                std::memcpy(out + to.offset, in + f.offset, std::size_t(n));
+                continue;
+            }
+            const Value v = dbf::decode(src.header_, f, in, src.memo());
+            if (Status s = dbf::encode(header_, to, v, out, memo_.get()); !s && firstProblem.ok()) firstProblem = s;
+        }
+        ++count;
+    }
+    if (count == 0) return 0;
+    const std::uint32_t firstNew = header_.recordCount + 1;
+    QByteArray tail(added.data(), qsizetype(added.size()));
+    tail.append(kEndOfFile);
+    if (Status s = file_->writeAt(header_.dataOffset(firstNew), tail.constData(), std::size_t(tail.size())); !s) return s;
+    if (Status s = file_->sync(); !s) return s;
+    header_.recordCount += count;
+    if (Status s = writeHeaderCount(false); !s) {
+        header_.recordCount -= count;
+        return s;
+    }
+    if (Status s = syncAll(); !s) return s;
+    data_.insert(data_.end(), added.begin(), added.end());
+    for (Order& o : orders_) buildOrder(o);
+    if (!orders_.empty()) indexDirty_ = true;
+    rebuildVisible();
+    notify(TableChange::VisibleRowsReset);
+    return int(count);
+}
+
+Status Table::reindex() {
+    for (Order& o : orders_) buildOrder(o);
+    rebuildVisible();
+    notify(TableChange::VisibleRowsReset);
+    return writeIndex();
+}
+
+QByteArray Table::indexKey(int order, std::uint32_t position) const {
+    const Order& o = orders_[std::size_t(order - 1)];
+    const Field& f = header_.fields[std::size_t(o.field)];
+    const char* rec = recordBytes(position);
+    switch (f.type) {
+    case 'C': return QByteArray(rec + f.offset, keyLengthOf(f));
+    case 'L': return QByteArray(1, dbf::decode(header_, f, rec, nullptr).toBool() ? 'T' : 'F');
+    case 'D': {
+        const QDate d = dateFromDbf(rec + f.offset);
+        return cdx::dateKey(d.isValid() ? int(d.toJulianDay()) : 0);
+    }
+    case 'I': return cdx::integerKey(std::int32_t(dbf::decode(header_, f, rec, nullptr).toDecimal(0).units()));
+    default: {
+        const Value v = dbf::decode(header_, f, rec, nullptr);
+        if (const auto* dbl = std::get_if<double>(&v)) return cdx::numericKey(*dbl);
+        return cdx::numericKey(v.toDecimal(f.type == 'Y' ? 4 : f.decimals).toDouble());
+    }
+    }
+}
+
+Status Table::writeIndex() {
+    if (orders_.empty()) {
+        indexDirty_ = false;
+        return {};
+    }
+    std::vector<CdxTag> tags;
+    tags.reserve(orders_.size());
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        const Order& o = orders_[i];
+        const Field& f = header_.fields[std::size_t(o.field)];
+        CdxTag tag;
+        tag.name = QByteArray(o.spec.tag);
+        tag.expression = f.name.toUpper().toLatin1();
+        tag.keyLength = keyLengthOf(f);
+        tag.characterKey = f.type == 'C';
+        tag.keys.reserve(o.sorted.size());
+        for (std::uint32_t p : o.sorted) tag.keys.emplace_back(indexKey(int(i) + 1, p), p);
+        tags.push_back(std::move(tag));
+    }
+    if (!header_.hasCdx()) {
+        header_.tableFlags |= DbfHeader::kFlagCdx;
+        headerBytes_[28] = char(header_.tableFlags);
+        if (Status s = file_->writeAt(28, headerBytes_.constData() + 28, 1); !s) return s;
+    }
+    if (Status s = replaceFileAtomically(*fs_, siblingPath(path_, "cdx"), cdx::build(tags)); !s) return s;
+    indexDirty_ = false;
+    return {};
+}
+
+// ---------------------------------------------------------------- observers
+
+int Table::addObserver(std::function<void(const TableChange&)> observer) {
+    const int id = nextObserver_++;
+    observers_.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void Table::removeObserver(int id) {
+    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [id](const auto& o) { return o.first == id; }),
+                     observers_.end());
+}
+
+void Table::notify(TableChange::Kind kind, std::uint32_t position) {
+    if (observers_.empty()) return;
+    const auto copy = observers_;
+    const TableChange change{kind, position};
+    for (const auto& [id, fn] : copy) {
+        if (fn) fn(change);
+    }
+}
+
+}  // namespace data

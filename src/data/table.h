@@ -1,0 +1,243 @@
+#pragma once
+// An open table with its one cursor: the current record, the active order and the active
+// restriction, shared by every screen that uses the table.
+//
+// The records are read into memory when the table opens and every write goes to the file
+// before the call returns (pwrite: nothing is buffered in the process). Orders are kept in
+// memory as sorted lists of storage positions, built when the table opens and kept up to
+// date on every write; the compound index file is written from them. Records marked
+// deleted are hidden from every traversal, search, sum and count of visible records, but
+// go() reaches them by position.
+
+#include "data/dbf_format.h"
+#include "data/file_io.h"
+#include "data/result.h"
+#include "data/value.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace data {
+
+class MemoFile;
+class Table;
+
+enum class OpenMode { Shared, Exclusive };
+
+// Durability of single writes: Sync makes each write durable (fdatasync) before the call
+// returns; Flush only hands it to the operating system, which survives the process being
+// killed but not a power cut. Batch operations sync once at their end in both modes.
+enum class Durability { Sync, Flush };
+
+// An order: a tag of the compound index that sorts ascending by one field; ties in storage
+// order. Numbered from 1 in the order of the list.
+struct OrderSpec {
+    const char* tag;    // upper case, at most 10 characters
+    const char* field;  // lower case
+};
+
+// A read-only view of one record, valid until the table changes.
+class Record {
+public:
+    Record(const Table* table, std::uint32_t position) : table_(table), position_(position) {}
+    std::uint32_t position() const { return position_; }
+    bool isDeleted() const;
+    Value value(int field) const;
+    Value value(QStringView field) const;
+    QString text(QStringView field) const;       // right blanks trimmed
+    Decimal number(QStringView field) const;
+    QDate date(QStringView field) const;         // invalid: the empty date
+    bool logical(QStringView field) const;
+    // The field's raw bytes in the file's code page (fast tests on dates and codes).
+    std::string_view raw(int field) const;
+
+private:
+    const Table* table_;
+    std::uint32_t position_;
+};
+
+using Predicate = std::function<bool(const Record&)>;
+
+// What observers hear about: a record's fields changed, a record was appended, records
+// were marked deleted, the set or order of visible records changed (order, restriction,
+// pack, append from a file), or the cursor moved.
+struct TableChange {
+    enum Kind { RecordChanged, RecordAppended, RecordsDeleted, VisibleRowsReset, CursorMoved };
+    Kind kind;
+    std::uint32_t position = 0;  // the record concerned, 0 for many
+};
+
+class Table {
+public:
+    struct Options {
+        OpenMode mode = OpenMode::Shared;
+        Durability durability = Durability::Sync;
+        std::vector<OrderSpec> orders;  // the orders this table has; empty: none
+        FileSystem* fs = nullptr;       // nullptr: the real file system
+    };
+
+    // Opens `path` (a .dbf). Reads and checks the header and the records; builds the
+    // orders. A missing or stale index file is written when the table closes.
+    static Result<std::unique_ptr<Table>> open(const QString& path, const Options& options);
+    // Creates a new, empty table file (and its memo and index files) at `path`.
+    static Status create(const QString& path, const std::vector<FieldSpec>& fields, const std::vector<OrderSpec>& orders,
+                         const QByteArray& backlink, FileSystem* fs = nullptr);
+
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Writes the index file when it is out of date and syncs; the destructor does the same
+    // but cannot report a failure.
+    Status close();
+
+    QString name() const;  // file name without extension, lower case
+    const QString& path() const { return path_; }
+    const DbfHeader& header() const { return header_; }
+    const std::vector<Field>& fields() const { return header_.fields; }
+    int fieldIndex(QStringView name) const { return header_.fieldIndex(name); }
+    OpenMode mode() const { return mode_; }
+
+    // ---- orders and restriction
+    int orderCount() const { return int(orders_.size()); }
+    const OrderSpec& orderSpec(int number) const { return orders_[std::size_t(number - 1)].spec; }
+    // 0 selects storage order; 1..orderCount() the numbered orders. Others are ignored.
+    void setOrder(int number);
+    int order() const { return activeOrder_; }
+    // A restriction changes only what is visible; it does not move the cursor.
+    void setRestriction(Predicate predicate);
+    void clearRestriction();
+    bool hasRestriction() const { return bool(restriction_); }
+
+    // ---- the cursor
+    void first();
+    void last();
+    void next();
+    void previous();
+    // Moves to a storage position whatever its mark or the restriction; a position
+    // outside 1..recordCount() puts the cursor at the end.
+    void go(std::uint32_t position);
+    bool atEnd() const { return atEnd_; }
+    bool atBeginning() const { return atBeginning_; }
+    // The current storage position; 0 at the end (and in an empty table).
+    std::uint32_t position() const { return atEnd_ ? 0 : position_; }
+    // All records in the file, marked ones included.
+    std::uint32_t recordCount() const { return header_.recordCount; }
+
+    // The current record's fields; at the end every field reads as its empty value.
+    bool isDeleted() const;
+    Value value(QStringView field) const;
+    QString text(QStringView field) const;
+    Decimal number(QStringView field) const;
+    QDate date(QStringView field) const;
+    bool logical(QStringView field) const;
+    Record current() const { return Record(this, position()); }
+    Record record(std::uint32_t position) const { return Record(this, position); }
+
+    // The first visible record, in the active order, that satisfies the condition becomes
+    // current; when none does the cursor is at the end and false is returned.
+    bool find(const Predicate& predicate);
+
+    // ---- visible rows, in the active order (the grids use these)
+    int visibleCount() const { return int(visible_.size()); }
+    std::uint32_t visibleAt(int row) const { return visible_[std::size_t(row)]; }
+    // The row of a storage position among the visible records, or -1.
+    int rowOf(std::uint32_t position) const;
+
+    // ---- writes
+    // Appends a blank record, which becomes current. The record is in the file before the
+    // header's record count.
+    Status append();
+    // Writes fields of the current record (nothing at the end: an error).
+    Status setValue(QStringView field, const Value& value);
+    Status setValues(const std::vector<std::pair<QString, Value>>& values);
+    Status markDeleted();
+    // Marks every record that satisfies the condition, whatever the restriction; returns
+    // how many were marked. Syncs once.
+    Result<int> markDeletedWhere(const Predicate& predicate);
+    // Sets a field on every record not marked deleted (or on those of them that satisfy
+    // the condition), whatever the restriction; returns how many. Syncs once.
+    Result<int> replaceAll(QStringView field, const Value& value, const Predicate& predicate = {});
+    // The sum over the visible records, exact.
+    Decimal sum(QStringView field) const;
+
+    // ---- maintenance (the table should be open for exclusive use)
+    // Removes the marked records for good; positions are renumbered. Rebuilds the index.
+    Status pack();
+    // Appends every record of another table file that is not marked deleted there, field
+    // by field where the names agree; other fields stay empty. Returns the count appended.
+    Result<int> appendFrom(const QString& otherPath);
+    // Rebuilds the orders from the records and writes the index file.
+    Status reindex();
+    // Writes the index file from the orders in memory.
+    Status writeIndex();
+    bool indexDirty() const { return indexDirty_; }
+    // The key bytes of an order's tag for a record, as the compound index holds them.
+    QByteArray indexKey(int order, std::uint32_t position) const;
+    // The sorted positions of an order (all records, marked ones included).
+    const std::vector<std::uint32_t>& orderPositions(int order) const { return orders_[std::size_t(order - 1)].sorted; }
+
+    // ---- observers
+    int addObserver(std::function<void(const TableChange&)> observer);
+    void removeObserver(int id);
+
+    // Raw record bytes (for Record and tools).
+    const char* recordBytes(std::uint32_t position) const {
+        return data_.data() + std::size_t(position - 1) * header_.recordLength;
+    }
+    const MemoFile* memo() const { return memo_.get(); }
+
+private:
+    struct Order {
+        OrderSpec spec;
+        int field = -1;
+        std::vector<std::uint32_t> sorted;  // every record, sorted by (key, position)
+        std::vector<std::uint64_t> numericKeys;  // for N/F/I/Y/D fields: sortable key per record
+    };
+
+    Table() = default;
+    Status load();
+    void buildOrder(Order& order);
+    bool keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const;
+    std::uint64_t numericKey(const Order& order, std::uint32_t position) const;
+    void removeFromOrders(std::uint32_t position, const std::vector<int>& orderIndexes);
+    void insertIntoOrders(std::uint32_t position, const std::vector<int>& orderIndexes);
+    void rebuildVisible();
+    bool isVisible(std::uint32_t position) const;
+    void updateVisibility(std::uint32_t position);
+    const std::vector<std::uint32_t>* activeList() const;
+    std::vector<std::uint32_t>::const_iterator lowerBoundVisible(std::uint32_t position) const;
+    Status writeRecord(std::uint32_t position, bool durable);
+    Status writeHeaderCount(bool durable);
+    Status syncAll();
+    void notify(TableChange::Kind kind, std::uint32_t position = 0);
+    Status writeField(std::uint32_t position, int field, const Value& value);
+
+    QString path_;
+    OpenMode mode_ = OpenMode::Shared;
+    Durability durability_ = Durability::Sync;
+    FileSystem* fs_ = nullptr;
+    std::unique_ptr<File> file_;
+    std::unique_ptr<MemoFile> memo_;
+    DbfHeader header_;
+    QByteArray headerBytes_;
+    std::vector<char> data_;
+    std::vector<Order> orders_;
+    int activeOrder_ = 0;
+    Predicate restriction_;
+    std::vector<std::uint32_t> visible_;
+    std::uint32_t position_ = 0;
+    bool atEnd_ = true;
+    bool atBeginning_ = true;
+    bool indexDirty_ = false;
+    bool dateStamped_ = false;
+    std::vector<std::pair<int, std::function<void(const TableChange&)>>> observers_;
+    int nextObserver_ = 1;
+};
+
+}  // namespace data

@@ -1,0 +1,36 @@
+#pragma once
+// A fresh working folder for one test, removed afterwards.
+
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace testing_support {
+
+class TempFolder {
+public:
+    TempFolder() { QVERIFY2(dir_.isValid(), "no temporary folder"); }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Runs python3 with a script from tests/scripts; returns its standard output. The test
+// fails when the script exits non-zero.
+inline QString runPython(const QString& script, const QStringList& args, int* exitCode = nullptr) {
+    QProcess p;
+    p.setProgram(QStringLiteral(PYTHON3_EXECUTABLE));
+    p.setArguments(QStringList{QStringLiteral(JOURNAL_TEST_SCRIPTS) + QLatin1Char('/') + script} + args);
+    p.start();
+    p.waitForFinished(120000);
+    if (exitCode) *exitCode = p.exitCode();
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    if (!err.isEmpty() && p.exitCode() != 0) qWarning().noquote() << err;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace testing_support
