@@ -60,9 +60,9 @@ bool nullFlagSet(const DbfHeader& h, const char* record, int bit) {
 
 }  // namespace
 
-int DbfHeader::fieldIndex(QStringView name) const {
+int DbfHeader::fieldIndex(QAnyStringView name) const {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+        if (QAnyStringView::compare(fields[i].name, name, Qt::CaseInsensitive) == 0) return int(i);
     }
     return -1;
 }

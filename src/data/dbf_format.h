@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QAnyStringView>
 #include <QString>
 
 #include <cstdint>
@@ -68,7 +69,7 @@ struct DbfHeader {
         return std::int64_t(headerLength) + std::int64_t(position - 1) * recordLength;
     }
     // Index of the field with this name (any letter case), or -1.
-    int fieldIndex(QStringView name) const;
+    int fieldIndex(QAnyStringView name) const;
 };
 
 namespace dbf {

@@ -55,15 +55,15 @@ Value Record::value(int field) const {
     return dbf::decode(table_->header(), f, table_->recordBytes(position_), table_->memo());
 }
 
-Value Record::value(QStringView field) const { return value(table_->fieldIndex(field)); }
-QString Record::text(QStringView field) const { return value(field).toText(); }
-Decimal Record::number(QStringView field) const {
+Value Record::value(QAnyStringView field) const { return value(table_->fieldIndex(field)); }
+QString Record::text(QAnyStringView field) const { return value(field).toText(); }
+Decimal Record::number(QAnyStringView field) const {
     const int i = table_->fieldIndex(field);
     const int scale = i >= 0 ? table_->fields()[std::size_t(i)].decimals : 0;
     return value(i).toDecimal(scale);
 }
-QDate Record::date(QStringView field) const { return value(field).toDate(); }
-bool Record::logical(QStringView field) const { return value(field).toBool(); }
+QDate Record::date(QAnyStringView field) const { return value(field).toDate(); }
+bool Record::logical(QAnyStringView field) const { return value(field).toBool(); }
 
 std::string_view Record::raw(int field) const {
     const auto& fields = table_->fields();
@@ -201,7 +201,7 @@ std::uint64_t Table::numericKey(const Order& order, std::uint32_t position) cons
 }
 
 bool Table::keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const {
-    if (!order.numericKeys.empty()) {
+    if (order.numeric) {
         const std::uint64_t ka = order.numericKeys[a - 1];
         const std::uint64_t kb = order.numericKeys[b - 1];
         if (ka != kb) return ka < kb;
@@ -217,7 +217,8 @@ void Table::buildOrder(Order& order) {
     const std::uint32_t n = header_.recordCount;
     const Field& f = header_.fields[std::size_t(order.field)];
     order.numericKeys.clear();
-    if (numericKind(f.type)) {
+    order.numeric = numericKind(f.type);
+    if (order.numeric) {
         order.numericKeys.resize(n);
         for (std::uint32_t p = 1; p <= n; ++p) order.numericKeys[p - 1] = numericKey(order, p);
     }
@@ -239,7 +240,7 @@ void Table::removeFromOrders(std::uint32_t position, const std::vector<int>& ord
 void Table::insertIntoOrders(std::uint32_t position, const std::vector<int>& orderIndexes) {
     for (int i : orderIndexes) {
         Order& o = orders_[std::size_t(i)];
-        if (!o.numericKeys.empty()) {
+        if (o.numeric) {
             if (o.numericKeys.size() < position) o.numericKeys.resize(position);
             o.numericKeys[position - 1] = numericKey(o, position);
         }
@@ -410,11 +411,11 @@ bool Table::find(const Predicate& predicate) {
 }
 
 bool Table::isDeleted() const { return current().isDeleted(); }
-Value Table::value(QStringView field) const { return current().value(field); }
-QString Table::text(QStringView field) const { return current().text(field); }
-Decimal Table::number(QStringView field) const { return current().number(field); }
-QDate Table::date(QStringView field) const { return current().date(field); }
-bool Table::logical(QStringView field) const { return current().logical(field); }
+Value Table::value(QAnyStringView field) const { return current().value(field); }
+QString Table::text(QAnyStringView field) const { return current().text(field); }
+Decimal Table::number(QAnyStringView field) const { return current().number(field); }
+QDate Table::date(QAnyStringView field) const { return current().date(field); }
+bool Table::logical(QAnyStringView field) const { return current().logical(field); }
 
 // ---------------------------------------------------------------- writes
 
@@ -469,7 +470,7 @@ Status Table::append() {
     return {};
 }
 
-Status Table::setValue(QStringView field, const Value& value) {
+Status Table::setValue(QAnyStringView field, const Value& value) {
     return setValues({{field.toString(), value}});
 }
 
@@ -544,7 +545,7 @@ Result<int> Table::markDeletedWhere(const Predicate& predicate) {
     return count;
 }
 
-Result<int> Table::replaceAll(QStringView field, const Value& value, const Predicate& predicate) {
+Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Predicate& predicate) {
     const int fi = header_.fieldIndex(field);
     if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), field.toString()));
     const Field& f = header_.fields[std::size_t(fi)];
@@ -582,7 +583,7 @@ Result<int> Table::replaceAll(QStringView field, const Value& value, const Predi
     return count;
 }
 
-Decimal Table::sum(QStringView field) const {
+Decimal Table::sum(QAnyStringView field) const {
     const int fi = header_.fieldIndex(field);
     if (fi < 0) return Decimal();
     const Field& f = header_.fields[std::size_t(fi)];

@@ -48,11 +48,11 @@ public:
     std::uint32_t position() const { return position_; }
     bool isDeleted() const;
     Value value(int field) const;
-    Value value(QStringView field) const;
-    QString text(QStringView field) const;       // right blanks trimmed
-    Decimal number(QStringView field) const;
-    QDate date(QStringView field) const;         // invalid: the empty date
-    bool logical(QStringView field) const;
+    Value value(QAnyStringView field) const;
+    QString text(QAnyStringView field) const;       // right blanks trimmed
+    Decimal number(QAnyStringView field) const;
+    QDate date(QAnyStringView field) const;         // invalid: the empty date
+    bool logical(QAnyStringView field) const;
     // The field's raw bytes in the file's code page (fast tests on dates and codes).
     std::string_view raw(int field) const;
 
@@ -100,7 +100,7 @@ public:
     const QString& path() const { return path_; }
     const DbfHeader& header() const { return header_; }
     const std::vector<Field>& fields() const { return header_.fields; }
-    int fieldIndex(QStringView name) const { return header_.fieldIndex(name); }
+    int fieldIndex(QAnyStringView name) const { return header_.fieldIndex(name); }
     OpenMode mode() const { return mode_; }
 
     // ---- orders and restriction
@@ -131,11 +131,11 @@ public:
 
     // The current record's fields; at the end every field reads as its empty value.
     bool isDeleted() const;
-    Value value(QStringView field) const;
-    QString text(QStringView field) const;
-    Decimal number(QStringView field) const;
-    QDate date(QStringView field) const;
-    bool logical(QStringView field) const;
+    Value value(QAnyStringView field) const;
+    QString text(QAnyStringView field) const;
+    Decimal number(QAnyStringView field) const;
+    QDate date(QAnyStringView field) const;
+    bool logical(QAnyStringView field) const;
     Record current() const { return Record(this, position()); }
     Record record(std::uint32_t position) const { return Record(this, position); }
 
@@ -154,7 +154,7 @@ public:
     // header's record count.
     Status append();
     // Writes fields of the current record (nothing at the end: an error).
-    Status setValue(QStringView field, const Value& value);
+    Status setValue(QAnyStringView field, const Value& value);
     Status setValues(const std::vector<std::pair<QString, Value>>& values);
     Status markDeleted();
     // Marks every record that satisfies the condition, whatever the restriction; returns
@@ -162,9 +162,9 @@ public:
     Result<int> markDeletedWhere(const Predicate& predicate);
     // Sets a field on every record not marked deleted (or on those of them that satisfy
     // the condition), whatever the restriction; returns how many. Syncs once.
-    Result<int> replaceAll(QStringView field, const Value& value, const Predicate& predicate = {});
+    Result<int> replaceAll(QAnyStringView field, const Value& value, const Predicate& predicate = {});
     // The sum over the visible records, exact.
-    Decimal sum(QStringView field) const;
+    Decimal sum(QAnyStringView field) const;
 
     // ---- maintenance (the table should be open for exclusive use)
     // Removes the marked records for good; positions are renumbered. Rebuilds the index.
@@ -196,6 +196,7 @@ private:
     struct Order {
         OrderSpec spec;
         int field = -1;
+        bool numeric = false;  // compared by numericKeys, not by the field's bytes
         std::vector<std::uint32_t> sorted;  // every record, sorted by (key, position)
         std::vector<std::uint64_t> numericKeys;  // for N/F/I/Y/D fields: sortable key per record
     };

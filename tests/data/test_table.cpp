@@ -1,0 +1,360 @@
+// The table store's semantics: storage positions, orders, the restriction, deletion marks,
+// the shared cursor, writes, batch operations and their failures.
+#include "data/table.h"
+
+#include "support/temp_folder.h"
+
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace data;
+
+namespace {
+
+const std::vector<FieldSpec> kFields = {
+    {"nomer", 'N', 10, 0}, {"dats", 'D', 8, 0}, {"name", 'C', 30, 0}, {"summa", 'N', 15, 2}, {"flag", 'L', 1, 0}};
+const std::vector<OrderSpec> kOrders = {{"NOMER", "nomer"}, {"DATS", "dats"}, {"NAME", "name"}};
+
+struct Row {
+    int nomer;
+    QDate dats;
+    QString name;
+    const char* summa;
+};
+
+// A file system that fails every write after a budget of successful ones.
+class FailingFileSystem final : public FileSystem {
+public:
+    int writesLeft = 1 << 30;
+    Result<std::unique_ptr<File>> open(const QString& path, Access access) override {
+        auto f = FileSystem::real().open(path, access);
+        if (!f) return f;
+        return std::unique_ptr<File>(new Wrapped(std::move(*f), this));
+    }
+    bool exists(const QString& path) override { return FileSystem::real().exists(path); }
+    Status rename(const QString& a, const QString& b) override {
+        if (writesLeft-- <= 0) return Status::failure(QStringLiteral("rename refused"));
+        return FileSystem::real().rename(a, b);
+    }
+    Status remove(const QString& path) override { return FileSystem::real().remove(path); }
+
+private:
+    class Wrapped final : public File {
+    public:
+        Wrapped(std::unique_ptr<File> f, FailingFileSystem* fs) : f_(std::move(f)), fs_(fs) {}
+        Result<std::int64_t> size() override { return f_->size(); }
+        Status readAt(std::int64_t o, char* b, std::size_t n) override { return f_->readAt(o, b, n); }
+        Status writeAt(std::int64_t o, const char* b, std::size_t n) override {
+            if (fs_->writesLeft-- <= 0) return Status::failure(QStringLiteral("disk full"));
+            return f_->writeAt(o, b, n);
+        }
+        Status truncate(std::int64_t s) override { return f_->truncate(s); }
+        Status sync() override { return f_->sync(); }
+        Status lock(LockMode m) override { return f_->lock(m); }
+        const QString& path() const override { return f_->path(); }
+
+    private:
+        std::unique_ptr<File> f_;
+        FailingFileSystem* fs_;
+    };
+};
+
+}  // namespace
+
+class TableTest : public QObject {
+    Q_OBJECT
+
+    testing_support::TempFolder* folder_ = nullptr;
+    QString path_;
+
+    std::unique_ptr<Table> openTable(FileSystem* fs = nullptr, OpenMode mode = OpenMode::Shared) {
+        Table::Options o;
+        o.orders = kOrders;
+        o.fs = fs;
+        o.mode = mode;
+        o.durability = Durability::Flush;
+        auto t = Table::open(path_, o);
+        if (!t) qWarning() << t.message();
+        return t ? std::move(*t) : nullptr;
+    }
+
+    std::unique_ptr<Table> makeTable(const std::vector<Row>& rows) {
+        if (!Table::create(path_, kFields, kOrders, "journal.dbc")) return nullptr;
+        auto t = openTable();
+        for (const Row& r : rows) {
+            if (!t->append()) return nullptr;
+            const Status s = t->setValues({{"nomer", r.nomer}, {"dats", r.dats}, {"name", r.name},
+                                           {"summa", *Decimal::parse(std::string_view(r.summa))}});
+            if (!s) return nullptr;
+        }
+        return t;
+    }
+
+    static QList<int> walk(Table& t) {
+        QList<int> numbers;
+        for (t.first(); !t.atEnd(); t.next()) numbers << int(t.number(u"nomer").wholePart());
+        return numbers;
+    }
+
+    const std::vector<Row> sample_ = {{30, QDate(2024, 3, 5), "Вега", "100.10"},
+                                      {10, QDate(2024, 1, 9), "Альфа", "-5.25"},
+                                      {20, QDate(), "Бета", "0.05"},
+                                      {40, QDate(2024, 1, 9), "Альфа", "7.00"}};
+
+private Q_SLOTS:
+    void init() {
+        folder_ = new testing_support::TempFolder;
+        path_ = folder_->file("t.dbf");
+    }
+    void cleanup() { delete folder_; }
+
+    void valuesSurviveReopen() {
+        {
+            auto t = makeTable(sample_);
+            QVERIFY(t);
+            QCOMPARE(t->recordCount(), 4u);
+            t->go(1);
+            QVERIFY(t->setValue(u"flag", true));
+        }
+        auto t = openTable();
+        QVERIFY(t);
+        t->go(2);
+        QCOMPARE(t->text(u"name"), QStringLiteral("Альфа"));
+        QCOMPARE(t->number(u"summa"), Decimal(-525, 2));
+        QCOMPARE(t->date(u"dats"), QDate(2024, 1, 9));
+        t->go(3);
+        QVERIFY(!t->date(u"dats").isValid());
+        t->go(1);
+        QVERIFY(t->logical(u"flag"));
+        QCOMPARE(t->number(u"nomer"), Decimal::fromInt(30));
+    }
+
+    void ordersSortAscendingWithTiesInStorageOrder() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        QCOMPARE(walk(*t), (QList<int>{30, 10, 20, 40}));  // storage order
+        t->setOrder(1);
+        QCOMPARE(walk(*t), (QList<int>{10, 20, 30, 40}));
+        t->setOrder(2);  // the empty date first, equal dates by position
+        QCOMPARE(walk(*t), (QList<int>{20, 10, 40, 30}));
+        t->setOrder(3);
+        QCOMPARE(walk(*t), (QList<int>{10, 40, 20, 30}));
+        // A write moves the record in every order that sorts by the field.
+        t->go(3);
+        QVERIFY(t->setValue(u"name", QStringLiteral("Яблоко")));
+        QCOMPARE(walk(*t), (QList<int>{10, 40, 30, 20}));
+        t->setOrder(1);
+        t->go(1);
+        QVERIFY(t->setValue(u"nomer", 5));
+        QCOMPARE(walk(*t), (QList<int>{5, 10, 20, 40}));
+    }
+
+    void restrictionHidesButDoesNotMoveTheCursor() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        t->setOrder(1);
+        t->go(1);  // nomer 30
+        t->setRestriction([](const Record& r) { return r.number(u"nomer") >= Decimal::fromInt(20); });
+        QCOMPARE(t->position(), 1u);
+        QCOMPARE(t->visibleCount(), 3);
+        t->previous();
+        QCOMPARE(t->number(u"nomer"), Decimal::fromInt(20));
+        t->previous();
+        QVERIFY(t->atBeginning());
+        QCOMPARE(t->number(u"nomer"), Decimal::fromInt(20));
+        QCOMPARE(walk(*t), (QList<int>{20, 30, 40}));
+        QVERIFY(t->atEnd());
+        QCOMPARE(t->position(), 0u);
+        // At the end every field reads as its empty value.
+        QCOMPARE(t->text(u"name"), QString());
+        QCOMPARE(t->number(u"summa"), Decimal(0, 2));
+        QVERIFY(!t->date(u"dats").isValid());
+        QVERIFY(!t->logical(u"flag"));
+        // Reaching a hidden record by position; next() goes on from its place in the order.
+        t->go(2);  // nomer 10, hidden
+        QCOMPARE(t->number(u"nomer"), Decimal::fromInt(10));
+        t->next();
+        QCOMPARE(t->number(u"nomer"), Decimal::fromInt(20));
+        t->clearRestriction();
+        QCOMPARE(t->visibleCount(), 4);
+    }
+
+    void deletedRecordsAreHiddenEverywhereButKeepTheirPositions() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        t->go(2);
+        QVERIFY(t->markDeleted());
+        QCOMPARE(t->recordCount(), 4u);
+        QCOMPARE(walk(*t), (QList<int>{30, 20, 40}));
+        QCOMPARE(t->sum(u"summa"), Decimal(10715, 2));
+        QVERIFY(!t->find([](const Record& r) { return r.number(u"nomer") == Decimal::fromInt(10); }));
+        QVERIFY(t->atEnd());
+        t->go(2);
+        QVERIFY(t->isDeleted());
+        QCOMPARE(t->number(u"nomer"), Decimal::fromInt(10));
+        QVERIFY(t->find([](const Record& r) { return r.text(u"name") == QStringLiteral("Альфа"); }));
+        QCOMPARE(t->position(), 4u);
+        // Marking by condition ignores the restriction.
+        t->setRestriction([](const Record& r) { return r.number(u"nomer") == Decimal::fromInt(40); });
+        auto marked = t->markDeletedWhere([](const Record& r) { return r.number(u"nomer") < Decimal::fromInt(35); });
+        QVERIFY(marked);
+        QCOMPARE(*marked, 2);  // 30 and 20; 10 was marked already
+        t->clearRestriction();
+        QCOMPARE(walk(*t), (QList<int>{40}));
+        // Positions change only with pack.
+        QVERIFY(t->pack());
+        QCOMPARE(t->recordCount(), 1u);
+        t->go(1);
+        QCOMPARE(t->number(u"nomer"), Decimal::fromInt(40));
+        t.reset();
+        auto again = openTable();
+        QCOMPARE(again->recordCount(), 1u);
+        again->setOrder(2);
+        QCOMPARE(walk(*again), (QList<int>{40}));
+    }
+
+    void replaceAllSetsMatchingRecordsWhateverTheRestriction() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        t->setRestriction([](const Record&) { return false; });
+        auto n = t->replaceAll(u"flag", true, [](const Record& r) { return r.date(u"dats").month() == 1; });
+        QVERIFY(n);
+        QCOMPARE(*n, 2);
+        t->clearRestriction();
+        QList<int> flagged;
+        for (t->first(); !t->atEnd(); t->next())
+            if (t->logical(u"flag")) flagged << int(t->number(u"nomer").wholePart());
+        QCOMPARE(flagged, (QList<int>{10, 40}));
+        // A field that sorts an order: the order follows. Text sorts by its bytes in the
+        // table's code page, where Ё (0xA8) comes before А (0xC0).
+        QVERIFY(t->replaceAll(u"name", QStringLiteral("Ёж"), [](const Record& r) { return r.number(u"nomer") == Decimal::fromInt(30); }));
+        t->setOrder(3);
+        QCOMPARE(walk(*t), (QList<int>{30, 10, 40, 20}));
+        QCOMPARE(t->sum(u"summa"), Decimal(10190, 2));
+    }
+
+    void appendedRecordIsCurrentAndVisibleInItsPlace() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        t->setOrder(1);
+        int resets = 0, appended = 0;
+        const int id = t->addObserver([&](const TableChange& c) {
+            if (c.kind == TableChange::RecordAppended) ++appended;
+            if (c.kind == TableChange::VisibleRowsReset) ++resets;
+        });
+        QVERIFY(t->append());
+        QCOMPARE(t->position(), 5u);
+        QCOMPARE(t->rowOf(5), 0);  // blank number 0 sorts first
+        QVERIFY(t->setValue(u"nomer", 25));
+        QCOMPARE(t->rowOf(5), 2);
+        QCOMPARE(appended, 1);
+        t->removeObserver(id);
+        t->setOrder(2);
+        QCOMPARE(resets, 0);
+    }
+
+    void badValuesAreRefusedAndNothingIsWritten() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        t->go(1);
+        const Status tooWide = t->setValue(u"nomer", Decimal::fromInt(12345678901LL));
+        QVERIFY(!tooWide.ok());
+        QVERIFY(!t->setValues({{"name", QStringLiteral("x")}, {"summa", QStringLiteral("abc")}}).ok());
+        QCOMPARE(t->text(u"name"), QStringLiteral("Вега"));
+        QVERIFY(!t->setValue(u"nosuch", 1).ok());
+        t->go(99);
+        QVERIFY(t->atEnd());
+        QVERIFY(!t->setValue(u"name", QStringLiteral("y")).ok());
+        // Money rounds half away from zero to the field's decimals.
+        t->go(1);
+        QVERIFY(t->setValue(u"summa", Decimal(-1005, 3)));
+        QCOMPARE(t->number(u"summa"), Decimal(-101, 2));
+    }
+
+    void failedWritesLeaveTableAndFileAsTheyWere() {
+        QVERIFY(makeTable(sample_));
+        const QByteArray before = [&] { QFile f(path_); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        FailingFileSystem fs;
+        auto t = openTable(&fs);
+        QVERIFY(t);
+        fs.writesLeft = 0;
+        QVERIFY(!t->append().ok());
+        QCOMPARE(t->recordCount(), 4u);
+        t->go(1);
+        QVERIFY(!t->setValue(u"name", QStringLiteral("Другое")).ok());
+        QCOMPARE(t->text(u"name"), QStringLiteral("Вега"));
+        t->setOrder(3);
+        QCOMPARE(walk(*t), (QList<int>{10, 40, 20, 30}));
+        QVERIFY(!t->pack().ok());  // the packed copy cannot replace the table
+        QCOMPARE(t->recordCount(), 4u);
+        fs.writesLeft = 1 << 30;
+        t.reset();
+        QFile f(path_);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().left(before.size()).mid(32), before.mid(32));
+        auto again = openTable();
+        QVERIFY(again);
+        QCOMPARE(again->recordCount(), 4u);
+    }
+
+    void exclusiveUseFailsWhileAnotherProcessHasTheTable() {
+        QVERIFY(makeTable(sample_));
+        int toChild[2], fromChild[2];
+        QVERIFY(pipe(toChild) == 0 && pipe(fromChild) == 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            Table::Options o;
+            auto t = Table::open(path_, o);
+            char c = t ? 'y' : 'n';
+            (void)!write(fromChild[1], &c, 1);
+            (void)!read(toChild[0], &c, 1);
+            _exit(0);
+        }
+        char c = 0;
+        QCOMPARE(read(fromChild[0], &c, 1), ssize_t(1));
+        QCOMPARE(c, 'y');
+        auto exclusive = Table::open(path_, Table::Options{OpenMode::Exclusive, Durability::Flush, {}, nullptr});
+        QVERIFY(!exclusive);
+        QVERIFY2(exclusive.message().contains(QStringLiteral("t.dbf")), qPrintable(exclusive.message()));
+        auto shared = Table::open(path_, Table::Options{});
+        QVERIFY(shared);  // shared use alongside is fine
+        shared->reset();
+        (void)!write(toChild[1], "x", 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        QVERIFY(Table::open(path_, Table::Options{OpenMode::Exclusive, Durability::Flush, {}, nullptr}));
+        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+    }
+
+    void appendFromCopiesByFieldName() {
+        auto t = makeTable({});
+        QVERIFY(t);
+        const QString otherPath = folder_->file("other.dbf");
+        QVERIFY(Table::create(otherPath, {{"NAME", 'C', 10, 0}, {"nomer", 'N', 5, 0}, {"summa", 'N', 10, 3}, {"extra", 'C', 5, 0}},
+                              {}, ""));
+        {
+            auto o = Table::open(otherPath, Table::Options{});
+            QVERIFY(o);
+            for (int i = 1; i <= 3; ++i) {
+                QVERIFY((*o)->append());
+                QVERIFY((*o)->setValues({{"name", QStringLiteral("Имя%1").arg(i)}, {"nomer", i}, {"summa", Decimal(1235 * i, 3)}, {"extra", "x"}}));
+            }
+            (*o)->go(2);
+            QVERIFY((*o)->markDeleted());
+        }
+        auto n = t->appendFrom(otherPath);
+        QVERIFY2(n, qPrintable(n.message()));
+        QCOMPARE(*n, 2);
+        t->setOrder(1);
+        QCOMPARE(walk(*t), (QList<int>{1, 3}));
+        t->go(2);
+        QCOMPARE(t->text(u"name"), QStringLiteral("Имя3"));
+        QCOMPARE(t->number(u"summa"), Decimal(371, 2));  // 3.705 rounds half away from zero
+        QVERIFY(!t->date(u"dats").isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TableTest)
+#include "test_table.moc"
