@@ -45,6 +45,8 @@ public:
         bool lockContainer = true;
         Durability durability = Durability::Sync;
         FileSystem* fs = nullptr;
+        // Tables open for reading only and no index file is ever written (tools that check).
+        bool readOnly = false;
     };
 
     // Opens the database in `workingFolder`. Files not found there are looked for in its

@@ -78,6 +78,7 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
     std::unique_ptr<Table> t(new Table());
     t->path_ = path;
     t->mode_ = options.mode;
+    t->readOnly_ = options.readOnly;
     t->durability_ = options.durability;
     t->fs_ = options.fs ? options.fs : &FileSystem::real();
     for (const OrderSpec& spec : options.orders) {
@@ -90,7 +91,7 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
 }
 
 Status Table::load() {
-    auto file = fs_->open(path_, FileSystem::Access::ReadWrite);
+    auto file = fs_->open(path_, readOnly_ ? FileSystem::Access::ReadOnly : FileSystem::Access::ReadWrite);
     if (!file) return file.status();
     file_ = std::move(*file);
     if (Status s = file_->lock(mode_ == OpenMode::Exclusive ? LockMode::Exclusive : LockMode::Shared); !s) return s;
@@ -111,7 +112,7 @@ Status Table::load() {
 
     if (header_.hasMemo() || std::any_of(header_.fields.begin(), header_.fields.end(), [](const Field& f) { return f.isMemo(); })) {
         const QString memoPath = siblingPath(path_, isContainerFile(path_) ? "dct" : "fpt");
-        auto memo = MemoFile::open(*fs_, memoPath, true);
+        auto memo = MemoFile::open(*fs_, memoPath, !readOnly_);
         if (!memo) return memo.status();
         memo_ = std::move(*memo);
     }
@@ -174,6 +175,11 @@ Table::~Table() { close(); }
 Status Table::close() {
     if (!file_) return {};
     Status result;
+    if (readOnly_) {
+        file_.reset();
+        memo_.reset();
+        return result;
+    }
     if (indexDirty_) result = writeIndex();
     if (Status s = file_->sync(); !s && result.ok()) result = s;
     if (memo_) memo_->sync();
@@ -419,6 +425,12 @@ bool Table::logical(QAnyStringView field) const { return current().logical(field
 
 // ---------------------------------------------------------------- writes
 
+Status Table::refuseReadOnly() const {
+    if (!file_) return Status::failure(QStringLiteral("%1: таблица закрыта").arg(fileNameOf(path_)));
+    if (readOnly_) return Status::failure(QStringLiteral("%1: таблица открыта только для чтения").arg(fileNameOf(path_)));
+    return {};
+}
+
 Status Table::writeRecord(std::uint32_t position, bool durable) {
     if (Status s = file_->writeAt(header_.dataOffset(position), recordBytes(position), header_.recordLength); !s) return s;
     if (!dateStamped_) {
@@ -441,7 +453,7 @@ Status Table::writeHeaderCount(bool durable) {
 }
 
 Status Table::append() {
-    if (!file_) return Status::failure(QStringLiteral("%1: таблица закрыта").arg(fileNameOf(path_)));
+    if (Status s = refuseReadOnly(); !s) return s;
     const std::uint32_t position = header_.recordCount + 1;
     const QByteArray blank = dbf::blankRecord(header_);
     QByteArray bytes = blank;
@@ -475,7 +487,7 @@ Status Table::setValue(QAnyStringView field, const Value& value) {
 }
 
 Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
-    if (!file_) return Status::failure(QStringLiteral("%1: таблица закрыта").arg(fileNameOf(path_)));
+    if (Status s = refuseReadOnly(); !s) return s;
     if (atEnd_ || position_ == 0) return Status::failure(QStringLiteral("%1: нет текущей записи").arg(fileNameOf(path_)));
     const std::uint32_t position = position_;
     char* rec = data_.data() + std::size_t(position - 1) * header_.recordLength;
@@ -509,6 +521,7 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
 }
 
 Status Table::markDeleted() {
+    if (Status s = refuseReadOnly(); !s) return s;
     if (atEnd_ || position_ == 0) return Status::failure(QStringLiteral("%1: нет текущей записи").arg(fileNameOf(path_)));
     char* rec = data_.data() + std::size_t(position_ - 1) * header_.recordLength;
     if (rec[0] == kDeletedMark) return {};
@@ -524,6 +537,7 @@ Status Table::markDeleted() {
 }
 
 Result<int> Table::markDeletedWhere(const Predicate& predicate) {
+    if (Status s = refuseReadOnly(); !s) return s;
     int count = 0;
     for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
         char* rec = data_.data() + std::size_t(p - 1) * header_.recordLength;
@@ -546,6 +560,7 @@ Result<int> Table::markDeletedWhere(const Predicate& predicate) {
 }
 
 Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Predicate& predicate) {
+    if (Status s = refuseReadOnly(); !s) return s;
     const int fi = header_.fieldIndex(field);
     if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), field.toString()));
     const Field& f = header_.fields[std::size_t(fi)];
@@ -601,6 +616,7 @@ Status Table::syncAll() {
 // ---------------------------------------------------------------- maintenance
 
 Status Table::pack() {
+    if (Status s = refuseReadOnly(); !s) return s;
     std::vector<char> kept;
     kept.reserve(data_.size());
     std::uint32_t count = 0;
@@ -636,9 +652,11 @@ Status Table::pack() {
 }
 
 Result<int> Table::appendFrom(const QString& otherPath) {
+    if (Status s = refuseReadOnly(); !s) return s;
     Options options;
     options.mode = OpenMode::Shared;
     options.fs = fs_;
+    options.readOnly = true;
     auto other = Table::open(otherPath, options);
     if (!other) return other.status();
     const Table& src = **other;
@@ -737,6 +755,7 @@ QByteArray Table::indexKey(int order, std::uint32_t position) const {
 }
 
 Status Table::writeIndex() {
+    if (Status s = refuseReadOnly(); !s) return s;
     if (orders_.empty()) {
         indexDirty_ = false;
         return {};

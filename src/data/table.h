@@ -79,6 +79,8 @@ public:
         Durability durability = Durability::Sync;
         std::vector<OrderSpec> orders;  // the orders this table has; empty: none
         FileSystem* fs = nullptr;       // nullptr: the real file system
+        // Opened for reading only: every write fails, and closing writes no index file.
+        bool readOnly = false;
     };
 
     // Opens `path` (a .dbf). Reads and checks the header and the records; builds the
@@ -102,6 +104,7 @@ public:
     const std::vector<Field>& fields() const { return header_.fields; }
     int fieldIndex(QAnyStringView name) const { return header_.fieldIndex(name); }
     OpenMode mode() const { return mode_; }
+    bool readOnly() const { return readOnly_; }
 
     // ---- orders and restriction
     int orderCount() const { return int(orders_.size()); }
@@ -213,6 +216,7 @@ private:
     void updateVisibility(std::uint32_t position);
     const std::vector<std::uint32_t>* activeList() const;
     std::vector<std::uint32_t>::const_iterator lowerBoundVisible(std::uint32_t position) const;
+    Status refuseReadOnly() const;
     Status writeRecord(std::uint32_t position, bool durable);
     Status writeHeaderCount(bool durable);
     Status syncAll();
@@ -221,6 +225,7 @@ private:
 
     QString path_;
     OpenMode mode_ = OpenMode::Shared;
+    bool readOnly_ = false;
     Durability durability_ = Durability::Sync;
     FileSystem* fs_ = nullptr;
     std::unique_ptr<File> file_;

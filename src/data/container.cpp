@@ -1,0 +1,204 @@
+#include "data/container.h"
+
+#include "data/cdx_file.h"
+#include "data/memo_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace data {
+namespace {
+
+// The fields of the container table, in their file order.
+const std::vector<FieldSpec>& containerFields() {
+    static const std::vector<FieldSpec> fields = {
+        {"objectid", 'I', 4, 0, 0x04},   {"parentid", 'I', 4, 0, 0x04}, {"objecttype", 'C', 10, 0, 0},
+        {"objectname", 'C', 128, 0, 0},  {"property", 'M', 4, 0, 0x04}, {"code", 'M', 4, 0, 0x04},
+        {"riinfo", 'C', 6, 0, 0},        {"user", 'M', 4, 0, 0},
+    };
+    return fields;
+}
+enum Column { ObjectId, ParentId, ObjectType, ObjectName, Property, Code, RiInfo, User };
+
+constexpr std::uint8_t kPropPath = 1;
+constexpr std::uint8_t kPropSubType = 2;
+constexpr std::uint8_t kPropPrimCand = 17;
+
+// One property record: [uint32 LE total length][uint16 LE 1][uint8 id][value].
+QByteArray property(std::uint8_t id, const QByteArray& value) {
+    const std::uint32_t total = std::uint32_t(7 + value.size());
+    QByteArray r;
+    r.reserve(qsizetype(total));
+    for (int i = 0; i < 4; ++i) r.append(char((total >> (8 * i)) & 0xFF));
+    r.append(char(1)).append(char(0)).append(char(id)).append(value);
+    return r;
+}
+QByteArray byteValue(std::uint8_t v) { return QByteArray(1, char(v)); }
+
+struct Row {
+    std::int32_t id;
+    std::int32_t parent;
+    QString type;
+    QString name;
+    QByteArray properties;
+};
+
+QString sibling(const QString& path, const char* extension) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const bool upper = !suffix.isEmpty() && suffix == suffix.toUpper();
+    const QString ext = upper ? QString::fromLatin1(extension).toUpper() : QString::fromLatin1(extension);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + ext;
+}
+
+// STR(n): the number right-aligned in 10 characters.
+QByteArray str10(std::int32_t n) { return QByteArray::number(n).rightJustified(10, ' '); }
+
+QByteArray fixedText(const QString& text, int width) {
+    QByteArray out(width, ' ');
+    Codepage::get(Codepage::Cp1251).encodePadded(text, out.data(), std::size_t(width));
+    return out;
+}
+
+}  // namespace
+
+namespace container {
+
+Status create(FileSystem& fs, const QString& folder, const QString& name, const std::vector<ContainerTable>& tables) {
+    const QString base = QDir(folder).filePath(name);
+    const QString dbcPath = base + QStringLiteral(".dbc");
+    const QString dctPath = base + QStringLiteral(".dct");
+    const QString dcxPath = base + QStringLiteral(".dcx");
+
+    std::vector<Row> rows;
+    // Version 10 of the database object; the other four rows carry no properties.
+    rows.push_back({1, 1, QStringLiteral("Database"), QStringLiteral("Database"), QByteArray::fromHex("0b0000000100180000000a")});
+    rows.push_back({2, 1, QStringLiteral("Database"), QStringLiteral("TransactionLog"), {}});
+    rows.push_back({3, 1, QStringLiteral("Database"), QStringLiteral("StoredProceduresSource"), {}});
+    rows.push_back({4, 1, QStringLiteral("Database"), QStringLiteral("StoredProceduresObject"), {}});
+    rows.push_back({5, 1, QStringLiteral("Database"), QStringLiteral("StoredProceduresDependencies"), {}});
+    for (const ContainerTable& table : tables) {
+        const std::int32_t tableId = std::int32_t(rows.size()) + 1;
+        const QString tableName = table.name.toLower();
+        const QByteArray path = (tableName + QStringLiteral(".dbf")).toLatin1() + QByteArray(1, '\0');
+        rows.push_back({tableId, 1, QStringLiteral("Table"), tableName,
+                        property(kPropSubType, byteValue(1)) + property(kPropPath, path)});
+        for (const FieldSpec& field : table.fields)
+            rows.push_back({std::int32_t(rows.size()) + 1, tableId, QStringLiteral("Field"),
+                            QString::fromLatin1(field.name).toLower(), {}});
+        for (const OrderSpec& order : table.orders)
+            rows.push_back({std::int32_t(rows.size()) + 1, tableId, QStringLiteral("Index"),
+                            QString::fromLatin1(order.tag).toLower(), property(kPropPrimCand, byteValue(0))});
+    }
+
+    // The memo file first (it hands out the blocks the records point to), under a
+    // temporary name; the three files replace the old ones only when all are complete.
+    const QString dctTemp = dctPath + QStringLiteral(".tmp");
+    DbfHeader header = dbf::makeHeader(containerFields(), DbfHeader::kFlagCdx | DbfHeader::kFlagMemo | DbfHeader::kFlagContainer, {});
+    header.recordCount = std::uint32_t(rows.size());
+    QByteArray records;
+    {
+        auto memo = MemoFile::create(fs, dctTemp, MemoFile::kDefaultBlockSize);
+        if (!memo) return memo.status();
+        records.reserve(qsizetype(rows.size()) * header.recordLength + 1);
+        for (const Row& row : rows) {
+            QByteArray record = dbf::blankRecord(header);
+            const std::vector<std::pair<Column, Value>> values = {
+                {ObjectId, Value(Decimal(row.id, 0))},   {ParentId, Value(Decimal(row.parent, 0))},
+                {ObjectType, Value(row.type)},           {ObjectName, Value(row.name)},
+                {Property, Value(row.properties)},
+            };
+            for (const auto& [column, value] : values) {
+                if (Status s = dbf::encode(header, header.fields[column], value, record.data(), memo->get()); !s) {
+                    fs.remove(dctTemp);
+                    return s;
+                }
+            }
+            records.append(record);
+        }
+        if (Status s = (*memo)->sync(); !s) {
+            fs.remove(dctTemp);
+            return s;
+        }
+    }
+    records.append(char(0x1A));
+
+    // The structural index: two tags over every row (none is deleted).
+    CdxTag byName;
+    byName.name = "OBJECTNAME";
+    byName.expression = "STR(parentid)+objecttype+LOWER(objectname)";
+    byName.forExpression = ".NOT.DELETED()";
+    byName.keyLength = 148;
+    CdxTag byType;
+    byType.name = "OBJECTTYPE";
+    byType.expression = "STR(parentid)+objecttype";
+    byType.forExpression = ".NOT.DELETED()";
+    byType.keyLength = 20;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const QByteArray prefix = str10(row.parent) + fixedText(row.type, 10);
+        byName.keys.emplace_back(prefix + fixedText(row.name.toLower(), 128), std::uint32_t(i + 1));
+        byType.keys.emplace_back(prefix, std::uint32_t(i + 1));
+    }
+    std::sort(byName.keys.begin(), byName.keys.end());
+    std::sort(byType.keys.begin(), byType.keys.end());
+
+    if (Status s = replaceFileAtomically(fs, dcxPath + QStringLiteral(".new"), cdx::build({byName, byType})); !s) {
+        fs.remove(dctTemp);
+        return s;
+    }
+    if (Status s = replaceFileAtomically(fs, dbcPath + QStringLiteral(".new"), dbf::buildHeader(header) + records); !s) {
+        fs.remove(dctTemp);
+        fs.remove(dcxPath + QStringLiteral(".new"));
+        return s;
+    }
+    for (const auto& [from, to] : {std::pair{dctTemp, dctPath}, std::pair{dcxPath + QStringLiteral(".new"), dcxPath},
+                                   std::pair{dbcPath + QStringLiteral(".new"), dbcPath}}) {
+        if (Status s = fs.rename(from, to); !s) return s;
+    }
+    return {};
+}
+
+Result<QStringList> listTables(FileSystem& fs, const QString& dbcPath) {
+    const QString fileName = QFileInfo(dbcPath).fileName();
+    QByteArray image;
+    {
+        auto file = fs.open(dbcPath, FileSystem::Access::ReadOnly);
+        if (!file) return file.status();
+        auto size = (*file)->size();
+        if (!size) return size.status();
+        if (*size > 64 * 1024 * 1024)
+            return Status::failure(QStringLiteral("%1: файл контейнера слишком велик").arg(fileName));
+        image = QByteArray(qsizetype(*size), Qt::Uninitialized);
+        if (*size > 0) {
+            if (Status s = (*file)->readAt(0, image.data(), std::size_t(*size)); !s) return s;
+        }
+    }
+    auto header = dbf::parseHeader(image, image.size(), fileName);
+    if (!header) return header.status();
+    const int typeField = header->fieldIndex(u"objecttype");
+    const int nameField = header->fieldIndex(u"objectname");
+    if (typeField < 0 || nameField < 0 || header->fields[std::size_t(typeField)].type != 'C' ||
+        header->fields[std::size_t(nameField)].type != 'C')
+        return Status::failure(QStringLiteral("%1: это не контейнер базы данных (нет полей OBJECTTYPE и OBJECTNAME)").arg(fileName));
+
+    auto memo = MemoFile::open(fs, sibling(dbcPath, "dct"), false);
+    if (!memo) return memo.status();
+
+    QStringList names;
+    for (std::uint32_t position = 1; position <= header->recordCount; ++position) {
+        const std::int64_t at = header->dataOffset(position);
+        if (at + header->recordLength > image.size()) break;  // parseHeader has checked this
+        const char* record = image.constData() + at;
+        if (record[0] == '*') continue;
+        const Value type = dbf::decode(*header, header->fields[std::size_t(typeField)], record, nullptr);
+        if (type.toText().trimmed().compare(QStringLiteral("Table"), Qt::CaseInsensitive) != 0) continue;
+        names << dbf::decode(*header, header->fields[std::size_t(nameField)], record, nullptr).toText().trimmed().toLower();
+    }
+    return names;
+}
+
+}  // namespace container
+}  // namespace data
