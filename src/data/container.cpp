@@ -105,16 +105,17 @@ Status create(FileSystem& fs, const QString& folder, const QString& name, const 
         records.reserve(qsizetype(rows.size()) * header.recordLength + 1);
         for (const Row& row : rows) {
             QByteArray record = dbf::blankRecord(header);
-            const std::vector<std::pair<Column, Value>> values = {
-                {ObjectId, Value(Decimal(row.id, 0))},   {ParentId, Value(Decimal(row.parent, 0))},
-                {ObjectType, Value(row.type)},           {ObjectName, Value(row.name)},
-                {Property, Value(row.properties)},
+            auto put = [&](Column column, const Value& value) {
+                return dbf::encode(header, header.fields[column], value, record.data(), memo->get());
             };
-            for (const auto& [column, value] : values) {
-                if (Status s = dbf::encode(header, header.fields[column], value, record.data(), memo->get()); !s) {
-                    fs.remove(dctTemp);
-                    return s;
-                }
+            Status s = put(ObjectId, Decimal(row.id, 0));
+            if (s) s = put(ParentId, Decimal(row.parent, 0));
+            if (s) s = put(ObjectType, row.type);
+            if (s) s = put(ObjectName, row.name);
+            if (s) s = put(Property, row.properties);
+            if (!s) {
+                fs.remove(dctTemp);
+                return s;
             }
             records.append(record);
         }

@@ -279,7 +279,7 @@ Value decode(const DbfHeader& h, const Field& f, const char* record, const MemoF
     case 'C': {
         int n = f.length;
         while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\0')) --n;
-        if (f.isBinary()) return h.codepage().decode(std::string_view(b, std::size_t(n)));
+        if (f.isBinary()) return QString::fromLatin1(b, n);  // no code-page translation
         return h.codepage().decode(std::string_view(b, std::size_t(n)));
     }
     case 'V': case 'Q': {

@@ -128,7 +128,15 @@ Status replaceFileAtomically(FileSystem& fs, const QString& path, const QByteArr
         fs.remove(temp);
         return s;
     }
-    return fs.rename(temp, path);
+    if (Status s2 = fs.rename(temp, path); !s2) return s2;
+    // The rename itself is made durable by syncing the folder that holds the file.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return {};
 }
 
 }  // namespace data
