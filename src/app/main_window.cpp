@@ -1,0 +1,216 @@
+#include "app/main_window.h"
+
+#include "widgets/error_handler.h"
+#include "widgets/question.h"
+
+#include "journal/journal_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSessionManager>
+#include <QScrollArea>
+
+#include <vector>
+
+namespace app {
+namespace {
+
+using Bar = MainWindow::ServiceBar;
+
+// A bar of the service list: a separator, or a prompt and what it runs.
+struct ServiceEntry {
+    bool separator;
+    const char16_t* prompt;
+    Bar bar;
+    const char* name;
+};
+
+constexpr ServiceEntry kSeparator{true, nullptr, Bar::SupplierDirectory, nullptr};
+
+const std::vector<ServiceEntry>& serviceList(bool wide) {
+    static const ServiceEntry supplier{false, u"Справочник поставщиков", Bar::SupplierDirectory, "supplierDirectory"};
+    static const ServiceEntry settings{false, u"Настройка  интерфейса", Bar::Settings, "settings"};
+    static const ServiceEntry users{false, u"Изменение пользователя и пароля", Bar::Users, "users"};
+    static const ServiceEntry backup{false, u"Архивирование базы", Bar::Backup, "backup"};
+    static const ServiceEntry load{false, u"Загрузка из архива/предыдущей версии", Bar::Load, "load"};
+    static const ServiceEntry reindex{false, u"Переиндексация базы (закрыть все журналы!)", Bar::Reindex, "reindex"};
+    static const ServiceEntry reindexWide{false, u"Переиндексация базы  (закрыть все журналы!)", Bar::Reindex, "reindex"};
+    static const ServiceEntry help{false, u"Помощь", Bar::Help, "help"};
+    static const ServiceEntry about{false, u"О программе", Bar::About, "about"};
+
+    static const std::vector<ServiceEntry> normal{kSeparator, supplier, kSeparator, settings, kSeparator, users,
+                                                  kSeparator, backup,   load,       kSeparator, reindex,
+                                                  kSeparator, help,     about};
+    static const std::vector<ServiceEntry> wideList{kSeparator, supplier, kSeparator, users,       settings,
+                                                    kSeparator, backup,   load,       kSeparator, reindexWide,
+                                                    kSeparator, help,     about};
+    return wide ? wideList : normal;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppState& state, bool wide, QWidget* parent)
+    : QMainWindow(parent), state_(state), wide_(wide) {
+    // Step 1: the exit without confirmation handles closing this window (closeEvent) and
+    // the operating system's shutdown.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { exitWithoutConfirmation(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::exitWithoutConfirmation);
+
+    // Step 2: no status bar (none is ever created) and the program's own menu bar inside
+    // the window in place of the platform's.
+    menuBar()->setNativeMenuBar(false);
+
+    // Step 4: size, background, font and title.
+    setObjectName(wide ? QStringLiteral("mainq") : QStringLiteral("main"));
+    resize(wide ? QSize(1015, 705) : QSize(790, 545));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    QFont font = this->font();
+    font.setPointSize(12);
+    setFont(font);
+    setWindowTitle(QString::fromUtf16(kProductTitle));
+
+    // The content area holds the journal window. The window keeps the size of its layout
+    // whatever the content asks for: content larger than the area scrolls.
+    content_ = new QScrollArea(this);
+    content_->setObjectName(QStringLiteral("content"));
+    content_->setFrameShape(QFrame::NoFrame);
+    content_->setWidgetResizable(true);
+    content_->setAutoFillBackground(true);
+    content_->setPalette(palette);
+    content_->viewport()->setAutoFillBackground(true);
+    content_->viewport()->setPalette(palette);
+    setCentralWidget(content_);
+}
+
+MainWindow::~MainWindow() {
+    // The journal lets go of its tables before the database can go.
+    delete journal_.data();
+}
+
+void MainWindow::installMenu() {
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    bar->setObjectName(wide_ ? QStringLiteral("menuq") : QStringLiteral("menu"));
+
+    journalPad_ = bar->addAction(QStringLiteral("Журнал счетов-фактур"));
+    journalPad_->setObjectName(QStringLiteral("journalPad"));
+    journalPad_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+    connect(journalPad_, &QAction::triggered, this, &MainWindow::openJournal);
+
+    serviceMenu_ = bar->addMenu(QStringLiteral("Сервис"));
+    serviceMenu_->setObjectName(wide_ ? QStringLiteral("serviceq") : QStringLiteral("service"));
+    serviceMenu_->setSeparatorsCollapsible(false);
+    QAction* servicePad = serviceMenu_->menuAction();
+    servicePad->setObjectName(QStringLiteral("servicePad"));
+    servicePad->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
+    connect(servicePad, &QAction::triggered, this, &MainWindow::popUpServiceMenu);
+    for (QAction*& action : serviceActions_) action = nullptr;
+    for (const ServiceEntry& entry : serviceList(wide_)) {
+        if (entry.separator) {
+            serviceMenu_->addSeparator();
+            continue;
+        }
+        QAction* action = serviceMenu_->addAction(QString::fromUtf16(entry.prompt));
+        action->setObjectName(QLatin1String(entry.name));
+        serviceActions_[int(entry.bar)] = action;
+    }
+
+    exitPad_ = bar->addAction(QStringLiteral("Выход"));
+    exitPad_->setObjectName(QStringLiteral("exitPad"));
+    exitPad_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    connect(exitPad_, &QAction::triggered, this, &MainWindow::exitWithConfirmation);
+}
+
+QAction* MainWindow::serviceAction(ServiceBar bar) const { return serviceActions_[int(bar)]; }
+
+void MainWindow::popUpServiceMenu() {
+    if (serviceMenu_ && !serviceMenu_->isVisible()) menuBar()->setActiveAction(serviceMenu_->menuAction());
+}
+
+void MainWindow::showJournal() {
+    closeJournal();
+    auto* journal = new journal::JournalWindow(state_, state_.wide());
+    journal_ = journal;
+    content_->setWidget(journal);
+    connect(journal, &journal::JournalWindow::closeRequested, this, [this, journal] {
+        // Its own "Выход" button: the window goes when control is back in the event loop.
+        if (journal_ != journal) return;
+        // Until then it stays a hidden child of this window, so it never outlives it.
+        journal_ = nullptr;
+        content_->takeWidget();
+        journal->hide();
+        journal->setParent(this);
+        journal->deleteLater();
+    });
+    journal->show();
+    journal->setFocus();
+}
+
+void MainWindow::closeJournal() {
+    if (!journal_) return;
+    QWidget* journal = journal_;
+    journal_ = nullptr;
+    if (content_->widget() == journal) content_->takeWidget();
+    delete journal;
+}
+
+void MainWindow::closeEveryWindow() {
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible()) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) continue;
+        windows.emplace_back(w);
+    }
+    for (const QPointer<QWidget>& w : windows) {
+        if (w) w->close();
+    }
+    closeJournal();
+}
+
+void MainWindow::openJournal() {
+    closeEveryWindow();
+    if (state_.database) {
+        ui::check(this, state_.database->closeAllTables());
+    } else {
+        // After maintenance the database is closed: open it again.
+        auto opened = data::Database::open(state_.workingFolder);
+        if (!opened) {
+            ui::err(this, opened.message());
+            return;
+        }
+        state_.database = std::move(opened.value());
+    }
+    showJournal();
+}
+
+void MainWindow::exitWithConfirmation() {
+    if (ui::ask(this, QStringLiteral("Выйти из программы?"), QStringLiteral("Выход"), ui::Answer::Yes) != ui::Answer::Yes)
+        return;
+    exitWithoutConfirmation();
+    close();
+}
+
+void MainWindow::exitWithoutConfirmation() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    ui::guard(this, [this] { closeEveryWindow(); });
+    if (state_.database) {
+        ui::guard(this, [this] { ui::check(this, state_.database->closeAllTables()); });
+        state_.database.reset();
+    }
+    QCoreApplication::quit();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    exitWithoutConfirmation();
+    event->accept();
+}
+
+}  // namespace app

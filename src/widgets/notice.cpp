@@ -1,0 +1,96 @@
+#include "widgets/notice.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace ui {
+namespace {
+
+Notice::Listener& listener() {
+    static Notice::Listener hook;
+    return hook;
+}
+
+// While a notice is up, any key press or mouse click anywhere in the program closes it;
+// the key or click is used up by that.
+class CloseOnInput : public QObject {
+public:
+    explicit CloseOnInput(QEventLoop& loop) : loop_(loop) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            event->accept();  // no shortcut fires: the key only closes the notice
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            loop_.quit();
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonRelease:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+}  // namespace
+
+void Notice::setListener(Listener hook) { listener() = std::move(hook); }
+
+void Notice::show(QWidget* parent, const QString& text, int milliseconds) {
+    if (listener()) {
+        listener()(text, milliseconds);
+        return;
+    }
+
+    QFrame window(parent ? parent->window() : nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    window.setObjectName(QStringLiteral("notice"));
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.setFrameShape(QFrame::Box);
+    window.setStyleSheet(QStringLiteral("QFrame#notice { background: #ffffe1; border: 1px solid black; }"));
+    auto* layout = new QHBoxLayout(&window);
+    auto* label = new QLabel(text, &window);
+    label->setObjectName(QStringLiteral("noticeText"));
+    layout->addWidget(label);
+    window.adjustSize();
+
+    // Near the top-right corner of the window it belongs to (or of the screen).
+    QRect area;
+    if (parent) {
+        QWidget* top = parent->window();
+        area = QRect(top->mapToGlobal(QPoint(0, 0)), top->size());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    window.move(area.right() - window.width() - 8, area.top() + 8);
+
+    QEventLoop loop;
+    CloseOnInput filter(loop);
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    qApp->installEventFilter(&filter);
+    window.show();
+    timer.start(milliseconds);
+    loop.exec();
+    qApp->removeEventFilter(&filter);
+    window.hide();
+}
+
+}  // namespace ui

@@ -1,0 +1,27 @@
+#include "widgets/question.h"
+
+#include <QMessageBox>
+
+namespace ui {
+namespace {
+
+Responder& responder() {
+    static Responder hook;
+    return hook;
+}
+
+}  // namespace
+
+void setResponder(Responder hook) { responder() = std::move(hook); }
+
+Answer ask(QWidget* parent, const QString& text, const QString& title, Answer defaultAnswer) {
+    if (responder()) return responder()(text, title, defaultAnswer);
+
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("question"));
+    box.setDefaultButton(defaultAnswer == Answer::Yes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+}  // namespace ui

@@ -1,0 +1,84 @@
+// Dates, money and the highlight colour: the rules that need no window.
+
+#include "app/highlight_colour.h"
+#include "widgets/formats.h"
+
+#include <QtTest>
+
+class FormatsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dateUnderCLocale();
+    void fourDigitYear();
+    void money_data();
+    void money();
+    void highlightColour_data();
+    void highlightColour();
+};
+
+// The tests run under LC_ALL=C.UTF-8: the system sets no date form, so day.month.year.
+void FormatsTest::dateUnderCLocale() {
+    QCOMPARE(ui::shortDateFormat(), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(ui::formatDate(QDate(2012, 3, 5)), QStringLiteral("05.03.2012"));
+    QCOMPARE(ui::formatDate(QDate()), QString());
+    QCOMPARE(ui::parseDate(QStringLiteral("05.03.2012")), QDate(2012, 3, 5));
+    QCOMPARE(ui::parseDate(QStringLiteral("5.3.2012")), QDate(2012, 3, 5));
+    QVERIFY(!ui::parseDate(QString()).isValid());
+    QVERIFY(!ui::parseDate(QStringLiteral("  .  .    ")).isValid());
+    QVERIFY(!ui::parseDate(QStringLiteral("31.02.2012")).isValid());
+}
+
+// Where the system does set a date form, its year is always shown with four digits.
+void FormatsTest::fourDigitYear() {
+    QCOMPARE(ui::shortDateFormatOf(QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("M/d/yyyy"));
+    QCOMPARE(ui::shortDateFormatOf(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(ui::shortDateFormatOf(QLocale(QLocale::Russian, QLocale::Russia)), QStringLiteral("dd.MM.yyyy"));
+}
+
+void FormatsTest::money_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("shown");
+    const QString mask = QStringLiteral("### ### ### ###.##");
+    const QString totalMask = QStringLiteral("# ### ### ###.##");
+    QTest::newRow("zero") << "0" << mask << "              0.00";
+    QTest::newRow("millions") << "1234567.5" << mask << "      1 234 567.50";
+    QTest::newRow("negative kopecks") << "-0.05" << mask << "             -0.05";
+    QTest::newRow("negative thousands") << "-1234.567" << mask << "         -1 234.57";
+    QTest::newRow("full width") << "123456789012.34" << mask << "123 456 789 012.34";
+    QTest::newRow("too wide") << "1234567890123" << mask << "*** *** *** ***.**";
+    QTest::newRow("total mask") << "1234567.5" << totalMask << "    1 234 567.50";
+    QTest::newRow("total mask full") << "1234567890" << totalMask << "1 234 567 890.00";
+}
+
+void FormatsTest::money() {
+    QFETCH(QString, value);
+    QFETCH(QString, mask);
+    QFETCH(QString, shown);
+    const auto decimal = data::Decimal::parse(value);
+    QVERIFY(decimal.has_value());
+    QCOMPARE(ui::formatMoney(*decimal, mask), shown);
+}
+
+void FormatsTest::highlightColour_data() {
+    QTest::addColumn<QString>("svet");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("green") << "Зеленый" << QColor(0, 255, 0);
+    QTest::newRow("yellow, blanks around") << "  Желтый   " << QColor(255, 255, 0);
+    QTest::newRow("red with more text") << "Красный цвет" << QColor(255, 0, 0);
+    QTest::newRow("grey") << "Серый" << QColor(196, 196, 196);
+    QTest::newRow("empty") << "" << QColor(0, 255, 0);
+    QTest::newRow("other") << "Синий" << QColor(0, 255, 0);
+    QTest::newRow("only a prefix of the name") << "Сер" << QColor(0, 255, 0);
+    QTest::newRow("lower case") << "серый" << QColor(0, 255, 0);
+}
+
+void FormatsTest::highlightColour() {
+    QFETCH(QString, svet);
+    QFETCH(QColor, colour);
+    QCOMPARE(app::highlightColour(svet), colour);
+}
+
+QTEST_GUILESS_MAIN(FormatsTest)
+#include "test_formats.moc"

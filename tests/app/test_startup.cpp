@@ -1,0 +1,390 @@
+// Start-up, the main window and its menu, reopening the journal and both exits, driven
+// through the real windows on a fresh working folder.
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "journal/journal_window.h"
+#include "support/temp_folder.h"
+#include "widgets/error_handler.h"
+#include "widgets/question.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QtTest>
+
+namespace {
+
+// Prompts of a menu, a separator as "-".
+QStringList prompts(QMenu* menu) {
+    QStringList out;
+    for (QAction* action : menu->actions()) out << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return out;
+}
+
+journal::JournalWindow* journalOf(app::MainWindow& window) {
+    return qobject_cast<journal::JournalWindow*>(window.journalWindow());
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void translationLoaded();
+    void startUpLayouts_data();
+    void startUpLayouts();
+    void colourFromSettings();
+    void padKeys();
+    void exitQuestionNoLeavesEverything();
+    void exitQuestionYesEndsTheRun();
+    void closeBoxExitsWithoutQuestion();
+    void reopenJournalStartsAfresh();
+    void journalExitButtonAndReopen();
+    void reopenAfterMaintenance();
+    void secondCopyIsRefused();
+    void secondProgramIsRefused();
+
+private:
+    QStringList questions_;
+    ui::Answer answer_ = ui::Answer::No;
+    QStringList errors_;
+};
+
+void StartupTest::init() {
+    questions_.clear();
+    errors_.clear();
+    ui::setResponder([this](const QString& text, const QString& title, ui::Answer defaultAnswer) {
+        questions_ << text + QLatin1Char('|') + title + QLatin1Char('|') +
+                          (defaultAnswer == ui::Answer::Yes ? QStringLiteral("Yes") : QStringLiteral("No"));
+        return answer_;
+    });
+    ui::setErrorListener([this](const QString& message) { errors_ << message; });
+}
+
+void StartupTest::cleanup() {
+    ui::setResponder({});
+    ui::setErrorListener({});
+    ui::setErrorLogFolder({});
+}
+
+void StartupTest::translationLoaded() {
+    QVERIFY(app::installRussianTranslation(*qApp));
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("?"), QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+    QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
+}
+
+void StartupTest::startUpLayouts_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("journalName");
+    QTest::addColumn<QStringList>("service");
+    QTest::newRow("1023: normal") << 1023 << "main" << QSize(790, 545) << "jour"
+                                  << QStringList{"-", "Справочник поставщиков", "-", "Настройка  интерфейса", "-",
+                                                 "Изменение пользователя и пароля", "-", "Архивирование базы",
+                                                 "Загрузка из архива/предыдущей версии", "-",
+                                                 "Переиндексация базы (закрыть все журналы!)", "-", "Помощь",
+                                                 "О программе"};
+    QTest::newRow("1024: wide") << 1024 << "mainq" << QSize(1015, 705) << "jourq"
+                                << QStringList{"-", "Справочник поставщиков", "-", "Изменение пользователя и пароля",
+                                               "Настройка  интерфейса", "-", "Архивирование базы",
+                                               "Загрузка из архива/предыдущей версии", "-",
+                                               "Переиндексация базы  (закрыть все журналы!)", "-", "Помощь",
+                                               "О программе"};
+}
+
+// On an empty working folder: a new database, the main window of the layout, the menu and
+// the journal window of the same layout.
+void StartupTest::startUpLayouts() {
+    QFETCH(int, width);
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    QFETCH(QString, journalName);
+    QFETCH(QStringList, service);
+    testing_support::TempFolder folder;
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), width);
+    QVERIFY2(outcome.window, qPrintable(outcome.failure));
+    QVERIFY(errors_.isEmpty());
+    app::MainWindow& window = *outcome.window;
+
+    QCOMPARE(state.h1, width);
+    QCOMPARE(state.svt1, QColor(0, 255, 0));
+    QVERIFY(state.database);
+    for (const char* file : {"journal.dbc", "journal.dct", "journal.dcx", "regist.dbf", "scheta.dbf", "nast.dbf"})
+        QVERIFY2(QFile::exists(folder.file(QLatin1String(file))), file);
+
+    QCOMPARE(window.objectName(), name);
+    QCOMPARE(window.size(), size);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(window.font().pointSize(), 12);
+    QVERIFY(!window.windowTitle().isEmpty());
+    QVERIFY(!window.findChild<QStatusBar*>());
+    QVERIFY(!window.menuBar()->isNativeMenuBar());
+
+    const QList<QAction*> pads = window.menuBar()->actions();
+    QCOMPARE(pads.size(), 3);
+    QCOMPARE(pads[0]->text(), QStringLiteral("Журнал счетов-фактур"));
+    QCOMPARE(pads[0]->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R));
+    QVERIFY(!pads[0]->menu());
+    QCOMPARE(pads[1]->text(), QStringLiteral("Сервис"));
+    QCOMPARE(pads[1]->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+    QCOMPARE(pads[1]->menu(), window.serviceMenu());
+    QCOMPARE(pads[2]->text(), QStringLiteral("Выход"));
+    QCOMPARE(pads[2]->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+    QVERIFY(!pads[2]->menu());
+    QCOMPARE(prompts(window.serviceMenu()), service);
+    QVERIFY(!window.serviceMenu()->separatorsCollapsible());
+    QCOMPARE(window.serviceAction(app::MainWindow::ServiceBar::Reindex)->text(), service[service.size() - 4]);
+
+    auto* journal = journalOf(window);
+    QVERIFY(journal);
+    QCOMPARE(journal->objectName(), journalName);
+    QCOMPARE(journal->isWide(), width >= 1024);
+    QVERIFY(journal->isVisible());
+    QVERIFY(window.isAncestorOf(journal));
+}
+
+// Step 7 reads the colour name of the settings' first record.
+void StartupTest::colourFromSettings() {
+    testing_support::TempFolder folder;
+    {
+        auto db = data::Database::open(folder.path());
+        QVERIFY2(db, qPrintable(db.message()));
+        data::Table* nast = db.value()->table(u"nast");
+        QVERIFY(nast);
+        nast->first();
+        QVERIFY(nast->setValue(u"svet", data::Value(QStringLiteral("Серый"))).ok());
+    }
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
+    QVERIFY(outcome.window);
+    QCOMPARE(state.svt1, QColor(196, 196, 196));
+}
+
+// Alt+S opens the service list, Alt+X asks the exit question, Alt+R reopens the journal.
+void StartupTest::padKeys() {
+    testing_support::TempFolder folder;
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1023);
+    QVERIFY(outcome.window);
+    app::MainWindow& window = *outcome.window;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY(window.serviceMenu()->isVisible());
+    window.serviceMenu()->close();
+    QTRY_VERIFY(!window.serviceMenu()->isVisible());
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    answer_ = ui::Answer::No;
+    QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(questions_, QStringList{QStringLiteral("Выйти из программы?|Выход|Yes")});
+
+    const QPointer<QWidget> before = window.journalWindow();
+    QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+    QVERIFY(before.isNull());
+    QVERIFY(journalOf(window));
+}
+
+void StartupTest::exitQuestionNoLeavesEverything() {
+    testing_support::TempFolder folder;
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
+    QVERIFY(outcome.window);
+    app::MainWindow& window = *outcome.window;
+    QWidget* journal = window.journalWindow();
+    data::Database* database = state.database.get();
+    QVERIFY(database->isOpen(u"regist"));
+    state.m = QStringLiteral("7");
+
+    answer_ = ui::Answer::No;
+    window.exitPad()->trigger();
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.hasShutDown());
+    QCOMPARE(window.journalWindow(), journal);
+    QVERIFY(journal->isVisible());
+    QCOMPARE(state.database.get(), database);
+    QVERIFY(database->isOpen(u"regist"));
+    QCOMPARE(state.m, QStringLiteral("7"));
+}
+
+void StartupTest::exitQuestionYesEndsTheRun() {
+    testing_support::TempFolder folder;
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1023);
+    QVERIFY(outcome.window);
+    app::MainWindow& window = *outcome.window;
+    QWidget other;  // a modeless window of the program
+    other.show();
+
+    answer_ = ui::Answer::Yes;
+    window.exitPad()->trigger();
+    QCOMPARE(questions_, QStringList{QStringLiteral("Выйти из программы?|Выход|Yes")});
+    QVERIFY(window.hasShutDown());
+    QVERIFY(!window.isVisible());
+    QVERIFY(!other.isVisible());
+    QVERIFY(!window.journalWindow());
+    QVERIFY(!state.database);
+    QVERIFY(errors_.isEmpty());
+    // The database is free again: another run can open it.
+    auto again = data::Database::open(folder.path());
+    QVERIFY2(again, qPrintable(again.message()));
+}
+
+void StartupTest::closeBoxExitsWithoutQuestion() {
+    testing_support::TempFolder folder;
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
+    QVERIFY(outcome.window);
+    QVERIFY(outcome.window->close());
+    QVERIFY(questions_.isEmpty());
+    QVERIFY(outcome.window->hasShutDown());
+    QVERIFY(!outcome.window->journalWindow());
+    QVERIFY(!state.database);
+}
+
+// The pad closes every window and table and opens the journal on the current month,
+// whatever was shown before.
+void StartupTest::reopenJournalStartsAfresh() {
+    testing_support::TempFolder folder;
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1023);
+    QVERIFY(outcome.window);
+    app::MainWindow& window = *outcome.window;
+    const QDate today = QDate::currentDate();
+
+    auto* journal = journalOf(window);
+    QVERIFY(journal);
+    journal->yearSpinner()->setValue(today.year() - 3);
+    journal->monthList()->setCurrentIndex(today.month() % 12);  // the month after this one
+    QCOMPARE(state.g, QString::number(today.year() - 3));
+    QVERIFY(state.m != QString::number(today.month()));
+    QVERIFY(state.database->table(u"pol"));  // a table another screen left open
+    QWidget other;
+    other.show();
+
+    const QPointer<QWidget> before = journal;
+    window.journalPad()->trigger();
+    QVERIFY(before.isNull());
+    QVERIFY(!other.isVisible());
+    QVERIFY(!state.database->isOpen(u"pol"));
+    journal = journalOf(window);
+    QVERIFY(journal);
+    QVERIFY(journal->isVisible());
+    QCOMPARE(state.g, QString::number(today.year()));
+    QCOMPARE(state.m, QString::number(today.month()));
+    QCOMPARE(journal->yearSpinner()->value(), today.year());
+    QCOMPARE(journal->monthList()->currentIndex(), today.month() - 1);
+    QVERIFY(errors_.isEmpty());
+}
+
+// The journal's own "Выход" closes it; the menu stays and its pad opens it again.
+void StartupTest::journalExitButtonAndReopen() {
+    testing_support::TempFolder folder;
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
+    QVERIFY(outcome.window);
+    app::MainWindow& window = *outcome.window;
+    QPointer<QWidget> journal = window.journalWindow();
+    QPushButton* exitButton = nullptr;
+    for (QPushButton* b : journal->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Выход")) exitButton = b;
+    QVERIFY(exitButton);
+    exitButton->click();
+    QVERIFY(!window.journalWindow());
+    QTRY_VERIFY(journal.isNull());
+    QVERIFY(window.isVisible());
+    QVERIFY(state.database);
+    QVERIFY(questions_.isEmpty());
+
+    window.journalPad()->trigger();
+    QVERIFY(journalOf(window));
+    QCOMPARE(window.journalWindow()->objectName(), QStringLiteral("jourq"));
+}
+
+// Maintenance closes every window, all tables and the database; the pad opens the
+// database again and then the journal.
+void StartupTest::reopenAfterMaintenance() {
+    testing_support::TempFolder folder;
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1023);
+    QVERIFY(outcome.window);
+    app::MainWindow& window = *outcome.window;
+    window.closeEveryWindow();
+    QVERIFY(!window.journalWindow());
+    QVERIFY(state.database->closeAllTables().ok());
+    state.database.reset();
+
+    window.journalPad()->trigger();
+    QVERIFY(state.database);
+    QVERIFY(journalOf(window));
+    QCOMPARE(window.journalWindow()->objectName(), QStringLiteral("jour"));
+    QVERIFY(state.database->isOpen(u"regist"));
+    QVERIFY(errors_.isEmpty());
+}
+
+// While one copy holds the database, start-up tells the second and ends.
+void StartupTest::secondCopyIsRefused() {
+    testing_support::TempFolder folder;
+    auto first = data::Database::open(folder.path());
+    QVERIFY2(first, qPrintable(first.message()));
+
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
+    QVERIFY(!outcome.window);
+    QVERIFY(!outcome.failure.isEmpty());
+    QCOMPARE(errors_, QStringList{outcome.failure});
+    QVERIFY(!state.database);
+    QVERIFY(readFile(folder.file("journal.log")).contains(outcome.failure.toUtf8()));
+}
+
+// The program itself, started on a folder that a running copy holds: it reports the
+// failure in its log and a message box (which stays up until the user closes it; the test
+// then ends the process) and leaves the tables as they were.
+void StartupTest::secondProgramIsRefused() {
+    testing_support::TempFolder folder;
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
+    QVERIFY(outcome.window);
+    const QByteArray regist = readFile(folder.file("regist.dbf"));
+    QVERIFY(!regist.isEmpty());
+
+    QProcess second;
+    second.setProgram(QStringLiteral(JOURNAL_PROGRAM_PATH));
+    second.setWorkingDirectory(folder.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(env);
+    second.start();
+    QVERIFY(second.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!readFile(folder.file("journal.log")).isEmpty(), 20000);
+    QCOMPARE(second.state(), QProcess::Running);  // the box waits for the user
+    second.kill();
+    second.waitForFinished();
+    QCOMPARE(readFile(folder.file("regist.dbf")), regist);
+    QVERIFY(outcome.window->isVisible());
+}
+
+QTEST_MAIN(StartupTest)
+#include "test_startup.moc"
