@@ -121,7 +121,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
     }
     db->folder_ = folder;
     // Tables that a new version of the program added are created beside the old ones.
-    for (const TableSchema& t : options.readOnly ? std::vector<TableSchema>{} : schema::tables()) {
+    for (const TableSchema& t : (options.readOnly || !options.createIfMissing) ? std::vector<TableSchema>{} : schema::tables()) {
         const QString name = QString::fromLatin1(t.name) + QStringLiteral(".dbf");
         if (findInFolder(folder, name).isEmpty() && findInFolder(workingFolder, name).isEmpty()) {
             if (Status s = Table::create(folder + QLatin1Char('/') + name, t.fields, t.orders, containerFileName().toLatin1(), db->fs_); !s)

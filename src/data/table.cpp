@@ -651,7 +651,7 @@ Status Table::pack() {
     return {};
 }
 
-Result<int> Table::appendFrom(const QString& otherPath) {
+Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     if (Status s = refuseReadOnly(); !s) return s;
     Options options;
     options.mode = OpenMode::Shared;
@@ -685,15 +685,20 @@ Result<int> Table::appendFrom(const QString& otherPath) {
         map.push_back({from, int(i), same});
     }
     const QByteArray blank = dbf::blankRecord(header_);
-    std::vector<char> added;
+    const std::size_t reclen = header_.recordLength;
+    const std::size_t oldSize = data_.size();
+    // The new records are built straight at the end of the records in memory and written
+    // from there; on a failure they are dropped again.
+    data_.reserve(oldSize + std::size_t(src.recordCount()) * reclen);
     std::uint32_t count = 0;
-    Status firstProblem;
+    int problems = 0;
+    QString firstProblem;
     for (std::uint32_t p = 1; p <= src.recordCount(); ++p) {
         const char* in = src.recordBytes(p);
         if (in[0] == kDeletedMark) continue;
-        const std::size_t at = added.size();
-        added.insert(added.end(), blank.constData(), blank.constData() + blank.size());
-        char* out = added.data() + at;
+        const std::size_t at = data_.size();
+        data_.insert(data_.end(), blank.constData(), blank.constData() + blank.size());
+        char* out = data_.data() + at;
         for (const Mapping& m : map) {
             const Field& f = src.header_.fields[std::size_t(m.from)];
             const Field& to = header_.fields[std::size_t(m.to)];
@@ -703,23 +708,33 @@ Result<int> Table::appendFrom(const QString& otherPath) {
                 continue;
             }
             const Value v = dbf::decode(src.header_, f, in, src.memo());
-            if (Status s = dbf::encode(header_, to, v, out, memo_.get()); !s && firstProblem.ok()) firstProblem = s;
+            if (Status s = dbf::encode(header_, to, v, out, memo_.get()); !s) {
+                if (problems++ == 0) firstProblem = s.message();
+            }
         }
         ++count;
     }
+    if (warning) {
+        *warning = problems == 0 ? QString()
+                                 : QStringLiteral("%1: %2 значений не удалось перенести и они оставлены пустыми; первое: %3")
+                                       .arg(fileNameOf(otherPath)).arg(problems).arg(firstProblem);
+    }
     if (count == 0) return 0;
     const std::uint32_t firstNew = header_.recordCount + 1;
-    QByteArray tail(added.data(), qsizetype(added.size()));
-    tail.append(kEndOfFile);
-    if (Status s = file_->writeAt(header_.dataOffset(firstNew), tail.constData(), std::size_t(tail.size())); !s) return s;
-    if (Status s = file_->sync(); !s) return s;
+    auto dropNew = [&] { data_.resize(oldSize); };
+    const std::int64_t offset = header_.dataOffset(firstNew);
+    const std::size_t bytes = std::size_t(count) * reclen;
+    if (Status s = file_->writeAt(offset, data_.data() + oldSize, bytes); !s) { dropNew(); return s; }
+    const char eof = kEndOfFile;
+    if (Status s = file_->writeAt(offset + std::int64_t(bytes), &eof, 1); !s) { dropNew(); return s; }
+    if (Status s = file_->sync(); !s) { dropNew(); return s; }
     header_.recordCount += count;
     if (Status s = writeHeaderCount(false); !s) {
         header_.recordCount -= count;
+        dropNew();
         return s;
     }
     if (Status s = syncAll(); !s) return s;
-    data_.insert(data_.end(), added.begin(), added.end());
     for (Order& o : orders_) buildOrder(o);
     if (!orders_.empty()) indexDirty_ = true;
     rebuildVisible();

@@ -174,7 +174,9 @@ public:
     Status pack();
     // Appends every record of another table file that is not marked deleted there, field
     // by field where the names agree; other fields stay empty. Returns the count appended.
-    Result<int> appendFrom(const QString& otherPath);
+    // A value that does not fit its field (a number too wide, a text that is no number)
+    // leaves that field empty; `warning` then tells how many and the first one.
+    Result<int> appendFrom(const QString& otherPath, QString* warning = nullptr);
     // Rebuilds the orders from the records and writes the index file.
     Status reindex();
     // Writes the index file from the orders in memory.

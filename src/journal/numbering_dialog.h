@@ -1,0 +1,50 @@
+#pragma once
+// The numbering dialog: every invoice record is made here, under a number the user types.
+// The new-invoice variant fills the seller and consignor from the supplier record at
+// storage position 1; the copy variant fills the header from the values the journal took
+// from the invoice being copied (a1 … a21, a23, a24, aaa20). Both refuse 0 and a number
+// an invoice not marked deleted already has, and stay open after a refusal. The made
+// record is the current record of `regist`; the close box makes nothing.
+
+#include "app/app_state.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace journal {
+
+enum class NumberingVariant { NewInvoice, Copy };
+
+class NumberingDialog : public QDialog {
+    Q_OBJECT
+public:
+    NumberingDialog(AppState& state, NumberingVariant variant, QWidget* parent = nullptr);
+
+    // Shows the dialog modally; true when it made a record.
+    static bool run(AppState& state, NumberingVariant variant, QWidget* parent);
+
+    NumberingVariant variant() const { return variant_; }
+    bool recordMade() const { return made_; }
+    QLineEdit* numberBox() const { return numberBox_; }
+    QPushButton* enterButton() const { return enterButton_; }
+
+    // "Ввод": checks the number and makes the record (then closes), or shows why not.
+    void enter();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::vector<std::pair<QString, data::Value>> newInvoiceValues() const;
+    std::vector<std::pair<QString, data::Value>> copyValues() const;
+
+    AppState& state_;
+    NumberingVariant variant_;
+    QLineEdit* numberBox_ = nullptr;
+    QPushButton* enterButton_ = nullptr;
+    bool made_ = false;
+};
+
+}  // namespace journal

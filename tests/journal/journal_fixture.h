@@ -1,0 +1,151 @@
+#pragma once
+// A journal database in a temp folder, an AppState on it, and helpers that fill the tables
+// and answer the program's questions, notices and error messages without a human.
+
+#include "app/app_state.h"
+#include "data/database.h"
+#include "journal/journal_model.h"
+#include "journal/journal_window.h"
+#include "journal/numbering_dialog.h"
+#include "support/temp_folder.h"
+#include "widgets/error_handler.h"
+#include "widgets/notice.h"
+#include "widgets/question.h"
+
+#include <QApplication>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace journal_testing {
+
+struct NoticeSeen {
+    QString text;
+    int ms;
+};
+
+struct Invoice {
+    int nomer;
+    QDate dats;
+    QString postav;
+    QString pokup;
+};
+
+class Fixture {
+public:
+    Fixture() {
+        auto db = data::Database::open(folder.path());
+        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
+        state.database = std::move(db.value());
+        state.workingFolder = folder.path();
+        regist = state.database->table(u"regist");
+        scheta = state.database->table(u"scheta");
+        post = state.database->table(u"post");
+        ui::Notice::setListener([this](const QString& text, int ms) { notices.push_back({text, ms}); });
+        ui::setResponder([this](const QString& text, const QString& title, ui::Answer defaultAnswer) {
+            questions.push_back(text);
+            questionTitles.push_back(title);
+            questionDefaults.push_back(defaultAnswer);
+            return answer;
+        });
+        ui::setErrorListener([this](const QString& message) { errors.push_back(message); });
+    }
+    ~Fixture() {
+        ui::Notice::setListener({});
+        ui::setResponder({});
+        ui::setErrorListener({});
+    }
+
+    // Appends an invoice; returns its storage position.
+    std::uint32_t addInvoice(const Invoice& i) {
+        if (!regist->append().ok()) qFatal("append");
+        const data::Status s = regist->setValues({{QStringLiteral("nomer"), i.nomer},
+                                                  {QStringLiteral("dats"), i.dats},
+                                                  {QStringLiteral("postav"), i.postav},
+                                                  {QStringLiteral("pokup"), i.pokup}});
+        if (!s.ok()) qFatal("setValues: %s", qPrintable(s.message()));
+        return regist->position();
+    }
+    std::uint32_t addLine(int schfakt, const QString& tovar) {
+        if (!scheta->append().ok()) qFatal("append line");
+        if (!scheta->setValues({{QStringLiteral("schfakt"), schfakt}, {QStringLiteral("tovar"), tovar}}).ok()) qFatal("line");
+        return scheta->position();
+    }
+    std::uint32_t addSupplier(const QString& kod, const QString& name, bool deleted = false) {
+        if (!post->append().ok()) qFatal("append supplier");
+        const data::Status s = post->setValues({{QStringLiteral("kod"), kod},
+                                                {QStringLiteral("namep"), name},
+                                                {QStringLiteral("adres"), name + QStringLiteral(" адрес")},
+                                                {QStringLiteral("telef"), QStringLiteral("123-45-67")},
+                                                {QStringLiteral("inn"), QStringLiteral("7701234567")},
+                                                {QStringLiteral("kpp"), QStringLiteral("770101001")},
+                                                {QStringLiteral("knam"), QStringLiteral("кратко")},
+                                                {QStringLiteral("okpo"), QStringLiteral("12345678")},
+                                                {QStringLiteral("dir"), QStringLiteral("Иванов")},
+                                                {QStringLiteral("bux"), QStringLiteral("Петрова")}});
+        if (!s.ok()) qFatal("supplier");
+        if (deleted && !post->markDeleted().ok()) qFatal("delete supplier");
+        return post->position();
+    }
+
+    // The invoice numbers the list shows, top to bottom.
+    static std::vector<int> listedNumbers(const journal::JournalModel& model) {
+        std::vector<int> numbers;
+        const int column = model.columnOf("nomer");
+        for (int row = 0; row < model.rowCount(); ++row) numbers.push_back(model.index(row, column).data().toInt());
+        return numbers;
+    }
+
+    // Makes the row showing the invoice with `nomer` current, as a click on it does.
+    static bool selectNumber(journal::JournalWindow& w, int nomer) {
+        const std::vector<int> numbers = listedNumbers(*w.model());
+        for (int row = 0; row < int(numbers.size()); ++row) {
+            if (numbers[std::size_t(row)] == nomer) {
+                w.list()->setCurrentIndex(w.model()->index(row, w.model()->columnOf("postav")));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Runs `action` on the numbering dialog as soon as it is shown modally. A dialog the
+    // action leaves open is closed afterwards (and counted), so a test never hangs.
+    void whenNumberingDialog(std::function<void(journal::NumberingDialog&)> action) {
+        auto* timer = new QTimer(&timerOwner);
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, action] {
+            auto* dialog = qobject_cast<journal::NumberingDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            timer->stop();
+            timer->deleteLater();
+            dialogsSeen++;
+            action(*dialog);
+            if (dialog->isVisible()) {
+                dialogsLeftOpen++;
+                dialog->reject();
+            }
+        });
+        timer->start();
+    }
+
+    QObject timerOwner;
+    testing_support::TempFolder folder;
+    AppState state;
+    data::Table* regist = nullptr;
+    data::Table* scheta = nullptr;
+    data::Table* post = nullptr;
+
+    ui::Answer answer = ui::Answer::No;
+    std::vector<QString> questions;
+    std::vector<QString> questionTitles;
+    std::vector<ui::Answer> questionDefaults;
+    std::vector<NoticeSeen> notices;
+    std::vector<QString> errors;
+    int dialogsSeen = 0;
+    int dialogsLeftOpen = 0;
+};
+
+}  // namespace journal_testing

@@ -1,0 +1,448 @@
+// The journal window driven as the user drives it: the month and year views, the orders
+// of the header clicks, the highlight and the cursor, editing in place, "Все С-Ф." and
+// "Удалить" with its question.
+
+#include "journal_fixture.h"
+
+#include "journal/month_view.h"
+#include "widgets/edit_menu.h"
+#include "widgets/formats.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+
+using journal::JournalWindow;
+using journal_testing::Fixture;
+using journal_testing::Invoice;
+
+namespace {
+
+std::vector<int> numbers(const JournalWindow& w) { return Fixture::listedNumbers(*w.model()); }
+
+void chooseYearAndMonth(JournalWindow& w, int year, int month) {
+    w.yearSpinner()->setValue(year);
+    w.monthList()->setCurrentIndex(month - 1);
+}
+
+// Types text that may hold Cyrillic letters (QTest::keyClicks takes Latin-1 only).
+void typeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+QPushButton* button(JournalWindow& w, const char* name) { return w.findChild<QPushButton*>(QLatin1String(name)); }
+
+int currentNumber(const Fixture& f) { return f.regist->atEnd() ? -1 : int(f.regist->number(u"nomer").wholePart()); }
+
+}  // namespace
+
+class JournalWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensOnTheCurrentMonthInDateOrder() {
+        Fixture f;
+        const QDate today = QDate::currentDate();
+        const QDate otherMonth = today.addMonths(-1);
+        f.addInvoice({3, today, "b", "x"});
+        f.addInvoice({1, otherMonth, "a", "y"});
+        f.addInvoice({2, QDate(today.year(), today.month(), 1), "c", "z"});
+        f.addInvoice({4, QDate(), "d", "w"});
+        JournalWindow w(f.state, false);
+        w.show();
+        QCOMPARE(w.objectName(), QStringLiteral("jour"));
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("Журнал счетов-фактур - нажатие на шапку упорядочивает записи по соответствующему полю"));
+        QCOMPARE(f.state.g, QString::number(today.year()));
+        QCOMPARE(f.state.m, QString::number(today.month()));
+        QCOMPARE(f.state.vvv, 0);
+        QCOMPARE(w.yearSpinner()->value(), today.year());
+        QCOMPARE(w.monthList()->currentText(), journal::monthNames().at(today.month() - 1));
+        QCOMPARE(f.regist->order(), 2);
+        const std::vector<int> expected = today.day() == 1 ? std::vector<int>{3, 2} : std::vector<int>{2, 3};
+        QCOMPARE(numbers(w), expected);
+        // The first record by date (the undated one) was current on opening: regnomer and aa.
+        QCOMPARE(f.state.regnomer, data::Decimal::fromInt(4));
+        QCOMPARE(f.state.aa, std::uint32_t(4));
+        QCOMPARE(f.regist->position(), std::uint32_t(4));
+
+        JournalWindow wide(f.state, true);
+        QCOMPARE(wide.objectName(), QStringLiteral("jourq"));
+    }
+
+    void monthAndYearViews() {
+        Fixture f;
+        f.addInvoice({1, QDate(2012, 1, 15), "", ""});
+        f.addInvoice({2, QDate(2012, 10, 1), "", ""});
+        f.addInvoice({3, QDate(2012, 11, 30), "", ""});
+        f.addInvoice({4, QDate(2012, 12, 31), "", ""});
+        f.addInvoice({5, QDate(2011, 12, 31), "", ""});
+        f.addInvoice({6, QDate(), "", ""});
+        f.addInvoice({7, QDate(1999, 1, 5), "", ""});
+        f.addInvoice({8, QDate(2021, 3, 3), "", ""});
+        JournalWindow w(f.state, false);
+        QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        w.show();
+
+        chooseYearAndMonth(w, 2012, 1);
+        QCOMPARE(numbers(w), (std::vector<int>{1}));  // not October to December, not 31.12.2011
+        w.monthList()->setCurrentIndex(9);
+        QCOMPARE(f.state.m, QStringLiteral("10"));
+        QCOMPARE(numbers(w), (std::vector<int>{2}));
+
+        // A year change shows the whole year whatever the month, until the window is active again.
+        w.yearSpinner()->setValue(2011);
+        QCOMPARE(f.state.g, QStringLiteral("2011"));
+        QCOMPARE(numbers(w), (std::vector<int>{5}));
+        w.yearSpinner()->setValue(2012);
+        QCOMPARE(numbers(w), (std::vector<int>{1, 2, 3, 4}));
+        QCOMPARE(w.monthList()->currentIndex(), 9);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&w, &activate);
+        QCOMPARE(numbers(w), (std::vector<int>{2}));
+
+        // December of the year before, with the spinner set back one year.
+        w.yearSpinner()->setValue(2011);
+        w.monthList()->setCurrentIndex(11);
+        QCOMPARE(numbers(w), (std::vector<int>{5}));
+
+        // Text that is no month name gives January.
+        w.monthList()->setEditText(QStringLiteral("что-то"));
+        QCOMPARE(f.state.m, QStringLiteral("1"));
+        w.yearSpinner()->setValue(2012);
+        QApplication::sendEvent(&w, &activate);
+        QCOMPARE(numbers(w), (std::vector<int>{1}));
+        // Typed month names count from their beginning.
+        QLineEdit* monthEdit = w.monthList()->lineEdit();
+        monthEdit->selectAll();
+        typeText(monthEdit, QStringLiteral("ноябрь"));
+        QCOMPARE(f.state.m, QStringLiteral("11"));
+        QCOMPARE(numbers(w), (std::vector<int>{3}));
+
+        // A year typed digit by digit applies each value on the way.
+        auto* yearEdit = w.yearSpinner()->findChild<QLineEdit*>();
+        QVERIFY(yearEdit);
+        yearEdit->selectAll();
+        QTest::keyClick(yearEdit, Qt::Key_2);
+        QCOMPARE(f.state.g, QStringLiteral("2"));
+        QCOMPARE(numbers(w), (std::vector<int>{5, 1, 2, 3, 4, 8}));
+        QTest::keyClick(yearEdit, Qt::Key_0);
+        QCOMPARE(f.state.g, QStringLiteral("20"));
+        QCOMPARE(numbers(w), (std::vector<int>{5, 1, 2, 3, 4, 8}));  // not 1999
+        QTest::keyClick(yearEdit, Qt::Key_1);
+        QTest::keyClick(yearEdit, Qt::Key_2);
+        QCOMPARE(f.state.g, QStringLiteral("2012"));
+        QCOMPARE(numbers(w), (std::vector<int>{1, 2, 3, 4}));
+        QCOMPARE(f.regist->position(), f.regist->visibleAt(0));  // on the first record of the view
+
+        // "Все С-Ф." lists every invoice, the undated one too, until the window is active again.
+        QTest::mouseClick(button(w, "allInvoicesButton"), Qt::LeftButton);
+        QCOMPARE(numbers(w), (std::vector<int>{6, 7, 5, 1, 2, 3, 4, 8}));
+        QCOMPARE(currentNumber(f), 6);
+        QCOMPARE(w.yearSpinner()->value(), 2012);
+        QCOMPARE(w.monthList()->currentText(), QStringLiteral("ноябрь"));
+        QApplication::sendEvent(&w, &activate);
+        QCOMPARE(numbers(w), (std::vector<int>{3}));
+        QCOMPARE(currentNumber(f), 6);  // becoming active does not move the cursor
+        QVERIFY(!w.list()->currentIndex().isValid());
+    }
+
+    void activationAfterAnInvoiceWindowRestoresTheMonth() {
+        Fixture f;
+        f.addInvoice({1, QDate(2012, 1, 15), "", ""});
+        f.addInvoice({2, QDate(2012, 5, 1), "", ""});
+        JournalWindow w(f.state, false);
+        w.show();
+        chooseYearAndMonth(w, 2012, 5);
+        w.yearSpinner()->setValue(2011);
+        w.yearSpinner()->setValue(2012);
+        QCOMPARE(numbers(w), (std::vector<int>{1, 2}));
+        QVERIFY(Fixture::selectNumber(w, 1));
+        int opened = 0;
+        std::uint32_t positionSeen = 0;
+        w.openInvoiceWindow = [&] {
+            ++opened;
+            positionSeen = f.state.poz1;
+        };
+        QTest::mouseClick(button(w, "openInvoiceButton"), Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        QCOMPARE(f.state.regnomer, data::Decimal::fromInt(1));
+        QCOMPARE(positionSeen, std::uint32_t(1));
+        QCOMPARE(numbers(w), (std::vector<int>{2}));
+
+        // A double-click on a cell of columns 2 to 5 opens it too; on the number column nothing.
+        QVERIFY(Fixture::selectNumber(w, 2));
+        const QRect numberCell = w.list()->visualRect(w.model()->index(0, w.model()->columnOf("nomer")));
+        QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, numberCell.center());
+        QTest::mouseDClick(w.list()->viewport(), Qt::LeftButton, {}, numberCell.center());
+        QCOMPARE(opened, 1);
+        const QRect buyerCell = w.list()->visualRect(w.model()->index(0, w.model()->columnOf("pokup")));
+        QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, buyerCell.center());
+        QTest::mouseDClick(w.list()->viewport(), Qt::LeftButton, {}, buyerCell.center());
+        QCOMPARE(opened, 2);
+        QCOMPARE(f.state.poz1, std::uint32_t(2));
+        // The double-click opened the invoice and started no editing of the cell.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QVERIFY(!w.list()->viewport()->findChild<QLineEdit*>());
+    }
+
+    void headerOrders_data() {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("rightClick");
+        QTest::addColumn<int>("order");  // 0: nothing happens
+        struct Row { const char* field; int click, rightNormal, rightWide; };
+        const Row rows[] = {{"nomer", 1, 2, 1}, {"dats", 2, 1, 2}, {"postav", 3, 0, 3}, {"pokup", 4, 0, 4},
+                            {"summands", 0, 0, 0}};
+        for (const Row& r : rows) {
+            for (bool wide : {false, true}) {
+                const char* layout = wide ? "wide" : "normal";
+                QTest::addRow("%s %s click", layout, r.field) << wide << QString(r.field) << false << r.click;
+                QTest::addRow("%s %s right-click", layout, r.field)
+                    << wide << QString(r.field) << true << (wide ? r.rightWide : r.rightNormal);
+            }
+        }
+    }
+    void headerOrders() {
+        QFETCH(bool, wide);
+        QFETCH(QString, field);
+        QFETCH(bool, rightClick);
+        QFETCH(int, order);
+        Fixture f;
+        f.addInvoice({30, QDate(2012, 3, 2), "Бета", "Яков"});
+        f.addInvoice({10, QDate(2012, 3, 3), "Гамма", "Азот"});
+        f.addInvoice({20, QDate(2012, 3, 1), "Альфа", "Марс"});
+        JournalWindow w(f.state, wide);
+        w.resize(wide ? 1015 : 790, 545);
+        w.show();
+        chooseYearAndMonth(w, 2012, 3);
+        QVERIFY(Fixture::selectNumber(w, 10));
+        const int before = order == 3 ? 4 : 3;  // an order the action must change, or keep
+        f.regist->setOrder(before);
+
+        QHeaderView* header = w.list()->horizontalHeader();
+        const int column = w.model()->columnOf(field.toLatin1().constData());
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        if (rightClick) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(header->viewport(), &event);
+        } else {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(f.regist->order(), order == 0 ? before : order);
+        const std::map<int, std::vector<int>> expected = {
+            {1, {10, 20, 30}}, {2, {20, 30, 10}}, {3, {20, 30, 10}}, {4, {10, 20, 30}}};
+        QCOMPARE(numbers(w), expected.at(f.regist->order()));
+        // The current record and the restriction are unchanged; the current row follows it.
+        QCOMPARE(currentNumber(f), 10);
+        QVERIFY(f.regist->hasRestriction());
+        QCOMPARE(w.model()->positionAt(w.list()->currentIndex().row()), f.regist->position());
+    }
+
+    void highlightFollowsTheCurrentRow() {
+        Fixture f;
+        f.state.svt1 = QColor(255, 255, 0);
+        f.addInvoice({1, QDate(2012, 3, 1), "", ""});
+        f.addInvoice({2, QDate(2012, 3, 2), "", ""});
+        f.addInvoice({3, QDate(2012, 3, 3), "", ""});
+        JournalWindow w(f.state, false);
+        w.resize(790, 545);
+        w.show();
+        chooseYearAndMonth(w, 2012, 3);
+        QCOMPARE(currentNumber(f), 1);
+        QCOMPARE(f.state.aa, std::uint32_t(1));
+
+        const QRect cell = w.list()->visualRect(w.model()->index(1, w.model()->columnOf("postav")));
+        QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(currentNumber(f), 2);
+        QCOMPARE(f.state.aa, std::uint32_t(2));
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < w.model()->columnCount(); ++column) {
+                const QModelIndex index = w.model()->index(row, column);
+                const QColor background = index.data(Qt::BackgroundRole).value<QBrush>().color();
+                QCOMPARE(background, row == 1 ? QColor(255, 255, 0) : QColor(Qt::white));
+                QCOMPARE(index.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+            }
+        }
+        // The number column is inactive: a click on it moves nothing and it cannot be edited.
+        const QRect numberCell = w.list()->visualRect(w.model()->index(2, w.model()->columnOf("nomer")));
+        QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, numberCell.center());
+        QCOMPARE(currentNumber(f), 2);
+        QVERIFY(!(w.model()->flags(w.model()->index(2, 0)) & Qt::ItemIsEditable));
+        QVERIFY(!w.model()->setData(w.model()->index(2, 0), QStringLiteral("99")));
+        QCOMPARE(f.regist->record(3).number(u"nomer"), data::Decimal::fromInt(3));
+        // The cursor moved by the program moves the current row and the highlight.
+        f.regist->go(3);
+        QCOMPARE(w.list()->currentIndex().row(), 2);
+        QCOMPARE(f.state.aa, std::uint32_t(3));
+    }
+
+    void editingInPlace() {
+        Fixture f;
+        f.addInvoice({1, QDate(2012, 3, 1), "Альфа", "Покупатель"});
+        f.addInvoice({2, QDate(2012, 3, 2), "Бета", ""});
+        JournalWindow w(f.state, false);
+        QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        w.resize(790, 545);
+        w.show();
+        chooseYearAndMonth(w, 2012, 3);
+        journal::JournalModel& model = *w.model();
+        const int dateColumn = model.columnOf("dats"), sellerColumn = model.columnOf("postav"),
+                  buyerColumn = model.columnOf("pokup"), moneyColumn = model.columnOf("summands");
+        QCOMPARE(model.index(0, moneyColumn).data().toString(), ui::formatMoney(data::Decimal(0, 2)));
+
+        QVERIFY(model.setData(model.index(1, sellerColumn), QStringLiteral("Новый поставщик")));
+        QCOMPARE(f.regist->record(2).text(u"postav"), QStringLiteral("Новый поставщик"));
+        QVERIFY(model.setData(model.index(0, buyerColumn), QStringLiteral("Другой")));
+        QCOMPARE(f.regist->record(1).text(u"pokup"), QStringLiteral("Другой"));
+        QVERIFY(model.setData(model.index(0, moneyColumn), QStringLiteral("1 234 567,5")));
+        QCOMPARE(f.regist->record(1).number(u"summands"), data::Decimal(123456750, 2));
+        QCOMPARE(model.index(0, moneyColumn).data().toString(), ui::formatMoney(data::Decimal(123456750, 2)));
+        QVERIFY(f.errors.empty());
+
+        // Bad values write nothing and are answered with a notice.
+        QVERIFY(!model.setData(model.index(0, moneyColumn), QStringLiteral("12.345")));
+        QVERIFY(!model.setData(model.index(0, dateColumn), QStringLiteral("45.13.2012")));
+        QCOMPARE(f.regist->record(1).number(u"summands"), data::Decimal(123456750, 2));
+        QCOMPARE(f.regist->record(1).date(u"dats"), QDate(2012, 3, 1));
+        QTRY_COMPARE(f.notices.size(), std::size_t(2));
+        QVERIFY(f.notices[0].text.startsWith(QStringLiteral("Неверная сумма")));
+        QVERIFY(f.notices[1].text.startsWith(QStringLiteral("Неверная дата")));
+
+        // A date typed into the cell editor is written at once; the record leaves the month.
+        QVERIFY(Fixture::selectNumber(w, 2));
+        const QModelIndex dateIndex = model.index(1, dateColumn);
+        w.list()->setCurrentIndex(dateIndex);
+        w.list()->edit(dateIndex);
+        auto* editor = qobject_cast<QLineEdit*>(w.list()->indexWidget(dateIndex));
+        QVERIFY(editor);
+        editor->setText(ui::formatDate(QDate(2012, 4, 9)));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(f.regist->record(2).date(u"dats"), QDate(2012, 4, 9));
+        QTRY_COMPARE(numbers(w), (std::vector<int>{1}));
+        // An emptied date is the empty date.
+        QVERIFY(model.setData(model.index(0, dateColumn), QString()));
+        QVERIFY(!f.regist->record(1).date(u"dats").isValid());
+        QTRY_COMPARE(model.rowCount(), 0);
+    }
+
+    void shortcutMenuOnEditableCellsOnly() {
+        Fixture f;
+        f.addInvoice({1, QDate(2012, 3, 1), "Альфа", "Бета"});
+        f.addInvoice({2, QDate(2012, 3, 2), "Гамма", "Дельта"});
+        JournalWindow w(f.state, false);
+        w.resize(790, 545);
+        w.show();
+        w.yearSpinner()->setValue(2012);
+        w.monthList()->setCurrentIndex(2);
+        QStringList shown;
+        ui::setEditMenuHook([&](QMenu* menu) {
+            for (QAction* action : menu->actions()) shown << action->text().section(QLatin1Char('\t'), 0, 0);
+        });
+        const auto rightClick = [&](int row, const char* field) {
+            const QRect cell = w.list()->visualRect(w.model()->index(row, w.model()->columnOf(field)));
+            QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), w.list()->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(w.list()->viewport(), &event);
+        };
+        rightClick(1, "nomer");
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(currentNumber(f), 1);
+        rightClick(1, "pokup");
+        ui::setEditMenuHook({});
+        QCOMPARE(shown, (QStringList{QStringLiteral("Вырезать"), QStringLiteral("Копировать"), QStringLiteral("Вставить"),
+                                     QStringLiteral("Удалить")}));
+        QCOMPARE(currentNumber(f), 2);  // the cell's row became current
+    }
+
+    void deleteAsks_data() {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<std::vector<int>>("listed");
+        QTest::addColumn<int>("current");
+        QTest::newRow("middle, yes") << 2 << true << std::vector<int>{1, 3} << 3;
+        QTest::newRow("middle, no") << 2 << false << std::vector<int>{1, 2, 3} << 3;
+        QTest::newRow("last, yes") << 3 << true << std::vector<int>{1, 2} << 2;
+        QTest::newRow("last, no") << 3 << false << std::vector<int>{1, 2, 3} << 3;
+    }
+    void deleteAsks() {
+        QFETCH(int, selected);
+        QFETCH(bool, yes);
+        QFETCH(std::vector<int>, listed);
+        QFETCH(int, current);
+        Fixture f;
+        f.addInvoice({1, QDate(2012, 3, 1), "", ""});
+        f.addInvoice({2, QDate(2012, 3, 2), "", ""});
+        f.addInvoice({3, QDate(2012, 3, 3), "", ""});
+        f.addInvoice({9, QDate(2012, 4, 3), "", ""});
+        std::map<int, std::vector<std::uint32_t>> lines;
+        for (int nomer : {1, 2, 3, 2, 3}) lines[nomer].push_back(f.addLine(nomer, QStringLiteral("товар")));
+        f.answer = yes ? ui::Answer::Yes : ui::Answer::No;
+        JournalWindow w(f.state, false);
+        w.show();
+        chooseYearAndMonth(w, 2012, 3);
+        QVERIFY(Fixture::selectNumber(w, selected));
+
+        QTest::mouseClick(button(w, "deleteInvoiceButton"), Qt::LeftButton);
+        QCOMPARE(f.questions, (std::vector<QString>{QStringLiteral("Удалить эту запись?")}));
+        QCOMPARE(f.questionTitles, (std::vector<QString>{QString()}));
+        QCOMPARE(f.questionDefaults, (std::vector<ui::Answer>{ui::Answer::No}));
+        QCOMPARE(numbers(w), listed);
+        QCOMPARE(currentNumber(f), current);
+        QCOMPARE(w.model()->positionAt(w.list()->currentIndex().row()), f.regist->position());
+        QCOMPARE(f.state.aa, f.regist->position());
+        QCOMPARE(f.regist->record(std::uint32_t(selected)).isDeleted(), yes);
+        for (const auto& [nomer, positions] : lines) {
+            for (std::uint32_t p : positions) QCOMPARE(f.scheta->record(p).isDeleted(), yes && nomer == selected);
+        }
+        QVERIFY(!f.regist->record(4).isDeleted());
+    }
+
+    void deletingTheOnlyInvoiceOfAMonth() {
+        Fixture f;
+        f.addInvoice({1, QDate(2012, 3, 1), "", ""});
+        f.addInvoice({2, QDate(2012, 4, 1), "", ""});
+        f.answer = ui::Answer::Yes;
+        JournalWindow w(f.state, false);
+        w.show();
+        chooseYearAndMonth(w, 2012, 3);
+        QVERIFY(Fixture::selectNumber(w, 1));
+        QTest::mouseClick(button(w, "deleteInvoiceButton"), Qt::LeftButton);
+        QCOMPARE(w.model()->rowCount(), 0);
+        QVERIFY(f.regist->atEnd());
+
+        int opened = 0;
+        w.openInvoiceWindow = [&] { ++opened; };
+        f.whenNumberingDialog([](journal::NumberingDialog& d) { d.reject(); });
+        QTest::mouseClick(button(w, "deleteInvoiceButton"), Qt::LeftButton);
+        QTest::mouseClick(button(w, "copyInvoiceButton"), Qt::LeftButton);
+        QTest::mouseClick(button(w, "openInvoiceButton"), Qt::LeftButton);
+        QCOMPARE(f.questions.size(), std::size_t(1));
+        QCOMPARE(f.dialogsSeen, 0);
+        QCOMPARE(opened, 0);
+        QVERIFY(!f.regist->record(2).isDeleted());
+    }
+
+    void exitAsksToClose() {
+        Fixture f;
+        JournalWindow w(f.state, false);
+        QSignalSpy closing(&w, &JournalWindow::closeRequested);
+        QTest::mouseClick(button(w, "exitButton"), Qt::LeftButton);
+        QCOMPARE(closing.count(), 1);
+        for (const char* name : {"newInvoiceButton", "copyInvoiceButton", "deleteInvoiceButton", "allInvoicesButton",
+                                 "openInvoiceButton", "registrationJournalButton", "salesBookButton", "exitButton"}) {
+            QVERIFY2(button(w, name), name);
+        }
+    }
+};
+
+QTEST_MAIN(JournalWindowTest)
+#include "test_journal_window.moc"
