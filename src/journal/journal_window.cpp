@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -164,6 +165,7 @@ data::Table* JournalWindow::openTable(const char* name) {
 void JournalWindow::buildScreen() {
     titleLabel_ = new QLabel(kTitle, this);
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel_->setWordWrap(true);
     titleLabel_->setVisible(false);
 
     auto* yearLabel = new QLabel(QStringLiteral("Год"), this);
@@ -206,9 +208,16 @@ void JournalWindow::buildScreen() {
     header->setSortIndicatorShown(false);
     header->setHighlightSections(false);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    const std::vector<int> widths = wide_ ? std::vector<int>{100, 110, 320, 320, 150} : std::vector<int>{80, 90, 230, 230, 130};
-    for (int c = 0; c < model_->columnCount() && c < int(widths.size()); ++c) header->resizeSection(c, widths[std::size_t(c)]);
-    header->setStretchLastSection(true);
+    // The number, date and amount keep their widths; seller and buyer share the rest, so
+    // the list fits the window in either layout without a horizontal scroll bar.
+    const std::vector<int> widths = wide_ ? std::vector<int>{100, 110, 0, 0, 170} : std::vector<int>{80, 100, 0, 0, 150};
+    for (int c = 0; c < model_->columnCount() && c < int(widths.size()); ++c) {
+        if (widths[std::size_t(c)] > 0) {
+            header->resizeSection(c, widths[std::size_t(c)]);
+        } else {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+        }
+    }
     ui::installEditMenu(list_);
 
     connect(header, &QHeaderView::sectionClicked, this, &JournalWindow::headerClicked);
@@ -270,10 +279,15 @@ void JournalWindow::buildScreen() {
     top->addWidget(monthLabel);
     top->addWidget(monthList_);
     top->addStretch(1);
-    auto* buttons = new QHBoxLayout;
+    // The wide layout has room for the eight buttons in one row; the normal one puts them
+    // in two rows of four.
+    auto* buttons = new QGridLayout;
+    const int perRow = wide_ ? 8 : 4;
+    int index = 0;
     for (QPushButton* b : {newButton, copyButton, deleteButton, allButton, openButton, registrationButton,
                            salesBookButton, exitButton}) {
-        buttons->addWidget(b);
+        buttons->addWidget(b, index / perRow, index % perRow);
+        ++index;
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(titleLabel_);
