@@ -1,0 +1,443 @@
+// The table store on a journal of 100 000 invoices and 500 000 lines. Every figure is
+// also given as a ratio measured in the same run: against reading the same file's bytes
+// with std::ifstream, or against a full open of the invoice table. A summary with the
+// targets is printed at the end.
+//
+//   bench_store [benchmark options]
+//   bench_store --measure-memory FOLDER   (internal: a fresh process that opens the whole
+//                                          database and prints its peak memory)
+#include "bench_data.h"
+
+#include "data/schema.h"
+#include "data/table.h"
+
+#include <QProcess>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <map>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// Mean seconds of each measured figure, for the summary.
+std::map<std::string, double>& figures() {
+    static std::map<std::string, double> f;
+    return f;
+}
+
+const data::TableSchema& registSchema() { return *data::schema::find(u"regist"); }
+QString registPath() { return bench::benchDatabase().folder + QStringLiteral("/regist.dbf"); }
+
+// Fresh memory from the system for each read, as a table's records get when it opens (the
+// allocator may otherwise hand back pages it already has, which costs far less here).
+class FreshBuffer {
+public:
+    explicit FreshBuffer(std::size_t n) : n_(n) {
+        p_ = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p_ == MAP_FAILED) std::abort();
+    }
+    ~FreshBuffer() { ::munmap(p_, n_); }
+    FreshBuffer(const FreshBuffer&) = delete;
+    FreshBuffer& operator=(const FreshBuffer&) = delete;
+    char* data() { return static_cast<char*>(p_); }
+
+private:
+    void* p_;
+    std::size_t n_;
+};
+
+double readBytesOnce(const QString& path) {
+    const auto t0 = Clock::now();
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const auto size = std::size_t(in.tellg());
+    FreshBuffer buffer(size);
+    in.seekg(0);
+    in.read(buffer.data(), std::streamsize(size));
+    if (!in || size == 0) std::abort();
+    benchmark::DoNotOptimize(buffer.data());
+    return secondsSince(t0);
+}
+
+// Touching `bytes` of new memory: what each full copy of the new records costs on top of
+// the copying itself.
+double freshMemorySeconds(std::size_t bytes) {
+    const auto t0 = Clock::now();
+    FreshBuffer buffer(bytes);
+    std::memset(buffer.data(), ' ', bytes);
+    benchmark::DoNotOptimize(buffer.data());
+    return secondsSince(t0);
+}
+
+// The median of three reads of the whole file into a new buffer.
+double readBytesSeconds(const QString& path) {
+    double t[3];
+    for (double& x : t) x = readBytesOnce(path);
+    std::sort(std::begin(t), std::end(t));
+    return t[1];
+}
+
+// What any append of `bytes` must pay at least: writing them to a new file and making
+// them durable.
+double writeAndSyncSeconds(const QString& dir, std::size_t bytes) {
+    const QByteArray path = QFile::encodeName(dir + QStringLiteral("/write-baseline.bin"));
+    std::vector<char> buffer(bytes, ' ');
+    const auto t0 = Clock::now();
+    const int fd = ::open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    if (fd < 0 || ::pwrite(fd, buffer.data(), bytes, 0) != ssize_t(bytes) || ::fdatasync(fd) != 0) std::abort();
+    ::close(fd);
+    const double s = secondsSince(t0);
+    ::unlink(path.constData());
+    return s;
+}
+
+std::unique_ptr<data::Table> openRegist(const std::vector<data::OrderSpec>& orders, data::Durability d = data::Durability::Flush) {
+    data::Table::Options o;
+    o.orders = orders;
+    o.durability = d;
+    auto t = data::Table::open(registPath(), o);
+    if (!t) {
+        std::fprintf(stderr, "%s\n", t.message().toUtf8().constData());
+        std::abort();
+    }
+    return std::move(*t);
+}
+
+// The month view of the journal window: the invoices whose date starts with the year and
+// month, tested on the raw date bytes.
+data::Predicate monthRestriction(const data::Table& t, int year, int month) {
+    const int dats = t.fieldIndex(u"dats");
+    char prefix[7];
+    std::snprintf(prefix, sizeof prefix, "%04d%02d", year, month);
+    const std::string wanted(prefix, 6);
+    return [dats, wanted](const data::Record& r) { return r.raw(dats).substr(0, 6) == wanted; };
+}
+
+void BM_ReadRegistBytes(benchmark::State& state) {
+    double best = 1e30;
+    for (auto _ : state) {
+        const double s = readBytesOnce(registPath());
+        state.SetIterationTime(s);
+        best = std::min(best, s);
+    }
+    figures()["read regist"] = best;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * QFileInfo(registPath()).size());
+}
+
+void BM_OpenRegistAllOrders(benchmark::State& state) {
+    double best = 1e30;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto t = openRegist(registSchema().orders);
+        const double s = secondsSince(t0);
+        benchmark::DoNotOptimize(t->visibleCount());
+        state.SetIterationTime(s);
+        best = std::min(best, s);
+    }
+    const double mean = best;
+    figures()["open regist"] = mean;
+    state.counters["ratio_to_read"] = mean / figures()["read regist"];
+}
+
+// Where an open's time goes: no order (read and check the file), then each order alone.
+void BM_OpenRegistBreakdown(benchmark::State& state) {
+    const int order = int(state.range(0));
+    std::vector<data::OrderSpec> orders;
+    if (order > 0) orders.push_back(registSchema().orders[std::size_t(order - 1)]);
+    double best = 1e30;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto t = openRegist(orders);
+        const double s = secondsSince(t0);
+        state.SetIterationTime(s);
+        best = std::min(best, s);
+    }
+    const double mean = best;
+    const std::string name = order == 0 ? "open regist, no order" : std::string("open regist, order ") + registSchema().orders[std::size_t(order - 1)].tag;
+    figures()[name] = mean;
+    state.SetLabel(name);
+    state.counters["ratio_to_read"] = mean / figures()["read regist"];
+}
+
+// The journal's month view: a month restriction on the date order, then the first 30 rows
+// read as the grid reads them.
+void BM_MonthViewFirst30Rows(benchmark::State& state) {
+    auto t = openRegist(registSchema().orders);
+    t->setOrder(2);
+    const int fields[] = {t->fieldIndex(u"nomer"), t->fieldIndex(u"dats"), t->fieldIndex(u"postav"), t->fieldIndex(u"pokup"),
+                          t->fieldIndex(u"summands")};
+    double best = 1e30;
+    int month = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const int year = 2010 + (month / 12) % 6;
+        const int m = 1 + month % 12;
+        ++month;
+        const auto t0 = Clock::now();
+        t->setRestriction(monthRestriction(*t, year, m));
+        t->first();
+        for (int row = 0; row < 30 && row < t->visibleCount(); ++row) {
+            const data::Record r = t->record(t->visibleAt(row));
+            for (int f : fields) benchmark::DoNotOptimize(r.value(f));
+        }
+        const double s = secondsSince(t0);
+        rows += std::size_t(t->visibleCount());
+        state.SetIterationTime(s);
+        best = std::min(best, s);
+    }
+    const double mean = best;
+    figures()["month view"] = mean;
+    state.counters["fraction_of_open"] = mean / figures()["open regist"];
+    state.counters["rows_in_month"] = double(rows) / double(state.iterations());
+}
+
+// A header click: another order over the same restriction (0: no restriction, 1: a month).
+void BM_SwitchOrder(benchmark::State& state) {
+    auto t = openRegist(registSchema().orders);
+    if (state.range(0) == 1) t->setRestriction(monthRestriction(*t, 2013, 3));
+    double best = 1e30;
+    int order = 1;
+    for (auto _ : state) {
+        order = order % 4 + 1;
+        const auto t0 = Clock::now();
+        t->setOrder(order);
+        t->first();
+        const double s = secondsSince(t0);
+        state.SetIterationTime(s);
+        best = std::min(best, s);
+    }
+    const double mean = best;
+    const std::string name = state.range(0) == 1 ? "switch order, month view" : "switch order, all invoices";
+    figures()[name] = mean;
+    state.SetLabel(name);
+    state.counters["fraction_of_open"] = mean / figures()["open regist"];
+}
+
+// Loading: every record of another table file appended by field name into an empty
+// invoice table (0: the earlier installation's layout and code page; 1: the same layout,
+// as from a backup).
+void BM_AppendFromFile(benchmark::State& state) {
+    const bool sameLayout = state.range(0) == 1;
+    const QString source = sameLayout ? registPath() : bench::benchDatabase().legacyTable;
+    const double readSource = readBytesSeconds(source);
+    std::fprintf(stderr, "source %s: %lld bytes, read in %.1f ms\n", source.toLocal8Bit().constData(),
+                 static_cast<long long>(QFileInfo(source).size()), readSource * 1e3);
+    QTemporaryDir dir;
+    double best = 1e30, closing = 0, openingSource = 0;
+    std::size_t appendedBytes = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const QString target = dir.filePath(QStringLiteral("regist%1.dbf").arg(n++));
+        const auto& s = registSchema();
+        if (!data::Table::create(target, s.fields, s.orders, QByteArray("journal.dbc"))) std::abort();
+        data::Table::Options o;
+        o.orders = s.orders;
+        o.mode = data::OpenMode::Exclusive;
+        o.durability = data::Durability::Sync;
+        auto t = data::Table::open(target, o);
+        if (!t) std::abort();
+        const auto t0 = Clock::now();
+        auto appended = (*t)->appendFrom(source);
+        const double sec = secondsSince(t0);
+        if (!appended || *appended < 100000) std::abort();
+        appendedBytes = std::size_t(*appended) * (*t)->header().recordLength;
+        const auto t1 = Clock::now();
+        if (!(*t)->close()) std::abort();
+        closing += secondsSince(t1);
+        t->reset();
+        QFile::remove(target);
+        // The part of appendFrom that only opens the other file.
+        const auto t2 = Clock::now();
+        auto src = data::Table::open(source, data::Table::Options{});
+        openingSource += secondsSince(t2);
+        state.SetIterationTime(sec);
+        best = std::min(best, sec);
+    }
+    const double iters = double(state.iterations());
+    const std::string name = sameLayout ? "append from file, same layout" : "append from file, earlier layout";
+    figures()[name] = best;
+    figures()[name + ": read source"] = readSource;
+    figures()[name + ": open source"] = openingSource / iters;
+    figures()[name + ": close (index write)"] = closing / iters;
+    figures()[name + ": write and sync"] =
+        writeAndSyncSeconds(dir.path(), appendedBytes);
+    figures()[name + ": fresh memory"] = freshMemorySeconds(appendedBytes);
+    state.SetLabel(name);
+    state.counters["ratio_to_read"] = best / readSource;
+    state.counters["close_index_s"] = closing / iters;
+}
+
+// 1 000 new invoices as the numbering dialog and the invoice window make them: append,
+// then the header fields (0: durable writes, the program's mode; 1: flushed only).
+void BM_Append1000Invoices(benchmark::State& state) {
+    const data::Durability d = state.range(0) == 0 ? data::Durability::Sync : data::Durability::Flush;
+    auto t = openRegist(registSchema().orders, d);
+    double best = 1e30;
+    int number = 900000;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < 1000; ++i) {
+            if (!t->append()) std::abort();
+            if (!t->setValues({{QStringLiteral("nomer"), ++number},
+                               {QStringLiteral("dats"), QDate(2016, 1, 1 + i % 28)},
+                               {QStringLiteral("postav"), QStringLiteral("ООО «Заря»")},
+                               {QStringLiteral("pokup"), QStringLiteral("ЗАО «Меридиан-%1»").arg(i % 97)},
+                               {QStringLiteral("adpokup"), QStringLiteral("г. Тверь, ул. Садовая, д. %1").arg(i)},
+                               {QStringLiteral("summas"), QStringLiteral("1000.00")},
+                               {QStringLiteral("nds"), QStringLiteral("180.00")},
+                               {QStringLiteral("summands"), QStringLiteral("1180.00")}}))
+                std::abort();
+        }
+        const double s = secondsSince(t0);
+        state.SetIterationTime(s);
+        best = std::min(best, s);
+    }
+    const double mean = best;
+    const std::string name = d == data::Durability::Sync ? "append 1000 invoices, sync" : "append 1000 invoices, flush";
+    figures()[name] = mean;
+    state.SetLabel(name);
+    state.counters["ratio_to_read"] = mean / figures()["read regist"];
+    state.counters["us_per_invoice"] = mean * 1e3;
+    const auto t1 = Clock::now();
+    if (!t->close()) std::abort();
+    figures()[name + ": close (index write)"] = secondsSince(t1);
+}
+
+BENCHMARK(BM_ReadRegistBytes)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRegistAllOrders)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRegistBreakdown)->DenseRange(0, 4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthViewFirst30Rows)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SwitchOrder)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendFromFile)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Append1000Invoices)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0) return std::stol(line.substr(prefix.size()));
+    }
+    return -1;
+}
+
+// In a fresh process: open the database and every one of its tables, then report.
+int measureMemory(const QString& folder) {
+    const long before = statusKb("VmHWM");
+    const auto t0 = Clock::now();
+    data::Database::Options options;
+    options.createIfMissing = false;
+    auto db = data::Database::open(folder, options);
+    if (!db) return 3;
+    for (const data::TableSchema& s : data::schema::tables()) {
+        if (!(*db)->table(QString::fromLatin1(s.name))) return 4;
+    }
+    const double opened = secondsSince(t0);
+    std::printf("%ld %ld %ld %.6f\n", before, statusKb("VmHWM"), statusKb("VmRSS"), opened);
+    return 0;
+}
+
+struct Memory {
+    long beforeKb = -1, peakKb = -1, rssKb = -1;
+    double openSeconds = 0;
+};
+
+Memory memoryOfWholeDatabase() {
+    QProcess p;
+    p.start(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(), {QStringLiteral("--measure-memory"), bench::benchDatabase().folder});
+    p.waitForFinished(300000);
+    Memory m;
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (p.exitCode() == 0 && parts.size() == 4) {
+        m.beforeKb = parts[0].toLong();
+        m.peakKb = parts[1].toLong();
+        m.rssKb = parts[2].toLong();
+        m.openSeconds = parts[3].toDouble();
+    }
+    return m;
+}
+
+void printSummary(const Memory& memory) {
+    auto& f = figures();
+    auto get = [&](const std::string& k) { return f.count(k) ? f[k] : 0.0; };
+    const double read = get("read regist"), open = get("open regist");
+    std::printf("\n==== Summary (best of each benchmark's runs; ratios against figures of the same run) ====\n");
+    std::printf("database: %d invoices, %d lines, %.1f MB of files (regist.dbf %.1f MB), generated in %.1f s\n",
+                bench::kInvoices, bench::kLines, double(bench::benchDatabase().databaseBytes) / 1e6,
+                double(bench::benchDatabase().registBytes) / 1e6, bench::benchDatabase().generationSeconds);
+    auto row = [](const char* what, double value, const char* unit, const char* target, bool met) {
+        std::printf("  %-58s %10.4f %-4s %-14s %s\n", what, value, unit, target, met ? "met" : "MISSED");
+    };
+    std::printf("  read regist.dbf bytes (baseline)                           %10.1f ms\n", read * 1e3);
+    std::printf("  open regist with its 4 orders                              %10.1f ms\n", open * 1e3);
+    row("open regist with all orders / read bytes", open / read, "x", "within 5x", open / read <= 5);
+    std::printf("    breakdown: no order %.1f ms", get("open regist, no order") * 1e3);
+    for (const data::OrderSpec& o : registSchema().orders)
+        std::printf(", +%s %.1f ms", o.tag, (get(std::string("open regist, order ") + o.tag) - get("open regist, no order")) * 1e3);
+    std::printf("\n");
+    row("month restriction + first 30 rows / open", get("month view") / open, "", "under 0.02", get("month view") / open < 0.02);
+    std::printf("    (%.3f ms)\n", get("month view") * 1e3);
+    for (const char* k : {"switch order, all invoices", "switch order, month view"}) {
+        const std::string label = std::string(k) + " / open";
+        row(label.c_str(), get(k) / open, "", "small fraction", get(k) / open < 0.05);
+        std::printf("    (%.3f ms)\n", get(k) * 1e3);
+    }
+    for (const char* k : {"append 1000 invoices, sync", "append 1000 invoices, flush"}) {
+        const std::string label = std::string(k) + " / read bytes";
+        std::printf("  %-58s %10.4f x    (%.1f ms, %.0f us per invoice; closing then writes the index in %.1f ms)\n",
+                    label.c_str(), get(k) / read, get(k) * 1e3, get(k) * 1e3, get(std::string(k) + ": close (index write)") * 1e3);
+    }
+    for (const char* k : {"append from file, earlier layout", "append from file, same layout"}) {
+        const std::string base(k);
+        const double r = get(base + ": read source");
+        const std::string label = base + " / read source";
+        row(label.c_str(), get(base) / r, "x", "within 3x", get(base) / r <= 3);
+        std::printf("    (%.1f ms; reading the source's bytes %.1f ms; within appendFrom: opening the source as a table %.1f ms,\n"
+                    "     writing and syncing the new records' bytes at least %.1f ms, building the 4 orders about %.1f ms,\n"
+                    "     each copy of the new records into new memory at least %.1f ms; closing then writes the index in %.1f ms)\n",
+                    get(base) * 1e3, r * 1e3, get(base + ": open source") * 1e3, get(base + ": write and sync") * 1e3,
+                    (get("open regist") - get("open regist, no order")) * 1e3, get(base + ": fresh memory") * 1e3,
+                    get(base + ": close (index write)") * 1e3);
+    }
+    if (memory.peakKb > 0) {
+        const double files = double(bench::benchDatabase().databaseBytes) / 1024.0;
+        row("peak memory (VmHWM) with the whole database open / files", double(memory.peakKb) / files, "x", "under 2x",
+            double(memory.peakKb) / files < 2);
+        std::printf("    (peak %.1f MB, of which %.1f MB before opening; files %.1f MB; all 12 tables opened in %.0f ms)\n",
+                    double(memory.peakKb) / 1024, double(memory.beforeKb) / 1024, files / 1024, memory.openSeconds * 1e3);
+    } else {
+        std::printf("  peak memory: the measuring process failed\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--measure-memory") return measureMemory(QString::fromLocal8Bit(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    try {
+        const auto& db = bench::benchDatabase();
+        std::fprintf(stderr, "generated %s in %.1f s\n", db.folder.toLocal8Bit().constData(), db.generationSeconds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "generating the database failed: %s\n", e.what());
+        return 1;
+    }
+    const Memory memory = memoryOfWholeDatabase();
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary(memory);
+    benchmark::Shutdown();
+    return 0;
+}

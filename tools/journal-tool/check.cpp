@@ -1,0 +1,281 @@
+#include "check.h"
+
+#include "locate.h"
+#include "output.h"
+#include "readonly_fs.h"
+
+#include "data/cdx_file.h"
+#include "data/container.h"
+#include "data/memo_file.h"
+#include "data/schema.h"
+#include "data/table.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
+
+namespace tool {
+namespace {
+
+class Report {
+public:
+    explicit Report(std::FILE* out) : out_(out) {}
+    void fault(const QString& line) {
+        ++faults_;
+        printLine(out_, line);
+    }
+    void note(const QString& file, const QString& what) {
+        ++notes_;
+        printLine(out_, QStringLiteral("%1: замечание: %2").arg(file, what));
+    }
+    void ok(const QString& line) { printLine(out_, line); }
+    int faults() const { return faults_; }
+    int notes() const { return notes_; }
+
+private:
+    std::FILE* out_;
+    int faults_ = 0;
+    int notes_ = 0;
+};
+
+QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+
+std::optional<QByteArray> readWhole(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll();
+}
+
+// The key as a reader can make sense of it: text keys in the table's code page, other
+// keys in hexadecimal.
+QString showKey(const QByteArray& key, bool character, const data::Table& table) {
+    if (character) return table.header().codepage().decode(std::string_view(key.constData(), std::size_t(key.size()))).trimmed();
+    return QString::fromLatin1(key.toHex());
+}
+
+bool sameKind(char a, char b) {
+    auto norm = [](char t) { return t == 'F' ? 'N' : t; };
+    return norm(a) == norm(b);
+}
+
+// The fields the program needs, with their kinds.
+void checkLayout(const data::TableSchema& schema, const data::Table& table, Report& report) {
+    const QString file = fileName(table.path());
+    for (const data::FieldSpec& spec : schema.fields) {
+        const int i = table.fieldIndex(QString::fromLatin1(spec.name));
+        if (i < 0) {
+            report.fault(QStringLiteral("%1: нет поля %2").arg(file, QLatin1String(spec.name)));
+            continue;
+        }
+        const data::Field& f = table.fields()[std::size_t(i)];
+        if (!sameKind(f.type, spec.type)) {
+            report.fault(QStringLiteral("%1: поле %2 имеет тип %3, а должно иметь тип %4")
+                             .arg(file, f.name, QString(QLatin1Char(f.type)), QString(QLatin1Char(spec.type))));
+        } else if (spec.type != 'M' && (f.length != spec.length || f.decimals != spec.decimals)) {
+            report.note(file, QStringLiteral("поле %1 имеет размер %2,%3 вместо %4,%5")
+                                  .arg(f.name).arg(f.length).arg(f.decimals).arg(spec.length).arg(spec.decimals));
+        }
+    }
+}
+
+// The header's record count against the bytes after the header: the records and at most
+// the end-of-file mark. A shorter file does not open at all.
+void checkSize(const data::Table& table, Report& report) {
+    const QString file = fileName(table.path());
+    const data::DbfHeader& h = table.header();
+    const std::int64_t expected = std::int64_t(h.headerLength) + std::int64_t(h.recordCount) * h.recordLength;
+    const std::int64_t size = QFileInfo(table.path()).size();
+    if (size == expected) return;
+    if (size == expected + 1) {
+        QFile f(table.path());
+        char last = 0;
+        if (f.open(QIODevice::ReadOnly) && f.seek(expected) && f.getChar(&last) && last == 0x1A) return;
+        report.note(file, QStringLiteral("последний байт файла не является признаком конца файла"));
+        return;
+    }
+    const std::int64_t extra = size - expected;
+    report.note(file, QStringLiteral("после последней записи %1 байт, не учтённых в заголовке "
+                                     "(запись, не завершённая при сбое?)").arg(extra));
+}
+
+void checkMemos(const data::Table& table, Report& report) {
+    const data::MemoFile* memo = table.memo();
+    if (!memo) return;
+    const QString file = fileName(memo->path());
+    for (const data::Field& f : table.fields()) {
+        if (!f.isMemo() || f.length != 4) continue;
+        for (std::uint32_t p = 1; p <= table.recordCount(); ++p) {
+            const auto raw = table.record(p).raw(table.fieldIndex(f.name));
+            std::uint32_t block = 0;
+            for (int i = 3; i >= 0; --i) block = (block << 8) | std::uint8_t(raw[std::size_t(i)]);
+            if (block == 0) continue;
+            if (auto read = memo->read(block); !read) {
+                report.fault(QStringLiteral("%1: запись %2, поле %3: %4").arg(file).arg(p).arg(f.name, read.message()));
+                return;
+            }
+        }
+    }
+}
+
+// Each tag of the index file against the order the table builds from its records.
+void checkIndex(const data::TableSchema& schema, const data::Table& table, const QString& cdxPath,
+                const std::optional<QByteArray>& image, Report& report) {
+    const QString dbfFile = fileName(table.path());
+    if (!table.header().hasCdx())
+        report.fault(QStringLiteral("%1: в заголовке не отмечен структурный индексный файл").arg(dbfFile));
+    if (!image) {
+        report.fault(QStringLiteral("%1: индексный файл не найден").arg(fileName(cdxPath)));
+        return;
+    }
+    const QString file = fileName(cdxPath);
+    auto characterKey = [&](const data::CdxTag& tag) {
+        const int f = table.fieldIndex(QString::fromLatin1(tag.expression).trimmed());
+        return f < 0 || table.fields()[std::size_t(f)].type == 'C';
+    };
+    auto parsed = data::cdx::parse(*image, file, characterKey);
+    if (!parsed) {
+        report.fault(parsed.message());
+        return;
+    }
+    const std::vector<data::CdxTag>& tags = *parsed;
+    const int expectedCount = int(schema.orders.size());
+    if (int(tags.size()) != expectedCount)
+        report.fault(QStringLiteral("%1: тегов %2, а должно быть %3").arg(file).arg(tags.size()).arg(expectedCount));
+    const int n = std::min<int>(int(tags.size()), expectedCount);
+    for (int i = 0; i < n; ++i) {
+        const data::CdxTag& tag = tags[std::size_t(i)];
+        const data::OrderSpec& spec = schema.orders[std::size_t(i)];
+        const int order = i + 1;
+        if (tag.name.compare(QByteArray(spec.tag), Qt::CaseInsensitive) != 0) {
+            report.fault(QStringLiteral("%1: тег %2 называется %3, а должен называться %4")
+                             .arg(file).arg(order).arg(QString::fromLatin1(tag.name), QLatin1String(spec.tag)));
+            continue;
+        }
+        const QString tagName = QString::fromLatin1(tag.name);
+        if (QString::fromLatin1(tag.expression).trimmed().compare(QLatin1String(spec.field), Qt::CaseInsensitive) != 0) {
+            report.fault(QStringLiteral("%1: тег %2 упорядочивает по выражению %3, а должен по полю %4")
+                             .arg(file, tagName, QString::fromLatin1(tag.expression), QLatin1String(spec.field)));
+            continue;
+        }
+        if (!tag.forExpression.isEmpty())
+            report.fault(QStringLiteral("%1: у тега %2 есть условие отбора %3").arg(file, tagName, QString::fromLatin1(tag.forExpression)));
+        const std::vector<std::uint32_t>& positions = table.orderPositions(order);
+        const bool character = characterKey(tag);
+        if (table.recordCount() > 0 && tag.keyLength != table.indexKey(order, 1).size()) {
+            report.fault(QStringLiteral("%1: длина ключа тега %2 равна %3, а должна быть %4")
+                             .arg(file, tagName).arg(tag.keyLength).arg(table.indexKey(order, 1).size()));
+            continue;
+        }
+        if (tag.keys.size() != positions.size()) {
+            report.fault(QStringLiteral("%1: в теге %2 ключей %3, а записей в %4 — %5 (индекс устарел или повреждён)")
+                             .arg(file, tagName).arg(tag.keys.size()).arg(dbfFile).arg(positions.size()));
+        }
+        const std::size_t common = std::min(tag.keys.size(), positions.size());
+        for (std::size_t k = 0; k < common; ++k) {
+            const auto& [key, recno] = tag.keys[k];
+            const QByteArray expected = table.indexKey(order, positions[k]);
+            if (recno == positions[k] && key == expected) continue;
+            report.fault(QStringLiteral("%1: тег %2 расходится с таблицей в ключе %3: в индексе запись %4 «%5», "
+                                        "по таблице запись %6 «%7»")
+                             .arg(file, tagName).arg(k + 1).arg(recno)
+                             .arg(showKey(key, character, table)).arg(positions[k])
+                             .arg(showKey(expected, character, table)));
+            break;
+        }
+    }
+}
+
+void checkTable(const data::TableSchema& schema, const DatabaseFolder& db, ReadOnlyFileSystem& fs, Report& report) {
+    const QString name = QString::fromLatin1(schema.name);
+    const QString dbfName = name + QStringLiteral(".dbf");
+    const QString path = db.find(dbfName);
+    if (path.isEmpty()) {
+        report.fault(QStringLiteral("%1: файл таблицы не найден").arg(dbfName));
+        return;
+    }
+    const int faultsBefore = report.faults();
+    // The index is read before the table is opened: what is checked is the file as it was.
+    QString cdxPath;
+    std::optional<QByteArray> cdxImage;
+    if (!schema.orders.empty()) {
+        const QFileInfo info(path);
+        const QString cdxName = info.completeBaseName() + (info.suffix().at(0).isUpper() ? QStringLiteral(".CDX") : QStringLiteral(".cdx"));
+        cdxPath = findInFolder(info.path(), cdxName);
+        if (cdxPath.isEmpty()) cdxPath = info.path() + QLatin1Char('/') + cdxName;
+        else cdxImage = readWhole(cdxPath);
+    }
+    data::Table::Options options;
+    options.mode = data::OpenMode::Shared;
+    options.durability = data::Durability::Flush;
+    options.orders = schema.orders;
+    options.fs = &fs;
+    auto opened = data::Table::open(path, options);
+    if (!opened) {
+        report.fault(opened.message());
+        return;
+    }
+    const data::Table& table = **opened;
+    checkLayout(schema, table, report);
+    checkSize(table, report);
+    checkMemos(table, report);
+    if (!schema.orders.empty()) checkIndex(schema, table, cdxPath, cdxImage, report);
+    if (schema.oneRecord && table.recordCount() == 0)
+        report.fault(QStringLiteral("%1: в таблице нет ни одной записи, а программе нужна первая").arg(fileName(path)));
+    if (report.faults() == faultsBefore)
+        report.ok(QStringLiteral("%1: OK, записей: %2").arg(fileName(path)).arg(table.recordCount()));
+    // Closing writes nothing: the file system refuses every write.
+}
+
+void checkContainer(const DatabaseFolder& db, ReadOnlyFileSystem& fs, Report& report) {
+    const QString file = fileName(db.container);
+    const int faultsBefore = report.faults();
+    auto listed = data::container::listTables(fs, db.container);
+    if (!listed) {
+        report.fault(listed.message());
+        return;
+    }
+    QStringList expected;
+    for (const data::TableSchema& t : data::schema::tables()) expected << QString::fromLatin1(t.name);
+    for (const QString& name : expected) {
+        if (!listed->contains(name)) report.fault(QStringLiteral("%1: в контейнере нет таблицы %2").arg(file, name));
+    }
+    for (const QString& name : *listed) {
+        if (!expected.contains(name)) report.fault(QStringLiteral("%1: в контейнере лишняя таблица %2").arg(file, name));
+        else if (listed->count(name) > 1) report.fault(QStringLiteral("%1: таблица %2 указана в контейнере несколько раз").arg(file, name));
+    }
+    const QFileInfo info(db.container);
+    const QString dcxName = info.completeBaseName() + (info.suffix().at(0).isUpper() ? QStringLiteral(".DCX") : QStringLiteral(".dcx"));
+    const QString dcx = findInFolder(info.path(), dcxName);
+    if (dcx.isEmpty()) {
+        report.fault(QStringLiteral("%1: индексный файл контейнера не найден").arg(dcxName));
+    } else if (auto image = readWhole(dcx); !image) {
+        report.fault(QStringLiteral("%1: файл не читается").arg(dcxName));
+    } else if (auto tags = data::cdx::parse(*image, fileName(dcx)); !tags) {
+        report.fault(tags.message());
+    }
+    if (report.faults() == faultsBefore) report.ok(QStringLiteral("%1: OK, таблиц: %2").arg(file).arg(listed->size()));
+}
+
+}  // namespace
+
+int runCheck(const QString& workingFolder, std::FILE* out) {
+    DatabaseFolder db;
+    QString error;
+    if (!locateDatabase(workingFolder, &db, &error)) {
+        printLine(stderr, error);
+        return kExitUsage;
+    }
+    Report report(out);
+    ReadOnlyFileSystem fs;
+    checkContainer(db, fs, report);
+    for (const data::TableSchema& t : data::schema::tables()) checkTable(t, db, fs, report);
+    if (report.faults() == 0)
+        report.ok(QStringLiteral("Итог: ошибок нет%1").arg(report.notes() ? QStringLiteral(", замечаний: %1").arg(report.notes()) : QString()));
+    else
+        report.ok(QStringLiteral("Итог: ошибок: %1%2").arg(report.faults()).arg(report.notes() ? QStringLiteral(", замечаний: %1").arg(report.notes()) : QString()));
+    return report.faults() == 0 ? kExitOk : kExitFaults;
+}
+
+}  // namespace tool
