@@ -192,46 +192,60 @@ QString Table::name() const { return QFileInfo(path_).completeBaseName().toLower
 
 // ---------------------------------------------------------------- orders
 
-std::uint64_t Table::numericKey(const Order& order, std::uint32_t position) const {
+std::uint64_t Table::sortKeyOfValue(const Order& order, const Value& value) const {
+    const Field& f = header_.fields[std::size_t(order.field)];
+    constexpr std::uint64_t kSign = 1ull << 63;
+    if (f.type == 'D') {
+        const QDate d = value.toDate();
+        return d.isValid() ? std::uint64_t(d.toJulianDay()) + kSign : kSign;
+    }
+    std::int64_t units = 0;
+    if (const auto* dbl = std::get_if<double>(&value)) units = Decimal::fromDouble(*dbl, 4).units();
+    else units = value.toDecimal(f.type == 'Y' ? 4 : (f.type == 'B' ? 4 : f.decimals)).units();
+    return std::uint64_t(units) ^ kSign;
+}
+
+std::uint64_t Table::sortKey(const Order& order, std::uint32_t position) const {
     const Field& f = header_.fields[std::size_t(order.field)];
     const char* rec = recordBytes(position);
+    if (!order.numeric) {
+        // The first eight bytes of the text, big-endian, so that they compare as the bytes do.
+        std::uint64_t k = 0;
+        const int n = std::min(8, keyLengthOf(f));
+        for (int i = 0; i < 8; ++i) k = (k << 8) | (i < n ? std::uint8_t(rec[f.offset + i]) : 0u);
+        return k;
+    }
     if (f.type == 'D') {
         const QDate d = dateFromDbf(rec + f.offset);
         return d.isValid() ? std::uint64_t(d.toJulianDay()) + (1ull << 63) : (1ull << 63);
     }
-    const Value v = dbf::decode(header_, f, rec, nullptr);
-    std::int64_t units = 0;
-    if (const auto* dbl = std::get_if<double>(&v)) units = Decimal::fromDouble(*dbl, 4).units();
-    else units = v.toDecimal(f.type == 'Y' ? 4 : f.decimals).units();
-    return std::uint64_t(units) ^ (1ull << 63);
+    return sortKeyOfValue(order, dbf::decode(header_, f, rec, nullptr));
 }
 
 bool Table::keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const {
-    if (order.numeric) {
-        const std::uint64_t ka = order.numericKeys[a - 1];
-        const std::uint64_t kb = order.numericKeys[b - 1];
-        if (ka != kb) return ka < kb;
-        return a < b;
+    const std::uint64_t ka = order.keys[a - 1];
+    const std::uint64_t kb = order.keys[b - 1];
+    if (ka != kb) return ka < kb;
+    if (!order.numeric) {
+        const Field& f = header_.fields[std::size_t(order.field)];
+        const int n = keyLengthOf(f);
+        if (n > 8) {
+            const int c = std::memcmp(recordBytes(a) + f.offset + 8, recordBytes(b) + f.offset + 8, std::size_t(n - 8));
+            if (c != 0) return c < 0;
+        }
     }
-    const Field& f = header_.fields[std::size_t(order.field)];
-    const int c = std::memcmp(recordBytes(a) + f.offset, recordBytes(b) + f.offset, std::size_t(keyLengthOf(f)));
-    if (c != 0) return c < 0;
     return a < b;
 }
 
 void Table::buildOrder(Order& order) {
     const std::uint32_t n = header_.recordCount;
     const Field& f = header_.fields[std::size_t(order.field)];
-    order.numericKeys.clear();
     order.numeric = numericKind(f.type);
-    if (order.numeric) {
-        order.numericKeys.resize(n);
-        for (std::uint32_t p = 1; p <= n; ++p) order.numericKeys[p - 1] = numericKey(order, p);
-    }
+    order.keys.resize(n);
+    for (std::uint32_t p = 1; p <= n; ++p) order.keys[p - 1] = sortKey(order, p);
     order.sorted.resize(n);
     std::iota(order.sorted.begin(), order.sorted.end(), 1u);
-    std::stable_sort(order.sorted.begin(), order.sorted.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return keyLess(order, a, b); });
+    std::sort(order.sorted.begin(), order.sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return keyLess(order, a, b); });
 }
 
 void Table::removeFromOrders(std::uint32_t position, const std::vector<int>& orderIndexes) {
@@ -246,10 +260,8 @@ void Table::removeFromOrders(std::uint32_t position, const std::vector<int>& ord
 void Table::insertIntoOrders(std::uint32_t position, const std::vector<int>& orderIndexes) {
     for (int i : orderIndexes) {
         Order& o = orders_[std::size_t(i)];
-        if (o.numeric) {
-            if (o.numericKeys.size() < position) o.numericKeys.resize(position);
-            o.numericKeys[position - 1] = numericKey(o, position);
-        }
+        if (o.keys.size() < position) o.keys.resize(position);
+        o.keys[position - 1] = sortKey(o, position);
         auto it = std::lower_bound(o.sorted.begin(), o.sorted.end(), position,
                                    [&](std::uint32_t a, std::uint32_t b) { return keyLess(o, a, b); });
         o.sorted.insert(it, position);
@@ -266,14 +278,16 @@ void Table::setOrder(int number) {
     notify(TableChange::VisibleRowsReset);
 }
 
-void Table::setRestriction(Predicate predicate) {
+void Table::setRestriction(Predicate predicate, KeyRange range) {
     restriction_ = std::move(predicate);
+    restrictionRange_ = restriction_ ? std::move(range) : KeyRange{};
     rebuildVisible();
     notify(TableChange::VisibleRowsReset);
 }
 
 void Table::clearRestriction() {
     restriction_ = nullptr;
+    restrictionRange_ = KeyRange{};
     rebuildVisible();
     notify(TableChange::VisibleRowsReset);
 }
@@ -288,6 +302,27 @@ bool Table::isVisible(std::uint32_t position) const {
 void Table::rebuildVisible() {
     visible_.clear();
     const std::uint32_t n = header_.recordCount;
+    const int hinted = restrictionRange_.order;
+    if (restriction_ && hinted >= 1 && hinted <= orderCount() && orders_[std::size_t(hinted - 1)].numeric) {
+        // Only the records inside the key stretch can pass: find them by binary search.
+        const Order& o = orders_[std::size_t(hinted - 1)];
+        const std::uint64_t low = sortKeyOfValue(o, restrictionRange_.low);
+        const std::uint64_t high = sortKeyOfValue(o, restrictionRange_.high);
+        auto from = std::lower_bound(o.sorted.begin(), o.sorted.end(), low,
+                                     [&](std::uint32_t p, std::uint64_t k) { return o.keys[p - 1] < k; });
+        auto to = std::upper_bound(from, o.sorted.end(), high,
+                                   [&](std::uint64_t k, std::uint32_t p) { return k < o.keys[p - 1]; });
+        for (auto it = from; it != to; ++it) {
+            if (isVisible(*it)) visible_.push_back(*it);
+        }
+        if (activeOrder_ == 0) {
+            std::sort(visible_.begin(), visible_.end());
+        } else if (activeOrder_ != hinted) {
+            const Order& active = orders_[std::size_t(activeOrder_ - 1)];
+            std::sort(visible_.begin(), visible_.end(), [&](std::uint32_t a, std::uint32_t b) { return keyLess(active, a, b); });
+        }
+        return;
+    }
     visible_.reserve(n);
     if (activeOrder_ == 0) {
         for (std::uint32_t p = 1; p <= n; ++p) {

@@ -63,6 +63,16 @@ private:
 
 using Predicate = std::function<bool(const Record&)>;
 
+// The stretch of an order's keys (low and high inclusive, values of the order's field)
+// outside which no record passes a restriction. With it the table tests only the records
+// inside the stretch, found by binary search, instead of every record. Order 0: none.
+// Only orders on number and date fields use it.
+struct KeyRange {
+    int order = 0;
+    Value low;
+    Value high;
+};
+
 // What observers hear about: a record's fields changed, a record was appended, records
 // were marked deleted, the set or order of visible records changed (order, restriction,
 // pack, append from a file), or the cursor moved.
@@ -113,7 +123,7 @@ public:
     void setOrder(int number);
     int order() const { return activeOrder_; }
     // A restriction changes only what is visible; it does not move the cursor.
-    void setRestriction(Predicate predicate);
+    void setRestriction(Predicate predicate, KeyRange range = {});
     void clearRestriction();
     bool hasRestriction() const { return bool(restriction_); }
 
@@ -201,16 +211,19 @@ private:
     struct Order {
         OrderSpec spec;
         int field = -1;
-        bool numeric = false;  // compared by numericKeys, not by the field's bytes
+        // Number and date orders compare their keys alone; text orders compare the first
+        // eight bytes held in keys and, on a tie, the field's bytes in the record.
+        bool numeric = false;
         std::vector<std::uint32_t> sorted;  // every record, sorted by (key, position)
-        std::vector<std::uint64_t> numericKeys;  // for N/F/I/Y/D fields: sortable key per record
+        std::vector<std::uint64_t> keys;    // per record: the sortable key or its prefix
     };
 
     Table() = default;
     Status load();
     void buildOrder(Order& order);
     bool keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const;
-    std::uint64_t numericKey(const Order& order, std::uint32_t position) const;
+    std::uint64_t sortKey(const Order& order, std::uint32_t position) const;
+    std::uint64_t sortKeyOfValue(const Order& order, const Value& value) const;
     void removeFromOrders(std::uint32_t position, const std::vector<int>& orderIndexes);
     void insertIntoOrders(std::uint32_t position, const std::vector<int>& orderIndexes);
     void rebuildVisible();
@@ -238,6 +251,7 @@ private:
     std::vector<Order> orders_;
     int activeOrder_ = 0;
     Predicate restriction_;
+    KeyRange restrictionRange_;
     std::vector<std::uint32_t> visible_;
     std::uint32_t position_ = 0;
     bool atEnd_ = true;

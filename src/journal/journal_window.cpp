@@ -325,7 +325,7 @@ void JournalWindow::becomeActive() {
 void JournalWindow::applyMonthView() {
     if (!regist_) return;
     if (monthViewFresh_ && appliedG_ == state_.g && appliedM_ == state_.m) return;  // nothing changed since
-    regist_->setRestriction(monthView(dateField_, state_.g, state_.m));
+    regist_->setRestriction(monthView(dateField_, state_.g, state_.m), monthViewRange(kDateOrder, state_.g, state_.m));
     appliedG_ = state_.g;
     appliedM_ = state_.m;
     monthViewFresh_ = true;
@@ -341,14 +341,14 @@ void JournalWindow::focusAndRedraw() {
 void JournalWindow::yearChanged(int year) {
     state_.g = QString::number(year);
     if (!regist_) return;
-    regist_->setRestriction(yearView(dateField_, state_.g));
+    regist_->setRestriction(yearView(dateField_, state_.g), yearViewRange(kDateOrder, state_.g));
     regist_->first();
 }
 
 void JournalWindow::monthChanged(const QString& text) {
     state_.m = QString::number(monthNumber(text));
     if (!regist_) return;
-    regist_->setRestriction(monthView(dateField_, state_.g, state_.m));
+    regist_->setRestriction(monthView(dateField_, state_.g, state_.m), monthViewRange(kDateOrder, state_.g, state_.m));
     regist_->first();
     appliedG_ = state_.g;
     appliedM_ = state_.m;

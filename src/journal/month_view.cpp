@@ -100,4 +100,20 @@ data::Predicate yearView(int dateField, const QString& g) {
     return [dateField, year = std::move(year)](const data::Record& record) { return yearPasses(record.raw(dateField), year); };
 }
 
+data::KeyRange monthViewRange(int dateOrder, const QString& g, const QString& m) {
+    const std::string year = g.toStdString(), month = m.toStdString();
+    if (!plainDigits(year, 4, 4) || !plainDigits(month, 1, 2)) return {};
+    const int y = std::stoi(year), mo = std::stoi(month);
+    if (mo < 1 || mo > 12) return {};
+    const QDate first(y, mo, 1);
+    return {dateOrder, first, first.addMonths(1).addDays(-1)};
+}
+
+data::KeyRange yearViewRange(int dateOrder, const QString& g) {
+    const std::string year = g.toStdString();
+    if (!plainDigits(year, 4, 4)) return {};
+    const int y = std::stoi(year);
+    return {dateOrder, QDate(y, 1, 1), QDate(y, 12, 31)};
+}
+
 }  // namespace journal

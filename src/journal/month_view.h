@@ -32,5 +32,10 @@ std::string_view monthText(std::string_view rawDate);
 // Restrictions for the invoice table, testing the date field `dateField` (its index).
 data::Predicate monthView(int dateField, const QString& g, const QString& m);
 data::Predicate yearView(int dateField, const QString& g);
+// The stretch of dates on the date order `dateOrder` outside which nothing passes the
+// view, so the table need test only the invoices inside it; none (order 0) when the year
+// is not four plain digits (a prefix such as "20" passes years 20, 200-209, 2000-2099).
+data::KeyRange monthViewRange(int dateOrder, const QString& g, const QString& m);
+data::KeyRange yearViewRange(int dateOrder, const QString& g);
 
 }  // namespace journal

@@ -181,6 +181,36 @@ private Q_SLOTS:
         QCOMPARE(t->visibleCount(), 4);
     }
 
+    void keyRangeNarrowsTheScanWithoutChangingWhatIsVisible() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        const auto january = [](const Record& r) {
+            const QDate d = r.date(u"dats");
+            return d.isValid() && d.year() == 2024 && d.month() == 1;
+        };
+        const KeyRange range{2, QDate(2024, 1, 1), QDate(2024, 1, 31)};
+        for (int order : {0, 1, 2, 3}) {
+            t->setOrder(order);
+            t->setRestriction(january);
+            const QList<int> plain = walk(*t);
+            t->setRestriction(january, range);
+            QCOMPARE(walk(*t), plain);
+        }
+        t->setOrder(1);
+        QCOMPARE(walk(*t), (QList<int>{10, 40}));
+        // Records that move into or out of the stretch follow.
+        t->go(1);
+        QVERIFY(t->setValue(u"dats", QDate(2024, 1, 20)));
+        t->go(2);
+        QVERIFY(t->setValue(u"dats", QDate(2023, 12, 31)));
+        QCOMPARE(walk(*t), (QList<int>{30, 40}));
+        QVERIFY(t->append());
+        QVERIFY(t->setValues({{"nomer", 35}, {"dats", QDate(2024, 1, 1)}}));
+        QCOMPARE(walk(*t), (QList<int>{30, 35, 40}));
+        t->setOrder(3);  // a change of order keeps the restriction and its stretch
+        QCOMPARE(t->visibleCount(), 3);
+    }
+
     void deletedRecordsAreHiddenEverywhereButKeepTheirPositions() {
         auto t = makeTable(sample_);
         QVERIFY(t);

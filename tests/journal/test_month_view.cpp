@@ -83,6 +83,23 @@ private Q_SLOTS:
             }
         }
         QVERIFY(passed > 10);  // the cases are not all refusals
+        // With the stretch of dates that narrows the scan, the table shows the same rows.
+        regist->setOrder(2);
+        for (const QString& g : years) {
+            for (const QString& m : months) {
+                regist->setRestriction(monthView(field, g, m));
+                std::vector<std::uint32_t> plain;
+                for (int r = 0; r < regist->visibleCount(); ++r) plain.push_back(regist->visibleAt(r));
+                regist->setRestriction(monthView(field, g, m), monthViewRange(2, g, m));
+                std::vector<std::uint32_t> narrowed;
+                for (int r = 0; r < regist->visibleCount(); ++r) narrowed.push_back(regist->visibleAt(r));
+                QVERIFY2(plain == narrowed, qPrintable(QStringLiteral("month %1 / %2").arg(g, m)));
+            }
+            regist->setRestriction(yearView(field, g));
+            const int plainCount = regist->visibleCount();
+            regist->setRestriction(yearView(field, g), yearViewRange(2, g));
+            QVERIFY2(regist->visibleCount() == plainCount, qPrintable(QStringLiteral("year %1").arg(g)));
+        }
     }
 
     void monthNumbers_data() {
