@@ -7,6 +7,7 @@
 //   bench_store --measure-memory FOLDER   (internal: a fresh process that opens the whole
 //                                          database and prints its peak memory)
 #include "bench_data.h"
+#include "journal/month_view.h"
 
 #include "data/schema.h"
 #include "data/table.h"
@@ -115,14 +116,11 @@ std::unique_ptr<data::Table> openRegist(const std::vector<data::OrderSpec>& orde
     return std::move(*t);
 }
 
-// The month view of the journal window: the invoices whose date starts with the year and
-// month, tested on the raw date bytes.
-data::Predicate monthRestriction(const data::Table& t, int year, int month) {
-    const int dats = t.fieldIndex(u"dats");
-    char prefix[7];
-    std::snprintf(prefix, sizeof prefix, "%04d%02d", year, month);
-    const std::string wanted(prefix, 6);
-    return [dats, wanted](const data::Record& r) { return r.raw(dats).substr(0, 6) == wanted; };
+// The month view exactly as the journal window applies it: its test on the raw date bytes
+// and the stretch of dates in the date order that the test can pass.
+void applyMonthView(data::Table& t, int year, int month) {
+    const QString g = QString::number(year), m = QString::number(month);
+    t.setRestriction(journal::monthView(t.fieldIndex(u"dats"), g, m), journal::monthViewRange(2, g, m));
 }
 
 void BM_ReadRegistBytes(benchmark::State& state) {
@@ -186,7 +184,7 @@ void BM_MonthViewFirst30Rows(benchmark::State& state) {
         const int m = 1 + month % 12;
         ++month;
         const auto t0 = Clock::now();
-        t->setRestriction(monthRestriction(*t, year, m));
+        applyMonthView(*t, year, m);
         t->first();
         for (int row = 0; row < 30 && row < t->visibleCount(); ++row) {
             const data::Record r = t->record(t->visibleAt(row));
@@ -206,7 +204,7 @@ void BM_MonthViewFirst30Rows(benchmark::State& state) {
 // A header click: another order over the same restriction (0: no restriction, 1: a month).
 void BM_SwitchOrder(benchmark::State& state) {
     auto t = openRegist(registSchema().orders);
-    if (state.range(0) == 1) t->setRestriction(monthRestriction(*t, 2013, 3));
+    if (state.range(0) == 1) applyMonthView(*t, 2013, 3);
     double best = 1e30;
     int order = 1;
     for (auto _ : state) {

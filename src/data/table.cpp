@@ -245,7 +245,24 @@ void Table::buildOrder(Order& order) {
     for (std::uint32_t p = 1; p <= n; ++p) order.keys[p - 1] = sortKey(order, p);
     order.sorted.resize(n);
     std::iota(order.sorted.begin(), order.sorted.end(), 1u);
-    std::sort(order.sorted.begin(), order.sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return keyLess(order, a, b); });
+    const int keyLength = keyLengthOf(f);
+    if (order.numeric || keyLength <= 8) {
+        std::sort(order.sorted.begin(), order.sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return keyLess(order, a, b); });
+        return;
+    }
+    // Text keys: the rest of each key is copied side by side first, so that ties on the
+    // prefix compare memory that is close together rather than records kilobytes apart.
+    const std::size_t rest = std::size_t(keyLength - 8);
+    std::vector<char> tails(std::size_t(n) * rest);
+    for (std::uint32_t p = 1; p <= n; ++p) std::memcpy(tails.data() + std::size_t(p - 1) * rest, recordBytes(p) + f.offset + 8, rest);
+    std::sort(order.sorted.begin(), order.sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const std::uint64_t ka = order.keys[a - 1];
+        const std::uint64_t kb = order.keys[b - 1];
+        if (ka != kb) return ka < kb;
+        const int c = std::memcmp(tails.data() + std::size_t(a - 1) * rest, tails.data() + std::size_t(b - 1) * rest, rest);
+        if (c != 0) return c < 0;
+        return a < b;
+    });
 }
 
 void Table::removeFromOrders(std::uint32_t position, const std::vector<int>& orderIndexes) {

@@ -1,0 +1,510 @@
+// The journal window on a journal of 100 000 invoices: opening it on the current month, a
+// change of month and a header click, each against opening the invoice table with all its
+// orders in the same run. The window runs on the offscreen platform; every figure waits
+// until the list has been painted. A summary with the targets is printed at the end.
+//
+//   bench_journal [benchmark options]
+//
+// The generated invoices lie in earlier years, so a few hundred are added in the current
+// month (and as many in another month of the current year, the one the month change goes
+// to) before the window is measured.
+#include "bench_data.h"
+
+#include "app/app_state.h"
+#include "data/database.h"
+#include "data/schema.h"
+#include "data/table.h"
+#include "journal/journal_model.h"
+#include "journal/journal_window.h"
+#include "journal/month_view.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+constexpr int kInvoicesThisMonth = 300;
+constexpr int kInvoicesOtherMonth = 300;
+constexpr double kTarget = 0.05;  // 1/20 of opening the invoice table
+
+// The times of one measured figure.
+struct Figure {
+    std::vector<double> samples;
+    void add(double s) { samples.push_back(s); }
+    double best() const { return samples.empty() ? 0 : *std::min_element(samples.begin(), samples.end()); }
+    double median() const {
+        if (samples.empty()) return 0;
+        std::vector<double> s = samples;
+        std::sort(s.begin(), s.end());
+        return s[s.size() / 2];
+    }
+};
+
+std::map<std::string, Figure>& figures() {
+    static std::map<std::string, Figure> f;
+    return f;
+}
+double median(const std::string& name) { return figures().count(name) ? figures()[name].median() : 0.0; }
+double best(const std::string& name) { return figures().count(name) ? figures()[name].best() : 0.0; }
+
+// The baseline: the best time of opening `regist` with all its orders.
+double& openRegistSeconds() {
+    static double s = 0;
+    return s;
+}
+
+std::map<std::string, int>& missedPaints() {
+    static std::map<std::string, int> m;
+    return m;
+}
+
+QString registPath() { return bench::benchDatabase().folder + QStringLiteral("/regist.dbf"); }
+
+// The month the month change goes to: another month of the current year.
+int otherMonth() {
+    const int month = QDate::currentDate().month();
+    return month == 1 ? 2 : month - 1;
+}
+
+void check(const data::Status& s) {
+    if (!s.ok()) {
+        std::fprintf(stderr, "%s\n", s.message().toUtf8().constData());
+        std::abort();
+    }
+}
+
+// Adds invoices dated in the current month and in otherMonth() of the current year
+// through the store, numbered after the generated ones.
+void addInvoicesOfThisYear() {
+    data::Database::Options options;
+    options.durability = data::Durability::Flush;
+    auto db = data::Database::open(bench::benchDatabase().folder, options);
+    if (!db) {
+        std::fprintf(stderr, "%s\n", db.message().toUtf8().constData());
+        std::abort();
+    }
+    data::Table* regist = (*db)->table(u"regist");
+    if (!regist) std::abort();
+    const QDate today = QDate::currentDate();
+    const QString sellers[] = {QStringLiteral("ООО «Заря»"), QStringLiteral("ЗАО «Меридиан»"), QStringLiteral("АО «Вектор»"),
+                               QStringLiteral("ООО «Кедр-М»"), QStringLiteral("ПАО «Энергомаш»")};
+    int number = bench::kInvoices;
+    const auto add = [&](int year, int month, int count) {
+        const int days = QDate(year, month, 1).daysInMonth();
+        for (int i = 0; i < count; ++i) {
+            check(regist->append());
+            check(regist->setValues({{QStringLiteral("nomer"), ++number},
+                                     {QStringLiteral("dats"), QDate(year, month, 1 + (i * 7) % days)},
+                                     {QStringLiteral("postav"), sellers[(i * 3) % 5]},
+                                     {QStringLiteral("pokup"), QStringLiteral("ООО «Покупатель № %1»").arg(i % 97)},
+                                     {QStringLiteral("summas"), QStringLiteral("1000.00")},
+                                     {QStringLiteral("nds"), QStringLiteral("180.00")},
+                                     {QStringLiteral("summands"), QStringLiteral("1180.00")}}));
+        }
+    };
+    add(today.year(), today.month(), kInvoicesThisMonth);
+    add(today.year(), otherMonth(), kInvoicesOtherMonth);
+    check((*db)->closeAllTables());
+}
+
+// The program's state with the database open and `regist` open in it, so that it stays
+// open across the windows made and destroyed here.
+AppState& appState() {
+    static AppState state = [] {
+        AppState s;
+        s.workingFolder = bench::benchDatabase().folder;
+        auto db = data::Database::open(s.workingFolder);
+        if (!db) {
+            std::fprintf(stderr, "%s\n", db.message().toUtf8().constData());
+            std::abort();
+        }
+        s.database = std::move(*db);
+        QString error;
+        if (!s.database->table(u"regist", &error)) {
+            std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+            std::abort();
+        }
+        return s;
+    }();
+    return state;
+}
+
+data::Table& regist() { return *appState().database->table(u"regist"); }
+
+// The invoice table as it is right after opening: storage order, no restriction.
+void resetRegist() {
+    data::Table& t = regist();
+    t.clearRestriction();
+    t.setOrder(0);
+    t.first();
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return QObject::eventFilter(watched, event);
+    }
+    int count = 0;
+};
+
+// Processes events until the counter has seen a paint after `before` (at most two
+// seconds), then once more for what the paint left queued. False: no paint came.
+bool processUntilPainted(const PaintCounter& counter, int before) {
+    QElapsedTimer timer;
+    timer.start();
+    while (counter.count == before && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return counter.count != before;
+}
+
+void sizeWindow(journal::JournalWindow& w, bool wide) {
+    if (wide) {
+        w.resize(1280, 900);
+    } else {
+        w.resize(800, 600);
+    }
+}
+
+std::string layoutName(bool wide) { return wide ? "wide" : "normal"; }
+
+// A window shown and painted, for the month change and the header click.
+struct ShownWindow {
+    explicit ShownWindow(bool wide) {
+        resetRegist();
+        window = std::make_unique<journal::JournalWindow>(appState(), wide);
+        sizeWindow(*window, wide);
+        window->list()->viewport()->installEventFilter(&paints);
+        window->show();
+        if (!processUntilPainted(paints, 0)) std::abort();
+    }
+    ~ShownWindow() {
+        window->list()->viewport()->removeEventFilter(&paints);
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+    PaintCounter paints;
+    std::unique_ptr<journal::JournalWindow> window;
+};
+
+void setRatioCounters(benchmark::State& state, const std::string& name) {
+    const double open = openRegistSeconds();
+    state.counters["ratio_to_open"] = open > 0 ? median(name) / open : 0;
+    state.counters["best_ratio_to_open"] = open > 0 ? best(name) / open : 0;
+}
+
+// ---------------------------------------------------------------- the baseline
+
+void BM_OpenRegistAllOrders(benchmark::State& state) {
+    data::Table::Options options;
+    options.orders = data::schema::find(u"regist")->orders;
+    Figure& f = figures()["open regist"];
+    std::uint32_t records = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto t = data::Table::open(registPath(), options);
+        const double s = secondsSince(t0);
+        if (!t) {
+            std::fprintf(stderr, "%s\n", t.message().toUtf8().constData());
+            std::abort();
+        }
+        records = (*t)->recordCount();
+        check((*t)->close());
+        state.SetIterationTime(s);
+        f.add(s);
+    }
+    openRegistSeconds() = f.best();
+    state.counters["records"] = double(records);
+}
+
+// ---------------------------------------------------------------- the window
+
+// Opening: construct the window (regist open, in storage order), show it, process events
+// until the list is painted, destroy it.
+void BM_OpenWindow(benchmark::State& state) {
+    const bool wide = state.range(0) == 1;
+    const std::string name = "open window, " + layoutName(wide);
+    {
+        // The first window of the process also loads fonts and styles: measured apart (the
+        // first of each layout is reported).
+        resetRegist();
+        const auto t0 = Clock::now();
+        auto w = std::make_unique<journal::JournalWindow>(appState(), wide);
+        sizeWindow(*w, wide);
+        PaintCounter paints;
+        w->list()->viewport()->installEventFilter(&paints);
+        w->show();
+        processUntilPainted(paints, 0);
+        w->list()->viewport()->removeEventFilter(&paints);
+        w.reset();
+        QCoreApplication::processEvents();
+        figures()[name + ": first in process"].add(secondsSince(t0));
+    }
+    Figure& f = figures()[name];
+    int rows = 0;
+    for (auto _ : state) {
+        resetRegist();
+        const auto t0 = Clock::now();
+        auto w = std::make_unique<journal::JournalWindow>(appState(), wide);
+        sizeWindow(*w, wide);
+        const double constructed = secondsSince(t0);
+        PaintCounter paints;
+        w->list()->viewport()->installEventFilter(&paints);
+        const auto t1 = Clock::now();
+        w->show();
+        if (!processUntilPainted(paints, 0)) ++missedPaints()[name];
+        const double painted = secondsSince(t1);
+        rows = w->model()->rowCount();
+        w->list()->viewport()->removeEventFilter(&paints);
+        const auto t2 = Clock::now();
+        w.reset();
+        QCoreApplication::processEvents();
+        const double destroyed = secondsSince(t2);
+        const double s = secondsSince(t0);
+        state.SetIterationTime(s);
+        f.add(s);
+        figures()[name + ": construct"].add(constructed);
+        figures()[name + ": show and paint"].add(painted);
+        figures()[name + ": destroy"].add(destroyed);
+    }
+    setRatioCounters(state, name);
+    state.counters["rows_in_month"] = rows;
+    state.SetLabel(name);
+}
+
+// A change of month: to otherMonth() and back to the current month, each redrawn.
+void BM_ChangeMonth(benchmark::State& state) {
+    const bool wide = state.range(0) == 1;
+    const std::string name = "change of month, " + layoutName(wide);
+    ShownWindow shown(wide);
+    QComboBox* months = shown.window->monthList();
+    const int here = QDate::currentDate().month() - 1;
+    const int there = otherMonth() - 1;
+    if (months->currentIndex() != here) std::abort();
+    Figure& f = figures()[name];
+    int rowsThere = 0, rowsHere = 0;
+    Figure& calls = figures()[name + ": the two calls"];
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        int before = shown.paints.count;
+        months->setCurrentIndex(there);
+        double called = secondsSince(t0);
+        if (!processUntilPainted(shown.paints, before)) ++missedPaints()[name];
+        rowsThere = shown.window->model()->rowCount();
+        before = shown.paints.count;
+        const auto t1 = Clock::now();
+        months->setCurrentIndex(here);
+        called += secondsSince(t1);
+        if (!processUntilPainted(shown.paints, before)) ++missedPaints()[name];
+        rowsHere = shown.window->model()->rowCount();
+        const double s = secondsSince(t0);
+        state.SetIterationTime(s);
+        f.add(s);
+        calls.add(called);
+    }
+    setRatioCounters(state, name);
+    state.counters["rows_other_month"] = rowsThere;
+    state.counters["rows_this_month"] = rowsHere;
+    state.SetLabel(name + " (there and back)");
+}
+
+int columnTitled(const journal::JournalModel& model, const QString& title) {
+    for (int c = 0; c < model.columnCount(); ++c) {
+        if (model.column(c).header == title) return c;
+    }
+    std::abort();
+}
+
+// A header click: "Поставщик", then "Дата", each redrawn.
+void BM_HeaderClick(benchmark::State& state) {
+    const bool wide = state.range(0) == 1;
+    const std::string name = "header click, " + layoutName(wide);
+    ShownWindow shown(wide);
+    const int seller = columnTitled(*shown.window->model(), QStringLiteral("Поставщик"));
+    const int date = columnTitled(*shown.window->model(), QStringLiteral("Дата"));
+    Figure& f = figures()[name];
+    Figure& calls = figures()[name + ": the two calls"];
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        int before = shown.paints.count;
+        shown.window->headerClicked(seller);
+        double called = secondsSince(t0);
+        if (!processUntilPainted(shown.paints, before)) ++missedPaints()[name];
+        if (regist().order() != 3) std::abort();
+        before = shown.paints.count;
+        const auto t1 = Clock::now();
+        shown.window->headerClicked(date);
+        called += secondsSince(t1);
+        if (!processUntilPainted(shown.paints, before)) ++missedPaints()[name];
+        if (regist().order() != 2) std::abort();
+        const double s = secondsSince(t0);
+        state.SetIterationTime(s);
+        f.add(s);
+        calls.add(called);
+    }
+    // A bare redraw of the list, twice, for comparison: what the events and paints cost
+    // when nothing changed.
+    Figure& redraw = figures()[name + ": two bare redraws"];
+    for (int i = 0; i < 50; ++i) {
+        const auto t0 = Clock::now();
+        for (int k = 0; k < 2; ++k) {
+            const int before = shown.paints.count;
+            shown.window->list()->viewport()->update();
+            processUntilPainted(shown.paints, before);
+        }
+        redraw.add(secondsSince(t0));
+    }
+    setRatioCounters(state, name);
+    state.SetLabel(name + " (seller, then date)");
+}
+
+// ---------------------------------------------------------------- where the time goes
+
+// The store's part of each figure, with no window, as the window asks it of the table:
+// opening (date order over all invoices, the first record, the month view on its stretch
+// of dates), a change of month (the other month's view and the first record) and a header
+// click (another order under the month view). For comparison: the month view without its
+// stretch of dates, which tests every record.
+void BM_StoreParts(benchmark::State& state) {
+    data::Table& t = regist();
+    constexpr int kDateOrder = 2, kSellerOrder = 3;
+    const int dats = t.fieldIndex(u"dats");
+    const QDate today = QDate::currentDate();
+    const QString g = QString::number(today.year()), m = QString::number(today.month()),
+                  other = QString::number(otherMonth());
+    const auto view = [&](const QString& month) {
+        t.setRestriction(journal::monthView(dats, g, month), journal::monthViewRange(kDateOrder, g, month));
+    };
+    Figure& dateOrder = figures()["store: date order over all invoices + first"];
+    Figure& opening = figures()["store: month view on its dates"];
+    Figure& month = figures()["store: other month's view + first"];
+    Figure& order = figures()["store: seller order under the month view + first"];
+    Figure& unranged = figures()["store: month view testing every record"];
+    for (auto _ : state) {
+        resetRegist();
+        const auto t0 = Clock::now();
+        t.setOrder(kDateOrder);
+        t.first();
+        dateOrder.add(secondsSince(t0));
+
+        auto t1 = Clock::now();
+        view(m);
+        opening.add(secondsSince(t1));
+
+        t1 = Clock::now();
+        view(other);
+        t.first();
+        month.add(secondsSince(t1));
+        view(m);
+
+        t1 = Clock::now();
+        t.setOrder(kSellerOrder);
+        t.first();
+        order.add(secondsSince(t1));
+        t.setOrder(kDateOrder);
+
+        t1 = Clock::now();
+        t.setRestriction(journal::monthView(dats, g, m));
+        unranged.add(secondsSince(t1));
+        state.SetIterationTime(secondsSince(t0));
+    }
+    resetRegist();
+}
+
+BENCHMARK(BM_OpenRegistAllOrders)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindow)->Arg(0)->Arg(1)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeMonth)->Arg(0)->Arg(1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeaderClick)->Arg(0)->Arg(1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreParts)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
+void printSummary() {
+    const double open = openRegistSeconds();
+    std::printf("\n==== Summary (median of each figure's runs against the best open of regist in this run) ====\n");
+    std::printf("database: %d generated invoices + %d in the current month + %d in month %d, %d lines\n", bench::kInvoices,
+                kInvoicesThisMonth, kInvoicesOtherMonth, otherMonth(), bench::kLines);
+    std::printf("  open regist with its 4 orders (baseline, best)              %9.2f ms (median %.2f ms)\n", open * 1e3,
+                median("open regist") * 1e3);
+    bool all = true;
+    for (bool wide : {false, true}) {
+        std::printf("  -- %s layout\n", layoutName(wide).c_str());
+        for (const char* what : {"open window", "change of month", "header click"}) {
+            const std::string name = std::string(what) + ", " + layoutName(wide);
+            const double r = median(name) / open;
+            const bool met = r < kTarget;
+            if (!wide) all = all && met;
+            std::printf("  %-58s %9.3f ms  ratio %.4f (best %.4f)  target < %.2f: %s\n", name.c_str(), median(name) * 1e3, r,
+                        best(name) / open, kTarget, met ? "met" : "MISSED");
+            if (missedPaints().count(name)) std::printf("    (%d waits ended without a paint)\n", missedPaints()[name]);
+        }
+        for (const char* what : {"change of month", "header click"}) {
+            const std::string name = std::string(what) + ", " + layoutName(wide);
+            std::printf("    %s: the two calls %.3f ms, the events and paints after them %.3f ms\n", what,
+                        median(name + ": the two calls") * 1e3, (median(name) - median(name + ": the two calls")) * 1e3);
+        }
+        std::printf("    two bare redraws of the list (nothing changed) %.3f ms\n",
+                    median("header click, " + layoutName(wide) + ": two bare redraws") * 1e3);
+        const std::string o = "open window, " + layoutName(wide);
+        std::printf("    opening: construct %.3f ms, show and paint %.3f ms, destroy %.3f ms; first of this layout %.1f ms\n",
+                    median(o + ": construct") * 1e3, median(o + ": show and paint") * 1e3, median(o + ": destroy") * 1e3,
+                    best(o + ": first in process") * 1e3);
+    }
+    std::printf("  -- the store's part (no window)\n");
+    for (const char* k : {"store: date order over all invoices + first", "store: month view on its dates",
+                          "store: other month's view + first", "store: seller order under the month view + first",
+                          "store: month view testing every record"}) {
+        std::printf("  %-58s %9.3f ms  ratio %.4f\n", k, median(k) * 1e3, median(k) / open);
+    }
+    std::printf("  normal layout: all three under 1/20 of opening regist: %s\n", all ? "yes" : "NO");
+}
+
+// The offscreen platform says, for each window shown, that it cannot pass size hints on.
+QtMessageHandler previousHandler = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("propagateSizeHints"))) return;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(quietHandler);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    try {
+        const auto& db = bench::benchDatabase();
+        std::fprintf(stderr, "generated %s in %.1f s\n", db.folder.toLocal8Bit().constData(), db.generationSeconds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "generating the database failed: %s\n", e.what());
+        return 1;
+    }
+    addInvoicesOfThisYear();
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
+    benchmark::Shutdown();
+    // The program state (and its database) goes before the application object.
+    appState().database.reset();
+    return 0;
+}
