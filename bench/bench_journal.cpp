@@ -177,12 +177,12 @@ bool processUntilPainted(const PaintCounter& counter, int before) {
     return counter.count != before;
 }
 
+// The size and font the main window gives the journal window it holds.
 void sizeWindow(journal::JournalWindow& w, bool wide) {
-    if (wide) {
-        w.resize(1280, 900);
-    } else {
-        w.resize(800, 600);
-    }
+    QFont font = w.font();
+    font.setPointSize(12);
+    w.setFont(font);
+    w.resize(wide ? QSize(1015, 705) : QSize(790, 545));
 }
 
 std::string layoutName(bool wide) { return wide ? "wide" : "normal"; }
@@ -208,7 +208,32 @@ struct ShownWindow {
     std::unique_ptr<journal::JournalWindow> window;
 };
 
+// Opens regist with all its orders, closes it; the open's time.
+double openRegistOnce(std::uint32_t* records = nullptr) {
+    data::Table::Options options;
+    options.orders = data::schema::find(u"regist")->orders;
+    const auto t0 = Clock::now();
+    auto t = data::Table::open(registPath(), options);
+    const double s = secondsSince(t0);
+    if (!t) {
+        std::fprintf(stderr, "%s\n", t.message().toUtf8().constData());
+        std::abort();
+    }
+    if (records) *records = (*t)->recordCount();
+    check((*t)->close());
+    return s;
+}
+
+// The baseline when its benchmark was filtered out: the best of five opens.
+void ensureBaseline() {
+    if (openRegistSeconds() > 0) return;
+    Figure& f = figures()["open regist"];
+    for (int i = 0; i < 5; ++i) f.add(openRegistOnce());
+    openRegistSeconds() = f.best();
+}
+
 void setRatioCounters(benchmark::State& state, const std::string& name) {
+    ensureBaseline();
     const double open = openRegistSeconds();
     state.counters["ratio_to_open"] = open > 0 ? median(name) / open : 0;
     state.counters["best_ratio_to_open"] = open > 0 ? best(name) / open : 0;
@@ -217,24 +242,17 @@ void setRatioCounters(benchmark::State& state, const std::string& name) {
 // ---------------------------------------------------------------- the baseline
 
 void BM_OpenRegistAllOrders(benchmark::State& state) {
-    data::Table::Options options;
-    options.orders = data::schema::find(u"regist")->orders;
-    Figure& f = figures()["open regist"];
+    // Registered first and last: the first run is the baseline of every ratio, the last
+    // shows whether the machine's speed drifted during the run.
+    const bool again = openRegistSeconds() > 0;
+    Figure& f = figures()[again ? "open regist, again at the end" : "open regist"];
     std::uint32_t records = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        auto t = data::Table::open(registPath(), options);
-        const double s = secondsSince(t0);
-        if (!t) {
-            std::fprintf(stderr, "%s\n", t.message().toUtf8().constData());
-            std::abort();
-        }
-        records = (*t)->recordCount();
-        check((*t)->close());
+        const double s = openRegistOnce(&records);
         state.SetIterationTime(s);
         f.add(s);
     }
-    openRegistSeconds() = f.best();
+    if (!again) openRegistSeconds() = f.best();
     state.counters["records"] = double(records);
 }
 
@@ -363,6 +381,44 @@ void BM_HeaderClick(benchmark::State& state) {
         f.add(s);
         calls.add(called);
     }
+    // Which widgets paint for one header click (and its way back).
+    {
+        PaintCounter all;
+        qApp->installEventFilter(&all);
+        const int before = shown.paints.count;
+        shown.window->headerClicked(seller);
+        processUntilPainted(shown.paints, before);
+        shown.window->headerClicked(date);
+        processUntilPainted(shown.paints, before + 1);
+        qApp->removeEventFilter(&all);
+        state.counters["paints_per_two_clicks"] = all.count;
+        state.counters["list_paints_per_two_clicks"] = shown.paints.count - before;
+        figures()[name + ": paint events of two clicks"].add(all.count);
+        figures()[name + ": list paints of two clicks"].add(shown.paints.count - before);
+    }
+    // What the model's data() costs for the cells one paint draws: the roles an item
+    // delegate asks for, for every cell of the rows in sight.
+    {
+        const QTableView* list = shown.window->list();
+        const journal::JournalModel* model = shown.window->model();
+        const int top = std::max(0, list->rowAt(0));
+        int bottom = list->rowAt(list->viewport()->height() - 1);
+        if (bottom < 0) bottom = model->rowCount() - 1;
+        const int roles[] = {Qt::FontRole, Qt::TextAlignmentRole, Qt::ForegroundRole, Qt::CheckStateRole,
+                             Qt::DecorationRole, Qt::DisplayRole, Qt::BackgroundRole};
+        Figure& data = figures()[name + ": model data of one paint"];
+        for (int i = 0; i < 50; ++i) {
+            const auto t0 = Clock::now();
+            for (int row = top; row <= bottom; ++row) {
+                for (int c = 0; c < model->columnCount(); ++c) {
+                    const QModelIndex index = model->index(row, c);
+                    for (int role : roles) benchmark::DoNotOptimize(model->data(index, role));
+                }
+            }
+            data.add(secondsSince(t0));
+        }
+        figures()[name + ": cells in sight"].add(double((bottom - top + 1) * model->columnCount()));
+    }
     // A bare redraw of the list, twice, for comparison: what the events and paints cost
     // when nothing changed.
     Figure& redraw = figures()[name + ": two bare redraws"];
@@ -433,18 +489,28 @@ void BM_StoreParts(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenRegistAllOrders)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenWindow)->Arg(0)->Arg(1)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindow)->Arg(0)->Arg(1)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeMonth)->Arg(0)->Arg(1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeaderClick)->Arg(0)->Arg(1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreParts)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRegistAllOrders)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void printSummary() {
-    const double open = openRegistSeconds();
-    std::printf("\n==== Summary (median of each figure's runs against the best open of regist in this run) ====\n");
+    ensureBaseline();
+    // The lower of the baselines at the start and at the end of the run, so that a
+    // machine slowed down while the first was taken does not flatter the ratios.
+    double open = openRegistSeconds();
+    if (figures().count("open regist, again at the end")) open = std::min(open, best("open regist, again at the end"));
+    std::printf("\n==== Summary (median of each figure's runs against the best open of regist in this run,\n"
+                "     the lower of the opens at its start and at its end) ====\n");
     std::printf("database: %d generated invoices + %d in the current month + %d in month %d, %d lines\n", bench::kInvoices,
                 kInvoicesThisMonth, kInvoicesOtherMonth, otherMonth(), bench::kLines);
-    std::printf("  open regist with its 4 orders (baseline, best)              %9.2f ms (median %.2f ms)\n", open * 1e3,
-                median("open regist") * 1e3);
+    std::printf("  open regist with its 4 orders at the start (best)           %9.2f ms (median %.2f ms)\n",
+                best("open regist") * 1e3, median("open regist") * 1e3);
+    if (figures().count("open regist, again at the end"))
+        std::printf("  open regist with its 4 orders at the end (best)             %9.2f ms\n",
+                    best("open regist, again at the end") * 1e3);
+    std::printf("  baseline of the ratios below                                %9.2f ms\n", open * 1e3);
     bool all = true;
     for (bool wide : {false, true}) {
         std::printf("  -- %s layout\n", layoutName(wide).c_str());
@@ -462,8 +528,13 @@ void printSummary() {
             std::printf("    %s: the two calls %.3f ms, the events and paints after them %.3f ms\n", what,
                         median(name + ": the two calls") * 1e3, (median(name) - median(name + ": the two calls")) * 1e3);
         }
-        std::printf("    two bare redraws of the list (nothing changed) %.3f ms\n",
-                    median("header click, " + layoutName(wide) + ": two bare redraws") * 1e3);
+        const std::string h = "header click, " + layoutName(wide);
+        std::printf("    two bare redraws of the list (nothing changed) %.3f ms; two header clicks deliver %.0f paint events,"
+                    " %.0f of them to the list\n",
+                    median(h + ": two bare redraws") * 1e3, best(h + ": paint events of two clicks"),
+                    best(h + ": list paints of two clicks"));
+        std::printf("    one paint of the list draws %.0f cells; the model's data() for them takes %.3f ms\n",
+                    best(h + ": cells in sight"), median(h + ": model data of one paint") * 1e3);
         const std::string o = "open window, " + layoutName(wide);
         std::printf("    opening: construct %.3f ms, show and paint %.3f ms, destroy %.3f ms; first of this layout %.1f ms\n",
                     median(o + ": construct") * 1e3, median(o + ": show and paint") * 1e3, median(o + ": destroy") * 1e3,
