@@ -7,6 +7,26 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QSocketNotifier>
+
+#include <memory>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+// The operating system's shutdown (and a plain `kill`) sends SIGTERM or SIGHUP: the
+// handler only writes a byte to a pipe, and the event loop then runs the exit without
+// confirmation, so every table is closed and its index file written.
+int shutdownPipe[2] = {-1, -1};
+
+void onShutdownSignal(int) {
+    const char byte = 1;
+    (void)!::write(shutdownPipe[1], &byte, 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -14,11 +34,28 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationDisplayName(QString::fromUtf16(app::kProductTitle));
     app::installRussianTranslation(application);
 
+    if (::pipe(shutdownPipe) == 0) {
+        struct sigaction action {};
+        action.sa_handler = onShutdownSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGHUP, &action, nullptr);
+    }
+
     AppState state;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 0;
     app::StartUpOutcome outcome = app::startUp(state, QDir::currentPath(), screenWidth);
     if (!outcome.window) return outcome.failure.isEmpty() ? 0 : 1;
+
+    std::unique_ptr<QSocketNotifier> shutdownNotifier;
+    if (shutdownPipe[0] >= 0) {
+        // A signal that came during start-up waits in the pipe until the loop runs.
+        shutdownNotifier = std::make_unique<QSocketNotifier>(shutdownPipe[0], QSocketNotifier::Read);
+        QObject::connect(shutdownNotifier.get(), &QSocketNotifier::activated, outcome.window.get(),
+                         [&outcome] { outcome.window->exitWithoutConfirmation(); });
+    }
 
     // Step 12: the event loop runs until one of the exits ends it.
     const int code = QApplication::exec();
