@@ -118,6 +118,7 @@ Status Table::load() {
     }
 
     const std::size_t bytes = std::size_t(header_.recordCount) * header_.recordLength;
+    if (!loadRecords_) return {};  // the records are read in pieces by whoever asked for this
     data_.resize(bytes);
     if (bytes > 0) {
         if (Status s = file_->readAt(header_.headerLength, data_.data(), bytes); !s) return s;
@@ -709,9 +710,14 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     options.mode = OpenMode::Shared;
     options.fs = fs_;
     options.readOnly = true;
-    auto other = Table::open(otherPath, options);
-    if (!other) return other.status();
-    const Table& src = **other;
+    // The other table's records are read a piece at a time, not held whole in memory.
+    std::unique_ptr<Table> other(new Table());
+    other->path_ = otherPath;
+    other->readOnly_ = true;
+    other->fs_ = fs_;
+    other->loadRecords_ = false;
+    if (Status s = other->load(); !s) return s;
+    const Table& src = *other;
     struct Mapping {
         int from;
         int to;
@@ -745,8 +751,20 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     std::uint32_t count = 0;
     int problems = 0;
     QString firstProblem;
+    const std::size_t srcLength = src.header_.recordLength;
+    const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, (4u << 20) / srcLength));
+    std::vector<char> piece;
     for (std::uint32_t p = 1; p <= src.recordCount(); ++p) {
-        const char* in = src.recordBytes(p);
+        const std::uint32_t inPiece = (p - 1) % perPiece;
+        if (inPiece == 0) {
+            const std::uint32_t n = std::min(perPiece, src.recordCount() - p + 1);
+            piece.resize(std::size_t(n) * srcLength);
+            if (Status s = src.file_->readAt(src.header_.dataOffset(p), piece.data(), piece.size()); !s) {
+                data_.resize(oldSize);
+                return s;
+            }
+        }
+        const char* in = piece.data() + std::size_t(inPiece) * srcLength;
         if (in[0] == kDeletedMark) continue;
         const std::size_t at = data_.size();
         data_.insert(data_.end(), blank.constData(), blank.constData() + blank.size());

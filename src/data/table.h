@@ -241,6 +241,7 @@ private:
     QString path_;
     OpenMode mode_ = OpenMode::Shared;
     bool readOnly_ = false;
+    bool loadRecords_ = true;  // false: only the header is read at open
     Durability durability_ = Durability::Sync;
     FileSystem* fs_ = nullptr;
     std::unique_ptr<File> file_;

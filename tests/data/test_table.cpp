@@ -386,5 +386,55 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TableTest)
+// Kept apart from the cases above: it writes a larger file.
+class TableAppendLargeTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void appendFromReadsTheOtherFileInPieces() {
+        testing_support::TempFolder folder;
+        const QString source = folder.file("big.dbf");
+        const QString target = folder.file("t.dbf");
+        QVERIFY(Table::create(source, {{"name", 'C', 250, 0}, {"nomer", 'N', 10, 0}, {"pad", 'C', 250, 0}, {"pad2", 'C', 250, 0}},
+                              {}, ""));
+        QVERIFY(Table::create(target, kFields, kOrders, ""));
+        constexpr int kCount = 20000;  // about 15 MB: several pieces of the reader
+        {
+            Table::Options o;
+            o.durability = Durability::Flush;
+            auto src = Table::open(source, o);
+            QVERIFY(src);
+            for (int i = 1; i <= kCount; ++i) {
+                QVERIFY((*src)->append());
+                QVERIFY((*src)->setValues({{"name", QStringLiteral("Имя %1").arg(i)}, {"nomer", i}}));
+                if (i % 7 == 0) QVERIFY((*src)->markDeleted());
+            }
+        }
+        Table::Options o;
+        o.orders = kOrders;
+        o.durability = Durability::Flush;
+        auto t = Table::open(target, o);
+        QVERIFY(t);
+        QString warning;
+        auto n = (*t)->appendFrom(source, &warning);
+        QVERIFY2(n, qPrintable(n.message()));
+        QCOMPARE(*n, kCount - kCount / 7);
+        QVERIFY(warning.isEmpty());
+        (*t)->setOrder(1);
+        (*t)->last();
+        QCOMPARE((*t)->number(u"nomer"), Decimal::fromInt(kCount));
+        QCOMPARE((*t)->text(u"name"), QStringLiteral("Имя %1").arg(kCount));
+        // Records on both sides of a piece boundary, and a deleted one that is not there.
+        for (int nomer : {5511, 5512, 11022, 11023})  // 761-byte records: 5511 to a 4 MB piece
+            QVERIFY((*t)->find([nomer](const Record& r) { return r.number(u"nomer") == Decimal::fromInt(nomer); }));
+        QVERIFY(!(*t)->find([](const Record& r) { return r.number(u"nomer") == Decimal::fromInt(8386); }));
+    }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    TableTest table;
+    TableAppendLargeTest large;
+    return QTest::qExec(&table, argc, argv) | QTest::qExec(&large, argc, argv);
+}
+
 #include "test_table.moc"
