@@ -754,9 +754,24 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     const std::size_t srcLength = src.header_.recordLength;
     const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, (4u << 20) / srcLength));
     std::vector<char> piece;
+    // The new records go into the file piece by piece as they are made, past the records
+    // the header counts, so the operating system writes them out while the next piece is
+    // converted; the count follows only when all are in the file.
+    const std::int64_t firstOffset = header_.dataOffset(header_.recordCount + 1);
+    std::size_t written = oldSize;
+    auto writePending = [&]() -> Status {
+        if (data_.size() == written) return {};
+        Status s = file_->writeAt(firstOffset + std::int64_t(written - oldSize), data_.data() + written, data_.size() - written);
+        written = data_.size();
+        return s;
+    };
     for (std::uint32_t p = 1; p <= src.recordCount(); ++p) {
         const std::uint32_t inPiece = (p - 1) % perPiece;
         if (inPiece == 0) {
+            if (Status s = writePending(); !s) {
+                data_.resize(oldSize);
+                return s;
+            }
             const std::uint32_t n = std::min(perPiece, src.recordCount() - p + 1);
             piece.resize(std::size_t(n) * srcLength);
             if (Status s = src.file_->readAt(src.header_.dataOffset(p), piece.data(), piece.size()); !s) {
@@ -790,11 +805,10 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
                                        .arg(fileNameOf(otherPath)).arg(problems).arg(firstProblem);
     }
     if (count == 0) return 0;
-    const std::uint32_t firstNew = header_.recordCount + 1;
     auto dropNew = [&] { data_.resize(oldSize); };
-    const std::int64_t offset = header_.dataOffset(firstNew);
+    const std::int64_t offset = firstOffset;
     const std::size_t bytes = std::size_t(count) * reclen;
-    if (Status s = file_->writeAt(offset, data_.data() + oldSize, bytes); !s) { dropNew(); return s; }
+    if (Status s = writePending(); !s) { dropNew(); return s; }
     const char eof = kEndOfFile;
     if (Status s = file_->writeAt(offset + std::int64_t(bytes), &eof, 1); !s) { dropNew(); return s; }
     if (Status s = file_->sync(); !s) { dropNew(); return s; }
