@@ -32,10 +32,7 @@ journal::JournalWindow* journalOf(app::MainWindow& window) {
     return qobject_cast<journal::JournalWindow*>(window.journalWindow());
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::readFile;
 
 }  // namespace
 

@@ -19,6 +19,18 @@ private:
     QTemporaryDir dir_;
 };
 
+// A whole file's bytes (empty when it cannot be read), and a file written anew.
+inline QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
 // Runs python3 with a script from tests/scripts; returns its standard output. The test
 // fails when the script exits non-zero.
 inline QString runPython(const QString& script, const QStringList& args, int* exitCode = nullptr) {

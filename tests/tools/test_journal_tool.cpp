@@ -50,16 +50,8 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
     return files;
 }
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+using testing_support::readFile;
+using testing_support::writeFile;
 
 // A database with a few invoices and suppliers, closed (so its index files are written).
 void makeDatabase(const QString& folder) {
