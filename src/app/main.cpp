@@ -30,8 +30,6 @@ void onShutdownSignal(int) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    // Boxes without a title of their own show the program's title.
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf16(app::kProductTitle));
     app::installRussianTranslation(application);
 
     if (::pipe(shutdownPipe) == 0) {
@@ -59,6 +57,7 @@ int main(int argc, char** argv) {
 
     // Step 12: the event loop runs until one of the exits ends it.
     const int code = QApplication::exec();
+    outcome.window->exitWithoutConfirmation();  // finishes an exit asked for inside a dialog
     outcome.window.reset();
     return code;
 }

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
+#include <QThread>
 #include <QScrollArea>
 
 #include <vector>
@@ -199,6 +200,14 @@ void MainWindow::exitWithConfirmation() {
 
 void MainWindow::exitWithoutConfirmation() {
     if (shutDown_) return;
+    // Inside the event loop of a dialog, a question or a notice, the windows and tables
+    // that the waiting code goes on with must outlive it: every loop is ended first, and
+    // the exit is finished once the outermost one has returned (aboutToQuit, or main()).
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+        exitPending_ = true;
+        QCoreApplication::quit();
+        return;
+    }
     shutDown_ = true;
     ui::guard(this, [this] { closeEveryWindow(); });
     if (state_.database) {

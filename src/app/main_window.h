@@ -51,6 +51,7 @@ public:
 
     // True once an exit has closed everything.
     bool hasShutDown() const { return shutDown_; }
+    bool exitPending() const { return exitPending_ && !shutDown_; }
 
 public Q_SLOTS:
     // The "Журнал счетов-фактур" pad: closes every window and all tables, then opens the
@@ -72,6 +73,7 @@ private:
     AppState& state_;
     bool wide_;
     bool shutDown_ = false;
+    bool exitPending_ = false;  // asked for inside a nested event loop, finished after it
     QScrollArea* content_ = nullptr;
     QPointer<QWidget> journal_;
     QAction* journalPad_ = nullptr;
