@@ -53,12 +53,14 @@ std::vector<ContainerTable> containerTables() {
     return out;
 }
 
+// Gives a one-record table its record when it has none (a new table, or one whose first
+// start was cut short between creating the file and writing the record).
 Status fillOneRecordTable(const TableSchema& t, const QString& path, FileSystem* fs) {
     Table::Options options;
-    options.mode = OpenMode::Exclusive;
     options.fs = fs;
     auto table = Table::open(path, options);
     if (!table) return table.status();
+    if ((*table)->recordCount() > 0) return (*table)->close();
     if (Status s = (*table)->append(); !s) return s;
     const QString name = QString::fromLatin1(t.name);
     Status s;
@@ -120,17 +122,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
         dbc = folder + QLatin1Char('/') + containerFileName();
     }
     db->folder_ = folder;
-    // Tables that a new version of the program added are created beside the old ones.
-    for (const TableSchema& t : (options.readOnly || !options.createIfMissing) ? std::vector<TableSchema>{} : schema::tables()) {
-        const QString name = QString::fromLatin1(t.name) + QStringLiteral(".dbf");
-        if (findInFolder(folder, name).isEmpty() && findInFolder(workingFolder, name).isEmpty()) {
-            if (Status s = Table::create(folder + QLatin1Char('/') + name, t.fields, t.orders, containerFileName().toLatin1(), db->fs_); !s)
-                return s;
-            if (t.oneRecord) {
-                if (Status s = fillOneRecordTable(t, folder + QLatin1Char('/') + name, db->fs_); !s) return s;
-            }
-        }
-    }
+    db->workingFolder_ = QDir(workingFolder).absolutePath();
     if (options.lockContainer) {
         {
             auto probe = db->fs_->open(dbc, FileSystem::Access::ReadOnly);
@@ -147,6 +139,19 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
         if (!container) return container.status();
         db->container_ = std::move(*container);
     }
+    // Tables that a new version of the program added are created beside the old ones.
+    for (const TableSchema& t : (options.readOnly || !options.createIfMissing) ? std::vector<TableSchema>{} : schema::tables()) {
+        const QString path = db->filePath(QString::fromLatin1(t.name));
+        if (!QFileInfo::exists(path)) {
+            if (Status s = Table::create(path, t.fields, t.orders, containerFileName().toLatin1(), db->fs_); !s) return s;
+        }
+    }
+    if (!options.readOnly && options.createIfMissing) {
+        for (const TableSchema& t : schema::tables()) {
+            if (!t.oneRecord) continue;
+            if (Status s = fillOneRecordTable(t, db->filePath(QString::fromLatin1(t.name)), db->fs_); !s) return s;
+        }
+    }
     return db;
 }
 
@@ -156,10 +161,12 @@ Database::~Database() {
 }
 
 QString Database::filePath(const QString& table, const QString& extension) const {
+    // The working folder first, then its DATABASE sub-folder; a file in neither belongs
+    // beside the container.
     const QString name = table.toLower() + QLatin1Char('.') + extension;
-    QString found = findInFolder(folder_, name);
+    QString found = findInFolder(workingFolder_, name);
     if (found.isEmpty()) {
-        const QString sub = databaseSubfolder(folder_);
+        const QString sub = databaseSubfolder(workingFolder_);
         if (!sub.isEmpty()) found = findInFolder(sub, name);
     }
     return found.isEmpty() ? folder_ + QLatin1Char('/') + name : found;

@@ -81,7 +81,8 @@ private:
     Database() = default;
     Table::Options tableOptions(const TableSchema& schema, OpenMode mode) const;
 
-    QString folder_;
+    QString folder_;         // where the container is
+    QString workingFolder_;  // the folder the program works in
     Options options_;
     FileSystem* fs_ = nullptr;
     std::unique_ptr<Table> container_;

@@ -291,7 +291,10 @@ Value decode(const DbfHeader& h, const Field& f, const char* record, const MemoF
     }
     case 'N': case 'F': {
         const auto parsed = Decimal::parse(std::string_view(b, std::size_t(f.length)));
-        return parsed ? parsed->rescaled(f.decimals) : Decimal(0, f.decimals);
+        if (!parsed) return Decimal(0, f.decimals);
+        // A value with more digits than 64 bits hold at the field's decimals keeps fewer.
+        const auto scaled = parsed->tryRescaled(f.decimals);
+        return scaled ? *scaled : *parsed;
     }
     case 'I': return Decimal(std::int32_t(le32(b)), 0);
     case 'Y': return Decimal(le64(b), 4);
@@ -347,8 +350,11 @@ Status encode(const DbfHeader& h, const Field& f, const Value& value, char* reco
     case 'N': case 'F': {
         if (const auto* s = std::get_if<QString>(&value); s && !s->trimmed().isEmpty() && !Decimal::parse(*s))
             return Status::failure(QStringLiteral("«%1» не является числом (поле %2)").arg(*s, f.name));
-        const Decimal d = value.toDecimal(f.decimals);
-        const std::string text = d.toString();
+        std::optional<Decimal> d;
+        if (const auto* exact = std::get_if<Decimal>(&value)) d = exact->tryRescaled(f.decimals);
+        else d = value.toDecimal(f.decimals);
+        if (!d) return tooWide();
+        const std::string text = d->toString();
         if (int(text.size()) > f.length) return tooWide();
         std::memset(b, ' ', std::size_t(f.length));
         std::memcpy(b + f.length - int(text.size()), text.data(), text.size());

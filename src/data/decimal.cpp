@@ -8,10 +8,6 @@ namespace {
 
 __extension__ typedef __int128 i128;
 
-constexpr std::int64_t kPow10[] = {1,          10,          100,          1000,         10000,
-                                   100000,     1000000,     10000000,     100000000,    1000000000,
-                                   10000000000LL, 100000000000LL, 1000000000000LL};
-
 i128 pow10(int n) {
     i128 r = 1;
     for (int i = 0; i < n; ++i) r *= 10;
@@ -55,12 +51,14 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
             digits = true;
+            const i128 next = units * 10 + (c - '0');
             if (point) {
-                if (scale >= kMaxScale) continue;  // extra decimals beyond nine are cut
+                if (scale >= kMaxScale || next > i128(INT64_MAX)) continue;  // decimals past 64 bits are cut
                 ++scale;
+            } else if (next > i128(INT64_MAX)) {
+                return std::nullopt;
             }
-            units = units * 10 + (c - '0');
-            if (units > i128(INT64_MAX)) return std::nullopt;
+            units = next;
         } else if ((c == '.' || c == ',') && !point) {
             point = true;
         } else if (c == ' ' && !point) {
@@ -97,7 +95,7 @@ Decimal Decimal::fromDouble(double value, int scale) {
         s = buf;
     }
     const auto parsed = parse(std::string_view(s));
-    if (!parsed) return Decimal(clampToI64(i128(std::llround(value * double(kPow10[scale])))), scale);
+    if (!parsed) return Decimal(clampToI64(i128(std::llround(value * double(pow10(scale))))), scale);
     return parsed->rescaled(scale);
 }
 
@@ -109,7 +107,14 @@ Decimal Decimal::rescaled(int scale) const {
 
 std::int64_t Decimal::wholePart() const { return static_cast<std::int64_t>(i128(units_) / pow10(scale_)); }
 
-double Decimal::toDouble() const { return double(units_) / double(kPow10[scale_]); }
+double Decimal::toDouble() const { return double(units_) / double(pow10(scale_)); }
+
+std::optional<Decimal> Decimal::tryRescaled(int scale) const {
+    if (scale <= scale_) return rescaled(scale);
+    const i128 v = i128(units_) * pow10(scale - scale_);
+    if (v > i128(INT64_MAX) || v < i128(INT64_MIN)) return std::nullopt;
+    return Decimal(static_cast<std::int64_t>(v), scale);
+}
 
 std::string Decimal::toString() const {
     const bool neg = units_ < 0;

@@ -15,7 +15,7 @@ namespace data {
 
 class Decimal {
 public:
-    static constexpr int kMaxScale = 9;
+    static constexpr int kMaxScale = 18;
 
     constexpr Decimal() = default;
     constexpr Decimal(std::int64_t units, int scale) : units_(units), scale_(scale) {}
@@ -23,6 +23,7 @@ public:
 
     // Accepts blanks around, a leading '-' or '+', digits, one '.' or ',' and digits;
     // blanks between digit groups are allowed ("1 234.50"). An empty text is zero.
+    // Decimals beyond what 64 bits hold are dropped; a whole part too large is refused.
     static std::optional<Decimal> parse(std::string_view text);
     static std::optional<Decimal> parse(const QString& text);
     // The nearest decimal with the given number of decimals (half away from zero).
@@ -33,8 +34,10 @@ public:
     bool isZero() const { return units_ == 0; }
     bool isNegative() const { return units_ < 0; }
 
-    // The same value with another number of decimals, rounded half away from zero.
+    // The same value with another number of decimals, rounded half away from zero; a value
+    // too large for the new scale is clamped (tryRescaled says so instead).
     Decimal rescaled(int scale) const;
+    std::optional<Decimal> tryRescaled(int scale) const;
     // The whole part, truncated toward zero.
     std::int64_t wholePart() const;
     double toDouble() const;

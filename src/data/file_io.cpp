@@ -129,14 +129,17 @@ Status replaceFileAtomically(FileSystem& fs, const QString& path, const QByteArr
         return s;
     }
     if (Status s2 = fs.rename(temp, path); !s2) return s2;
-    // The rename itself is made durable by syncing the folder that holds the file.
+    syncFolderOf(path);
+    return {};
+}
+
+void syncFolderOf(const QString& path) {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
-    return {};
 }
 
 }  // namespace data

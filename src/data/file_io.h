@@ -43,6 +43,9 @@ public:
     static FileSystem& real();
 };
 
+// Makes a rename in the folder that holds `path` durable (syncs the folder).
+void syncFolderOf(const QString& path);
+
 // Writes a whole new file next to `path` and renames it over `path` once it is complete
 // and synced, so that a failure leaves the old file as it was.
 Status replaceFileAtomically(FileSystem& fs, const QString& path, const QByteArray& bytes);

@@ -28,7 +28,7 @@ std::vector<TableSchema> build() {
                   text("kgrusoot", kCode), text("grusoot", kName), text("adgrusoot", kName), text("kpokup", kCode),
                   text("pokup", kName), text("adpokup", kName), text("telpokup", kPhone), text("innpokup", kInn),
                   text("kpppokup", kKpp), text("okpo2", kOkpo), text("kgrusopol", kCode), text("grusopol", kName),
-                  text("adgrusopol", kName), text("kdok", 50), date("datkdok"), text("dopoln", 254),
+                  text("adgrusopol", kName), text("kdok", 50), date("datkdok"), text("dopoln", 240),
                   text("valnam", 50), text("valkod", 3), logical("avans"), money("summas"), money("nds"),
                   money("summands"), text("nomer1", 20), date("dats1"), logical("kkll")},
                  {{"NOMER", "nomer"}, {"DATS", "dats"}, {"POSTAV", "postav"}, {"POKUP", "pokup"}}});
@@ -52,7 +52,7 @@ std::vector<TableSchema> build() {
                  {{"KNAME", "kname"}, {"NAMEP", "namep"}}});
     t.push_back({"tovar", {text("kod", kCode), text("namtovar", kName), money("price")},
                  {{"NAMTOVAR", "namtovar"}, {"KOD", "kod"}}});
-    t.push_back({"dopol", {text("ndop", kCode), text("dopoln", 254)}, {{"NDOP", "ndop"}, {"DOPOLN", "dopoln"}}});
+    t.push_back({"dopol", {text("ndop", kCode), text("dopoln", 240)}, {{"NDOP", "ndop"}, {"DOPOLN", "dopoln"}}});
     t.push_back({"login", {text("userid", 50), text("pwhash", 200), text("password", 50), text("level", 10)}, {}});
     t.push_back({"nast", {logical("kl"), logical("kl1"), text("svet", 20)}, {}, true});
     t.push_back({"help", {{"nn", 'M', 4, 0}}, {}, true});

@@ -28,7 +28,7 @@ const std::vector<TableSchema>& tables();
 const TableSchema* find(QStringView name);
 
 // Widths that screens need for their editors.
-constexpr int kMoneyLength = 15;   // 12 digits before the point, the point, two decimals
+constexpr int kMoneyLength = 16;   // a sign, 12 digits before the point, the point, two decimals
 constexpr int kMoneyDecimals = 2;
 constexpr int kNumberLength = 10;  // invoice numbers
 

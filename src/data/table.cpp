@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <numeric>
+#include <string>
 
 namespace data {
 namespace {
@@ -605,9 +607,11 @@ Result<int> Table::markDeletedWhere(const Predicate& predicate) {
         ++count;
     }
     if (count > 0) {
-        if (Status s = syncAll(); !s) return s;
+        // The marks are in the file whatever the sync says: the lists follow them.
+        const Status synced = syncAll();
         rebuildVisible();
         notify(TableChange::VisibleRowsReset);
+        if (!synced) return synced;
     }
     return count;
 }
@@ -622,11 +626,14 @@ Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Pr
     const char* encoded = scratch.data() + f.offset;
     int count = 0;
     std::uint32_t firstChanged = 0, lastChanged = 0;
+    // The old values of the records changed, to put back when the write fails.
+    std::vector<std::pair<std::uint32_t, std::string>> previous;
     for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
         char* rec = data_.data() + std::size_t(p - 1) * header_.recordLength;
         if (rec[0] == kDeletedMark) continue;
         if (predicate && !predicate(Record(this, p))) continue;
         if (std::memcmp(rec + f.offset, encoded, std::size_t(f.length)) != 0) {
+            previous.emplace_back(p, std::string(rec + f.offset, std::size_t(f.length)));
             std::memcpy(rec + f.offset, encoded, std::size_t(f.length));
             if (!firstChanged) firstChanged = p;
             lastChanged = p;
@@ -637,8 +644,13 @@ Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Pr
         // One write of the changed stretch, one sync.
         const std::size_t from = std::size_t(firstChanged - 1) * header_.recordLength;
         const std::size_t to = std::size_t(lastChanged) * header_.recordLength;
-        if (Status s = file_->writeAt(header_.dataOffset(firstChanged), data_.data() + from, to - from); !s) return s;
-        if (Status s = syncAll(); !s) return s;
+        Status s = file_->writeAt(header_.dataOffset(firstChanged), data_.data() + from, to - from);
+        if (!s) {
+            for (const auto& [p, bytes] : previous)
+                std::memcpy(data_.data() + std::size_t(p - 1) * header_.recordLength + f.offset, bytes.data(), bytes.size());
+            return s;
+        }
+        if (Status synced = syncAll(); !synced) return synced;
         for (Order& o : orders_) {
             if (o.field == fi) {
                 buildOrder(o);
@@ -670,6 +682,8 @@ Status Table::syncAll() {
 
 Status Table::pack() {
     if (Status s = refuseReadOnly(); !s) return s;
+    if (mode_ != OpenMode::Exclusive)
+        return Status::failure(QStringLiteral("%1: упаковка требует монопольного доступа к таблице").arg(fileNameOf(path_)));
     std::vector<char> kept;
     kept.reserve(data_.size());
     std::uint32_t count = 0;
@@ -687,11 +701,21 @@ Status Table::pack() {
     QByteArray image = headerBytes;
     image.append(kept.data(), qsizetype(kept.size()));
     image.append(kEndOfFile);
-    // The packed table is written beside the old one and renamed over it when complete.
-    if (Status s = replaceFileAtomically(*fs_, path_, image); !s) return s;
-    auto file = fs_->open(path_, FileSystem::Access::ReadWrite);
+    // The packed table is written beside the old one, opened and locked, and only then
+    // renamed over it: a failure at any step leaves the old table open and as it was.
+    const QString temp = path_ + QStringLiteral(".tmp");
+    auto file = fs_->open(temp, FileSystem::Access::Create);
     if (!file) return file.status();
-    if (Status s = (*file)->lock(mode_ == OpenMode::Exclusive ? LockMode::Exclusive : LockMode::Shared); !s) return s;
+    Status written = (*file)->writeAt(0, image.constData(), std::size_t(image.size()));
+    if (written) written = (*file)->sync();
+    if (written) written = (*file)->lock(LockMode::Exclusive);
+    if (written) written = fs_->rename(temp, path_);
+    if (!written) {
+        file->reset();
+        fs_->remove(temp);
+        return written;
+    }
+    syncFolderOf(path_);
     file_ = std::move(*file);
     header_ = h;
     headerBytes_ = headerBytes;
@@ -747,7 +771,12 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     const std::size_t oldSize = data_.size();
     // The new records are built straight at the end of the records in memory and written
     // from there; on a failure they are dropped again.
-    data_.reserve(oldSize + std::size_t(src.recordCount()) * reclen);
+    try {
+        data_.reserve(oldSize + std::size_t(src.recordCount()) * reclen);
+    } catch (const std::bad_alloc&) {
+        return Status::failure(QStringLiteral("%1: недостаточно памяти, чтобы добавить %2 записей")
+                                   .arg(fileNameOf(otherPath)).arg(src.recordCount()));
+    }
     std::uint32_t count = 0;
     int problems = 0;
     QString firstProblem;

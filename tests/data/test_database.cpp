@@ -80,6 +80,43 @@ private Q_SLOTS:
         QVERIFY((*db)->filePath("regist").endsWith(QStringLiteral("DATABASE/regist.dbf")));
     }
 
+    void workingFolderComesBeforeTheSubfolder() {
+        testing_support::TempFolder folder;
+        QVERIFY(QDir(folder.path()).mkdir("DATABASE"));
+        QVERIFY(Database::create(folder.file("DATABASE")));
+        // A supplier table of its own in the working folder is the one used.
+        const TableSchema* post = schema::find(u"post");
+        QVERIFY(Table::create(folder.file("post.dbf"), post->fields, post->orders, "journal.dbc"));
+        {
+            auto t = Table::open(folder.file("post.dbf"), Table::Options{});
+            QVERIFY(t && (*t)->append() && (*t)->setValue(u"namep", QStringLiteral("Из рабочей папки")));
+        }
+        auto db = Database::open(folder.path());
+        QVERIFY2(db, qPrintable(db.message()));
+        Table* t = (*db)->table(u"post");
+        QVERIFY(t);
+        QCOMPARE(t->recordCount(), 1u);
+        t->go(1);
+        QCOMPARE(t->text(u"namep"), QStringLiteral("Из рабочей папки"));
+        QVERIFY((*db)->table(u"regist"));  // the rest from DATABASE
+        QVERIFY(!QFile::exists(folder.file("regist.dbf")));
+    }
+
+    void oneRecordTableLeftEmptyGetsItsRecord() {
+        // A first start cut short after a settings table was made but before its record.
+        testing_support::TempFolder folder;
+        QVERIFY(Database::create(folder.path()));
+        const TableSchema* nast = schema::find(u"nast");
+        QVERIFY(QFile::remove(folder.file("nast.dbf")));
+        QVERIFY(Table::create(folder.file("nast.dbf"), nast->fields, nast->orders, "journal.dbc"));
+        auto db = Database::open(folder.path());
+        QVERIFY(db);
+        Table* t = (*db)->table(u"nast");
+        QCOMPARE(t->recordCount(), 1u);
+        t->first();
+        QVERIFY(t->logical(u"kl1"));  // still no users: the login stays off
+    }
+
     void oneCursorPerTable() {
         testing_support::TempFolder folder;
         auto db = Database::open(folder.path());

@@ -83,6 +83,10 @@ private Q_SLOTS:
         QCOMPARE(Decimal::fromDouble(0.1 + 0.2, 2), Decimal(30, 2));
         QVERIFY(Decimal(10, 1) == Decimal(1, 0));
         QCOMPARE((Decimal(10, 1) + Decimal(5, 2)).toString(), std::string("1.05"));
+        // Many decimals: kept as far as 64 bits hold them, never read or written wrongly.
+        QCOMPARE(Decimal::parse(QStringLiteral("12345.123456789012345"))->toString(), std::string("12345.12345678901234"));
+        QVERIFY(!Decimal(12345, 0).tryRescaled(15));
+        QCOMPARE(Decimal(12345, 15).toDouble(), 1.2345e-11);
     }
 
     void fieldKindsRoundTrip() {
@@ -109,6 +113,12 @@ private Q_SLOTS:
         QVERIFY(!dbf::decode(h, h.fields[2], blank.constData(), nullptr).toDate().isValid());
         QCOMPARE(dbf::decode(h, h.fields[1], blank.constData(), nullptr), Value(Decimal(0, 2)));
         QCOMPARE(dbf::decode(h, h.fields[3], blank.constData(), nullptr), Value(false));
+        // A number with more decimals than 64 bits hold at the field's scale is refused.
+        const DbfHeader wideScale = dbf::makeHeader({{"x", 'N', 20, 15}}, 0, "");
+        QByteArray wideRec = dbf::blankRecord(wideScale);
+        QVERIFY(!dbf::encode(wideScale, wideScale.fields[0], Decimal(12345, 0), wideRec.data(), nullptr).ok());
+        QVERIFY(dbf::encode(wideScale, wideScale.fields[0], Decimal(1234, 3), wideRec.data(), nullptr));
+        QCOMPARE(dbf::decode(wideScale, wideScale.fields[0], wideRec.constData(), nullptr), Value(Decimal(1234000000000000LL, 15)));
         // A number too wide for the field is refused and the bytes stay.
         QVERIFY(!dbf::encode(h, h.fields[1], Decimal(1e15, 0), rec.data(), nullptr).ok());
         QCOMPARE(rec.mid(h.fields[1].offset, 15), QByteArray("   -69289567.32"));

@@ -231,7 +231,9 @@ private slots:
                 QCOMPARE(r.date(u"dats"), e.dats);
                 QCOMPARE(r.text(u"pokup"), QString::fromUtf8(e.pokup));
                 QCOMPARE(r.number(u"summands").toString(), std::string(e.summands));
-                QCOMPARE(QByteArray(r.raw(regist.fieldIndex(u"nds")).data(), 15), QByteArray(e.nds));
+                const std::string_view ndsRaw = r.raw(regist.fieldIndex(u"nds"));
+                QCOMPARE(QByteArray(ndsRaw.data(), qsizetype(ndsRaw.size())),
+                         QByteArray(e.nds).trimmed().rightJustified(qsizetype(ndsRaw.size()), ' '));
                 QCOMPARE(r.logical(u"avans"), e.avans);
                 QCOMPARE(r.text(u"valkod"), QString::fromUtf8(e.valkod));
                 // Fields the source lacks stay blank in the file.

@@ -233,7 +233,12 @@ private Q_SLOTS:
         QCOMPARE(*marked, 2);  // 30 and 20; 10 was marked already
         t->clearRestriction();
         QCOMPARE(walk(*t), (QList<int>{40}));
-        // Positions change only with pack.
+        // Positions change only with pack, which needs the table for exclusive use.
+        QVERIFY(!t->pack().ok());
+        QCOMPARE(t->recordCount(), 4u);
+        t.reset();
+        t = openTable(nullptr, OpenMode::Exclusive);
+        QVERIFY(t);
         QVERIFY(t->pack());
         QCOMPARE(t->recordCount(), 1u);
         t->go(1);
@@ -307,7 +312,7 @@ private Q_SLOTS:
         QVERIFY(makeTable(sample_));
         const QByteArray before = [&] { QFile f(path_); f.open(QIODevice::ReadOnly); return f.readAll(); }();
         FailingFileSystem fs;
-        auto t = openTable(&fs);
+        auto t = openTable(&fs, OpenMode::Exclusive);
         QVERIFY(t);
         fs.writesLeft = 0;
         QVERIFY(!t->append().ok());
@@ -317,16 +322,32 @@ private Q_SLOTS:
         QCOMPARE(t->text(u"name"), QStringLiteral("Вега"));
         t->setOrder(3);
         QCOMPARE(walk(*t), (QList<int>{10, 40, 20, 30}));
-        QVERIFY(!t->pack().ok());  // the packed copy cannot replace the table
+        QVERIFY(!t->pack().ok());  // the packed copy cannot be written
         QCOMPARE(t->recordCount(), 4u);
+        // A bulk write that fails leaves the records in memory as they are in the file.
+        QVERIFY(!t->replaceAll(u"name", QStringLiteral("Все")).ok());
+        t->go(1);
+        QCOMPARE(t->text(u"name"), QStringLiteral("Вега"));
         fs.writesLeft = 1 << 30;
+        {
+            QFile f(path_);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll().left(before.size()).mid(32), before.mid(32));
+        }
+        // After the failures the table still writes into its own file.
+        t->go(2);
+        QVERIFY(t->setValue(u"name", QStringLiteral("Позже")));
+        QVERIFY(t->markDeleted());
+        QVERIFY(t->pack());
+        t->go(1);
+        QVERIFY(t->setValue(u"name", QStringLiteral("После упаковки")));
         t.reset();
-        QFile f(path_);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll().left(before.size()).mid(32), before.mid(32));
+        QVERIFY(!QFile::exists(path_ + QStringLiteral(".tmp")));
         auto again = openTable();
         QVERIFY(again);
-        QCOMPARE(again->recordCount(), 4u);
+        QCOMPARE(again->recordCount(), 3u);
+        again->go(1);
+        QCOMPARE(again->text(u"name"), QStringLiteral("После упаковки"));
     }
 
     void exclusiveUseFailsWhileAnotherProcessHasTheTable() {
