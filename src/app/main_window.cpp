@@ -204,8 +204,9 @@ void MainWindow::exitWithoutConfirmation() {
     // that the waiting code goes on with must outlive it: every loop is ended first, and
     // the exit is finished once the outermost one has returned (aboutToQuit, or main()).
     if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1) {
+        if (exitPending_) return;
         exitPending_ = true;
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);  // ends every running event loop, the nested ones too
         return;
     }
     shutDown_ = true;

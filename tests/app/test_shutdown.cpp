@@ -1,10 +1,17 @@
 // The operating system's shutdown: SIGTERM to the running program runs the exit without
 // confirmation, which closes every table and the database before the process ends.
+#include "app/app_state.h"
+#include "app/startup.h"
 #include "data/database.h"
+#include "journal/journal_window.h"
+#include "widgets/error_handler.h"
 
 #include "support/temp_folder.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -43,7 +50,40 @@ private Q_SLOTS:
         QVERIFY2(reopened, qPrintable(reopened.message()));
         QVERIFY(!QFile::exists(folder.file("journal.log")));
     }
+
+    // Last in this file: ending the event loops leaves the application quitting.
+    void exitWhileTheNumberingDialogIsOpenFinishesAfterIt() {
+        testing_support::TempFolder folder;
+        QStringList errors;
+        ui::setErrorListener([&](const QString& message) { errors << message; });
+        AppState state;
+        app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
+        QVERIFY(outcome.window);
+        QPointer<journal::JournalWindow> journal = qobject_cast<journal::JournalWindow*>(outcome.window->journalWindow());
+        QVERIFY(journal);
+        bool dialogWasUp = false;
+        QTimer::singleShot(100, [&] {
+            dialogWasUp = QApplication::activeModalWidget() != nullptr;
+            outcome.window->exitWithoutConfirmation();  // as the system's shutdown does
+        });
+        // Should the exit not end the dialog's loop, the test does after a while and fails.
+        QTimer::singleShot(5000, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        });
+        journal->newInvoice();  // returns once the dialog's loop has ended
+        QVERIFY(dialogWasUp);
+        QVERIFY(journal);  // the window the dialog belonged to is still there
+        QVERIFY(outcome.window->exitPending());
+        QVERIFY(state.database);
+        outcome.window->exitWithoutConfirmation();  // what main() does after its loop
+        QVERIFY(outcome.window->hasShutDown());
+        QVERIFY(!state.database);
+        QVERIFY(!journal);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+        QCOMPARE(data::Table::open(folder.file("regist.dbf"), data::Table::Options{data::OpenMode::Exclusive, data::Durability::Flush, {}, nullptr}).ok(), true);
+        ui::setErrorListener(nullptr);
+    }
 };
 
-QTEST_GUILESS_MAIN(ShutdownTest)
+QTEST_MAIN(ShutdownTest)
 #include "test_shutdown.moc"
