@@ -116,6 +116,7 @@ private slots:
         QTest::newRow("truncated table file") << "truncate" << "regist.dbf";
         QTest::newRow("record count beyond the file") << "count" << "regist.dbf";
         QTest::newRow("unknown field kind") << "kind" << "post.dbf";
+        QTest::newRow("table of another dialect") << "version" << "regist.dbf";
         QTest::newRow("index pointer outside the file") << "cdx-pointer" << "regist.cdx";
         QTest::newRow("index key bytes") << "cdx-key" << "regist.cdx";
         QTest::newRow("index without its tag") << "cdx-tags" << "post.cdx";
@@ -137,6 +138,9 @@ private slots:
             writeFile(regist, bytes.left(headerLength + 2 * recordLength + recordLength / 2));
         } else if (damage == QLatin1String("count")) {
             bytes[4] = char(9);
+            writeFile(regist, bytes);
+        } else if (damage == QLatin1String("version")) {
+            bytes[0] = char(0x03);
             writeFile(regist, bytes);
         } else if (damage == QLatin1String("kind")) {
             QByteArray post = readFile(folder.file(QStringLiteral("post.dbf")));

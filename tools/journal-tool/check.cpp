@@ -63,6 +63,15 @@ bool sameKind(char a, char b) {
 // The fields the program needs, with their kinds.
 void checkLayout(const data::TableSchema& schema, const data::Table& table, Report& report) {
     const QString file = fileName(table.path());
+    // The dialect of a database's table: version 0x30 (0x31, 0x32), the container named in
+    // the backlink, a Russian code-page mark. Other values are what a foreign writer left.
+    const data::DbfHeader& h = table.header();
+    if (h.version < 0x30 || h.version > 0x32)
+        report.fault(QStringLiteral("%1: таблица не того формата (байт версии 0x%2 вместо 0x30)").arg(file).arg(h.version, 2, 16, QLatin1Char('0')));
+    if (h.backlink.compare(QByteArray("journal.dbc"), Qt::CaseInsensitive) != 0)
+        report.note(file, QStringLiteral("таблица не ссылается на контейнер journal.dbc"));
+    if (h.codePageMark != 0xC9 && h.codePageMark != 0x65 && h.codePageMark != 0x26)
+        report.note(file, QStringLiteral("нет отметки кодовой страницы 1251 или 866 (читается как 1251)"));
     for (const data::FieldSpec& spec : schema.fields) {
         const int i = table.fieldIndex(QString::fromLatin1(spec.name));
         if (i < 0) {

@@ -5,7 +5,8 @@
 //
 // DIR is the working folder (the current folder by default); the database's files are
 // in it or in its sub-folder DATABASE. The tool never writes, creates or locks a file.
-// Exit codes: 0 all well, 1 faults found, 2 wrong usage or a file that cannot be opened.
+// Exit codes: 0 all well, 1 faults found (a table that cannot be opened among them), 2 wrong
+// usage or no database in the folder.
 #include "check.h"
 #include "dump.h"
 #include "output.h"
