@@ -326,12 +326,12 @@ inline BenchDatabase generate(const QString& root) {
         // An invoice table of an earlier installation: DOS code page, other widths.
         out.legacyTable = root + QStringLiteral("/old/REGIST.DBF");
         QDir().mkpath(root + QStringLiteral("/old"));
-        const std::vector<data::FieldSpec> specs = {
+        const std::vector<data::FieldSpec> declared = {
             {"nomer", 'N', 8, 0},     {"dats", 'D', 8, 0},      {"postav", 'C', 120, 0}, {"pokup", 'C', 120, 0},
             {"adpokup", 'C', 150, 0}, {"innpokup", 'C', 12, 0}, {"kpppokup", 'C', 9, 0}, {"summas", 'N', 14, 2},
             {"nds", 'N', 14, 2},      {"summands", 'N', 14, 2}, {"avans", 'L', 1, 0},    {"kkll", 'L', 1, 0},
             {"primech", 'C', 60, 0}};
-        const data::DbfHeader h = data::dbf::makeHeader(specs, 0, QByteArray(), Codepage::Cp866);
+        const data::DbfHeader h = data::dbf::makeHeader(declared, 0, QByteArray(), Codepage::Cp866);
         const auto buyers866 = encodeAll(pools.buyers, Codepage::Cp866);
         const auto firms866 = encodeAll(pools.firms, Codepage::Cp866);
         const auto addresses866 = encodeAll(pools.addresses, Codepage::Cp866);

@@ -83,9 +83,9 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
     t->readOnly_ = options.readOnly;
     t->durability_ = options.durability;
     t->fs_ = options.fs ? options.fs : &FileSystem::real();
-    for (const OrderSpec& spec : options.orders) {
+    for (const OrderSpec& definition : options.orders) {
         Order o;
-        o.spec = spec;
+        o.definition = definition;
         t->orders_.push_back(std::move(o));
     }
     if (Status s = t->load(); !s) return s;
@@ -127,10 +127,10 @@ Status Table::load() {
     }
 
     for (Order& o : orders_) {
-        o.field = header_.fieldIndex(QString::fromLatin1(o.spec.field));
+        o.field = header_.fieldIndex(QString::fromLatin1(o.definition.field));
         if (o.field < 0)
             return Status::failure(QStringLiteral("%1: нет поля %2, по которому упорядочивается тег %3")
-                                       .arg(name, QLatin1String(o.spec.field), QLatin1String(o.spec.tag)));
+                                       .arg(name, QLatin1String(o.definition.field), QLatin1String(o.definition.tag)));
         buildOrder(o);
     }
     if (!orders_.empty()) {
@@ -894,7 +894,7 @@ Status Table::writeIndex() {
         const Order& o = orders_[i];
         const Field& f = header_.fields[std::size_t(o.field)];
         CdxTag tag;
-        tag.name = QByteArray(o.spec.tag);
+        tag.name = QByteArray(o.definition.tag);
         tag.expression = f.name.toUpper().toLatin1();
         tag.keyLength = keyLengthOf(f);
         tag.characterKey = f.type == 'C';

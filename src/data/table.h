@@ -118,7 +118,7 @@ public:
 
     // ---- orders and restriction
     int orderCount() const { return int(orders_.size()); }
-    const OrderSpec& orderSpec(int number) const { return orders_[std::size_t(number - 1)].spec; }
+    const OrderSpec& orderSpec(int number) const { return orders_[std::size_t(number - 1)].definition; }
     // 0 selects storage order; 1..orderCount() the numbered orders. Others are ignored.
     void setOrder(int number);
     int order() const { return activeOrder_; }
@@ -209,7 +209,7 @@ public:
 
 private:
     struct Order {
-        OrderSpec spec;
+        OrderSpec definition;
         int field = -1;
         // Number and date orders compare their keys alone; text orders compare the first
         // eight bytes held in keys and, on a tie, the field's bytes in the record.

@@ -147,7 +147,7 @@ private slots:
     void tablesOfOtherWritersAppendByFieldName_data() {
         QTest::addColumn<QString>("codepage");
         QTest::addColumn<QString>("dialect");
-        QTest::newRow("cp866, with container dialect") << "cp866" << "vfp";
+        QTest::newRow("cp866, with container dialect") << "cp866" << "container";
         QTest::newRow("cp1251, plain dialect") << "cp1251" << "db3";
         QTest::newRow("cp866, plain dialect") << "cp866" << "db3";
     }
@@ -159,11 +159,11 @@ private slots:
         const QString source = folder.file(QStringLiteral("old_regist.dbf"));
         // An earlier layout: fewer fields, other widths and decimals, a field the journal
         // does not have, and text that exists in both code pages.
-        const QJsonObject spec{
+        const QJsonObject request{
             {"path", source},
             {"fields", "NOMER N(6,0); DATS D; POKUP C(40); SUMMANDS N(12,3); NDS N(19,2); AVANS L; VALKOD C(10); PRIMECH C(30)"},
             {"codepage", codepage},
-            {"dbf_type", dialect},
+            {"dialect", dialect},
             {"records", QJsonArray{QJsonObject{{"nomer", "5"}, {"dats", "2020-01-02"}, {"pokup", "ООО \"Ёлка\""},
                                                {"summands", "10.555"}, {"nds", "1234567890123456.00"},
                                                {"avans", true}, {"valkod", "643 RUB"},
@@ -173,14 +173,14 @@ private slots:
                                                {"summands", "-1234.565"}, {"nds", "-185"}, {"avans", false}},
                                    QJsonObject{{"pokup", "Пусто"}}}},
             {"deleted", QJsonArray{1}}};
-        const QString specPath = folder.file(QStringLiteral("spec.json"));
+        const QString requestPath = folder.file(QStringLiteral("request.json"));
         {
-            QFile f(specPath);
+            QFile f(requestPath);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QJsonDocument(spec).toJson());
+            f.write(QJsonDocument(request).toJson());
         }
         int code = -1;
-        testing_support::runPython(QStringLiteral("dbf_make.py"), {specPath}, &code);
+        testing_support::runPython(QStringLiteral("dbf_make.py"), {requestPath}, &code);
         QCOMPARE(code, 0);
 
         {  // The store reads the file as it is.

@@ -72,19 +72,19 @@ void checkLayout(const data::TableSchema& schema, const data::Table& table, Repo
         report.note(file, QStringLiteral("таблица не ссылается на контейнер journal.dbc"));
     if (h.codePageMark != 0xC9 && h.codePageMark != 0x65 && h.codePageMark != 0x26)
         report.note(file, QStringLiteral("нет отметки кодовой страницы 1251 или 866 (читается как 1251)"));
-    for (const data::FieldSpec& spec : schema.fields) {
-        const int i = table.fieldIndex(QString::fromLatin1(spec.name));
+    for (const data::FieldSpec& declared : schema.fields) {
+        const int i = table.fieldIndex(QString::fromLatin1(declared.name));
         if (i < 0) {
-            report.fault(QStringLiteral("%1: нет поля %2").arg(file, QLatin1String(spec.name)));
+            report.fault(QStringLiteral("%1: нет поля %2").arg(file, QLatin1String(declared.name)));
             continue;
         }
         const data::Field& f = table.fields()[std::size_t(i)];
-        if (!sameKind(f.type, spec.type)) {
+        if (!sameKind(f.type, declared.type)) {
             report.fault(QStringLiteral("%1: поле %2 имеет тип %3, а должно иметь тип %4")
-                             .arg(file, f.name, QString(QLatin1Char(f.type)), QString(QLatin1Char(spec.type))));
-        } else if (spec.type != 'M' && (f.length != spec.length || f.decimals != spec.decimals)) {
+                             .arg(file, f.name, QString(QLatin1Char(f.type)), QString(QLatin1Char(declared.type))));
+        } else if (declared.type != 'M' && (f.length != declared.length || f.decimals != declared.decimals)) {
             report.note(file, QStringLiteral("поле %1 имеет размер %2,%3 вместо %4,%5")
-                                  .arg(f.name).arg(f.length).arg(f.decimals).arg(spec.length).arg(spec.decimals));
+                                  .arg(f.name).arg(f.length).arg(f.decimals).arg(declared.length).arg(declared.decimals));
         }
     }
 }
@@ -155,17 +155,17 @@ void checkIndex(const data::TableSchema& schema, const data::Table& table, const
     const int n = std::min<int>(int(tags.size()), expectedCount);
     for (int i = 0; i < n; ++i) {
         const data::CdxTag& tag = tags[std::size_t(i)];
-        const data::OrderSpec& spec = schema.orders[std::size_t(i)];
+        const data::OrderSpec& declared = schema.orders[std::size_t(i)];
         const int order = i + 1;
-        if (tag.name.compare(QByteArray(spec.tag), Qt::CaseInsensitive) != 0) {
+        if (tag.name.compare(QByteArray(declared.tag), Qt::CaseInsensitive) != 0) {
             report.fault(QStringLiteral("%1: тег %2 называется %3, а должен называться %4")
-                             .arg(file).arg(order).arg(QString::fromLatin1(tag.name), QLatin1String(spec.tag)));
+                             .arg(file).arg(order).arg(QString::fromLatin1(tag.name), QLatin1String(declared.tag)));
             continue;
         }
         const QString tagName = QString::fromLatin1(tag.name);
-        if (QString::fromLatin1(tag.expression).trimmed().compare(QLatin1String(spec.field), Qt::CaseInsensitive) != 0) {
+        if (QString::fromLatin1(tag.expression).trimmed().compare(QLatin1String(declared.field), Qt::CaseInsensitive) != 0) {
             report.fault(QStringLiteral("%1: тег %2 упорядочивает по выражению %3, а должен по полю %4")
-                             .arg(file, tagName, QString::fromLatin1(tag.expression), QLatin1String(spec.field)));
+                             .arg(file, tagName, QString::fromLatin1(tag.expression), QLatin1String(declared.field)));
             continue;
         }
         if (!tag.forExpression.isEmpty())
