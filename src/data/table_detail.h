@@ -1,0 +1,39 @@
+#pragma once
+// Helpers shared by the files that make up Table; not for use outside the table store.
+
+#include "data/dbf_format.h"
+
+#include <QFileInfo>
+#include <QString>
+
+#include <algorithm>
+
+namespace data::table_detail {
+
+constexpr int kMaxKeyLength = 240;
+constexpr char kDeletedMark = '*';
+constexpr char kEndOfFile = 0x1A;
+
+inline QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+
+inline QString siblingPath(const QString& path, const char* ext) {
+    QFileInfo info(path);
+    QString base = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.');
+    // Keep the letter case of the table file's extension for its companions.
+    const bool upper = !info.suffix().isEmpty() && info.suffix().at(0).isUpper();
+    const QString e = QString::fromLatin1(ext);
+    return base + (upper ? e.toUpper() : e);
+}
+
+inline bool isContainerFile(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("dbc"), Qt::CaseInsensitive) == 0; }
+
+inline bool numericKind(char t) { return t == 'N' || t == 'F' || t == 'I' || t == 'Y' || t == 'D' || t == 'B'; }
+
+inline int keyLengthOf(const Field& f) {
+    if (f.type == 'C') return std::min(f.length, kMaxKeyLength);
+    if (f.type == 'L') return 1;
+    if (f.type == 'I') return 4;
+    return 8;
+}
+
+}  // namespace data::table_detail

@@ -1,0 +1,250 @@
+// Pack, append from another table file, and the index file of a table.
+#include "data/table.h"
+
+#include "data/cdx_file.h"
+#include "data/memo_file.h"
+#include "data/table_detail.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace data {
+
+using namespace table_detail;
+// ---------------------------------------------------------------- maintenance
+
+Status Table::pack() {
+    if (Status s = refuseReadOnly(); !s) return s;
+    if (mode_ != OpenMode::Exclusive)
+        return Status::failure(QStringLiteral("%1: упаковка требует монопольного доступа к таблице").arg(fileNameOf(path_)));
+    std::vector<char> kept;
+    kept.reserve(data_.size());
+    std::uint32_t count = 0;
+    for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
+        const char* rec = recordBytes(p);
+        if (rec[0] == kDeletedMark) continue;
+        kept.insert(kept.end(), rec, rec + header_.recordLength);
+        ++count;
+    }
+    DbfHeader h = header_;
+    h.recordCount = count;
+    h.lastUpdate = QDate::currentDate();
+    QByteArray headerBytes = headerBytes_;
+    dbf::patchCount(headerBytes.data(), count, h.lastUpdate);
+    QByteArray image = headerBytes;
+    image.append(kept.data(), qsizetype(kept.size()));
+    image.append(kEndOfFile);
+    // The packed table is written beside the old one, opened and locked, and only then
+    // renamed over it: a failure at any step leaves the old table open and as it was.
+    const QString temp = path_ + QStringLiteral(".tmp");
+    auto file = fs_->open(temp, FileSystem::Access::Create);
+    if (!file) return file.status();
+    Status written = (*file)->writeAt(0, image.constData(), std::size_t(image.size()));
+    if (written) written = (*file)->sync();
+    if (written) written = (*file)->lock(LockMode::Exclusive);
+    if (written) written = fs_->rename(temp, path_);
+    if (!written) {
+        file->reset();
+        fs_->remove(temp);
+        return written;
+    }
+    syncFolderOf(path_);
+    file_ = std::move(*file);
+    header_ = h;
+    headerBytes_ = headerBytes;
+    data_ = std::move(kept);
+    for (Order& o : orders_) buildOrder(o);
+    rebuildVisible();
+    first();
+    notify(TableChange::VisibleRowsReset);
+    if (!orders_.empty()) return writeIndex();
+    return {};
+}
+
+Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
+    if (Status s = refuseReadOnly(); !s) return s;
+    Options options;
+    options.mode = OpenMode::Shared;
+    options.fs = fs_;
+    options.readOnly = true;
+    // The other table's records are read a piece at a time, not held whole in memory.
+    std::unique_ptr<Table> other(new Table());
+    other->path_ = otherPath;
+    other->readOnly_ = true;
+    other->fs_ = fs_;
+    other->loadRecords_ = false;
+    if (Status s = other->load(); !s) return s;
+    const Table& src = *other;
+    struct Mapping {
+        int from;
+        int to;
+        bool copyBytes;
+    };
+    std::vector<Mapping> map;
+    for (std::size_t i = 0; i < header_.fields.size(); ++i) {
+        const Field& to = header_.fields[i];
+        if (to.type == '0') continue;
+        const int from = src.fieldIndex(to.name);
+        if (from < 0) continue;
+        const Field& f = src.header_.fields[std::size_t(from)];
+        if (f.type == '0') continue;
+        bool same = false;
+        if (f.type == to.type) {
+            switch (to.type) {
+            case 'C': same = src.header_.codepage().id() == header_.codepage().id() && f.nullBit < 0; break;
+            case 'N': case 'F': same = f.length == to.length && f.decimals == to.decimals && f.nullBit < 0; break;
+            case 'D': case 'L': case 'I': case 'Y': case 'B': case 'T': same = f.nullBit < 0; break;
+            default: same = false;
+            }
+        }
+        map.push_back({from, int(i), same});
+    }
+    const QByteArray blank = dbf::blankRecord(header_);
+    const std::size_t reclen = header_.recordLength;
+    const std::size_t oldSize = data_.size();
+    // The new records are built straight at the end of the records in memory and written
+    // from there; on a failure they are dropped again.
+    try {
+        data_.reserve(oldSize + std::size_t(src.recordCount()) * reclen);
+    } catch (const std::bad_alloc&) {
+        return Status::failure(QStringLiteral("%1: недостаточно памяти, чтобы добавить %2 записей")
+                                   .arg(fileNameOf(otherPath)).arg(src.recordCount()));
+    }
+    std::uint32_t count = 0;
+    int problems = 0;
+    QString firstProblem;
+    const std::size_t srcLength = src.header_.recordLength;
+    const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, (4u << 20) / srcLength));
+    std::vector<char> piece;
+    // The new records go into the file piece by piece as they are made, past the records
+    // the header counts, so the operating system writes them out while the next piece is
+    // converted; the count follows only when all are in the file.
+    const std::int64_t firstOffset = header_.dataOffset(header_.recordCount + 1);
+    std::size_t written = oldSize;
+    auto writePending = [&]() -> Status {
+        if (data_.size() == written) return {};
+        Status s = file_->writeAt(firstOffset + std::int64_t(written - oldSize), data_.data() + written, data_.size() - written);
+        written = data_.size();
+        return s;
+    };
+    for (std::uint32_t p = 1; p <= src.recordCount(); ++p) {
+        const std::uint32_t inPiece = (p - 1) % perPiece;
+        if (inPiece == 0) {
+            if (Status s = writePending(); !s) {
+                data_.resize(oldSize);
+                return s;
+            }
+            const std::uint32_t n = std::min(perPiece, src.recordCount() - p + 1);
+            piece.resize(std::size_t(n) * srcLength);
+            if (Status s = src.file_->readAt(src.header_.dataOffset(p), piece.data(), piece.size()); !s) {
+                data_.resize(oldSize);
+                return s;
+            }
+        }
+        const char* in = piece.data() + std::size_t(inPiece) * srcLength;
+        if (in[0] == kDeletedMark) continue;
+        const std::size_t at = data_.size();
+        data_.insert(data_.end(), blank.constData(), blank.constData() + blank.size());
+        char* out = data_.data() + at;
+        for (const Mapping& m : map) {
+            const Field& f = src.header_.fields[std::size_t(m.from)];
+            const Field& to = header_.fields[std::size_t(m.to)];
+            if (m.copyBytes) {
+                const int n = std::min(f.length, to.length);
+                std::memcpy(out + to.offset, in + f.offset, std::size_t(n));
+                continue;
+            }
+            const Value v = dbf::decode(src.header_, f, in, src.memo());
+            if (Status s = dbf::encode(header_, to, v, out, memo_.get()); !s) {
+                if (problems++ == 0) firstProblem = s.message();
+            }
+        }
+        ++count;
+    }
+    if (warning) {
+        *warning = problems == 0 ? QString()
+                                 : QStringLiteral("%1: %2 значений не удалось перенести и они оставлены пустыми; первое: %3")
+                                       .arg(fileNameOf(otherPath)).arg(problems).arg(firstProblem);
+    }
+    if (count == 0) return 0;
+    auto dropNew = [&] { data_.resize(oldSize); };
+    const std::int64_t offset = firstOffset;
+    const std::size_t bytes = std::size_t(count) * reclen;
+    if (Status s = writePending(); !s) { dropNew(); return s; }
+    const char eof = kEndOfFile;
+    if (Status s = file_->writeAt(offset + std::int64_t(bytes), &eof, 1); !s) { dropNew(); return s; }
+    if (Status s = file_->sync(); !s) { dropNew(); return s; }
+    header_.recordCount += count;
+    if (Status s = writeHeaderCount(false); !s) {
+        header_.recordCount -= count;
+        dropNew();
+        return s;
+    }
+    if (Status s = syncAll(); !s) return s;
+    for (Order& o : orders_) buildOrder(o);
+    if (!orders_.empty()) indexDirty_ = true;
+    rebuildVisible();
+    notify(TableChange::VisibleRowsReset);
+    return int(count);
+}
+
+Status Table::reindex() {
+    for (Order& o : orders_) buildOrder(o);
+    rebuildVisible();
+    notify(TableChange::VisibleRowsReset);
+    return writeIndex();
+}
+
+QByteArray Table::indexKey(int order, std::uint32_t position) const {
+    const Order& o = orders_[std::size_t(order - 1)];
+    const Field& f = header_.fields[std::size_t(o.field)];
+    const char* rec = recordBytes(position);
+    switch (f.type) {
+    case 'C': return QByteArray(rec + f.offset, keyLengthOf(f));
+    case 'L': return QByteArray(1, dbf::decode(header_, f, rec, nullptr).toBool() ? 'T' : 'F');
+    case 'D': {
+        const QDate d = dateFromDbf(rec + f.offset);
+        return cdx::dateKey(d.isValid() ? int(d.toJulianDay()) : 0);
+    }
+    case 'I': return cdx::integerKey(std::int32_t(dbf::decode(header_, f, rec, nullptr).toDecimal(0).units()));
+    default: {
+        const Value v = dbf::decode(header_, f, rec, nullptr);
+        if (const auto* dbl = std::get_if<double>(&v)) return cdx::numericKey(*dbl);
+        return cdx::numericKey(v.toDecimal(f.type == 'Y' ? 4 : f.decimals).toDouble());
+    }
+    }
+}
+
+Status Table::writeIndex() {
+    if (Status s = refuseReadOnly(); !s) return s;
+    if (orders_.empty()) {
+        indexDirty_ = false;
+        return {};
+    }
+    std::vector<CdxTag> tags;
+    tags.reserve(orders_.size());
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        const Order& o = orders_[i];
+        const Field& f = header_.fields[std::size_t(o.field)];
+        CdxTag tag;
+        tag.name = QByteArray(o.definition.tag);
+        tag.expression = f.name.toUpper().toLatin1();
+        tag.keyLength = keyLengthOf(f);
+        tag.characterKey = f.type == 'C';
+        tag.keys.reserve(o.sorted.size());
+        for (std::uint32_t p : o.sorted) tag.keys.emplace_back(indexKey(int(i) + 1, p), p);
+        tags.push_back(std::move(tag));
+    }
+    if (!header_.hasCdx()) {
+        header_.tableFlags |= DbfHeader::kFlagCdx;
+        headerBytes_[28] = char(header_.tableFlags);
+        if (Status s = file_->writeAt(28, headerBytes_.constData() + 28, 1); !s) return s;
+    }
+    if (Status s = replaceFileAtomically(*fs_, siblingPath(path_, "cdx"), cdx::build(tags)); !s) return s;
+    indexDirty_ = false;
+    return {};
+}
+
+}  // namespace data
