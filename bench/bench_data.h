@@ -373,4 +373,17 @@ inline const BenchDatabase& benchDatabase() {
     return db;
 }
 
+// Generates the database once for a benchmark program; false (with the reason printed)
+// when that fails.
+inline bool prepareBenchDatabase() {
+    try {
+        const auto& db = benchDatabase();
+        std::fprintf(stderr, "generated %s in %.1f s\n", db.folder.toLocal8Bit().constData(), db.generationSeconds);
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "generating the database failed: %s\n", e.what());
+        return false;
+    }
+}
+
 }  // namespace bench

@@ -564,13 +564,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    try {
-        const auto& db = bench::benchDatabase();
-        std::fprintf(stderr, "generated %s in %.1f s\n", db.folder.toLocal8Bit().constData(), db.generationSeconds);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "generating the database failed: %s\n", e.what());
-        return 1;
-    }
+    if (!bench::prepareBenchDatabase()) return 1;
     addInvoicesOfThisYear();
     benchmark::RunSpecifiedBenchmarks();
     printSummary();

@@ -426,13 +426,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--measure-memory") return measureMemory(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    try {
-        const auto& db = bench::benchDatabase();
-        std::fprintf(stderr, "generated %s in %.1f s\n", db.folder.toLocal8Bit().constData(), db.generationSeconds);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "generating the database failed: %s\n", e.what());
-        return 1;
-    }
+    if (!bench::prepareBenchDatabase()) return 1;
     const Memory memory = memoryOfWholeDatabase();
     benchmark::RunSpecifiedBenchmarks();
     printSummary(memory);

@@ -465,13 +465,7 @@ void JournalWindow::newInvoice() {
         report(QStringLiteral("Таблица счетов-фактур regist не открыта."));
         return;
     }
-    regist_->clearRestriction();
-    const bool made = runNumbering(NumberingVariant::NewInvoice);
-    if (made) {
-        state_.poz1 = regist_->position();
-        runInvoiceWindow();
-    }
-    becomeActive();
+    numberAndOpen(NumberingVariant::NewInvoice);
 }
 
 void JournalWindow::copyInvoice() {
@@ -501,9 +495,13 @@ void JournalWindow::copyInvoice() {
     state_.a23 = r.text(u"dir");
     state_.a24 = r.text(u"bux");
     state_.aaa20 = r.text(u"kpost");
+    numberAndOpen(NumberingVariant::Copy);
+}
+
+void JournalWindow::numberAndOpen(NumberingVariant variant) {
+    // All invoices count for the number; the invoice window opens on the record made.
     regist_->clearRestriction();
-    const bool made = runNumbering(NumberingVariant::Copy);
-    if (made) {
+    if (runNumbering(variant)) {
         state_.poz1 = regist_->position();
         runInvoiceWindow();
     }

@@ -79,6 +79,7 @@ private:
     void focusAndRedraw();
     void runInvoiceWindow();
     bool runNumbering(NumberingVariant variant);
+    void numberAndOpen(NumberingVariant variant);
     void report(const QString& message);
     data::Table* openTable(const char* name);
 
