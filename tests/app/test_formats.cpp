@@ -1,7 +1,7 @@
 // Dates, money and the highlight colour: the rules that need no window.
 
 #include "app/highlight_colour.h"
-#include "widgets/formats.h"
+#include "format/formats.h"
 
 #include <QtTest>
 

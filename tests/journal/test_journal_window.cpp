@@ -6,7 +6,7 @@
 
 #include "journal/month_view.h"
 #include "widgets/edit_menu.h"
-#include "widgets/formats.h"
+#include "format/formats.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>

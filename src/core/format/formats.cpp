@@ -1,4 +1,4 @@
-#include "widgets/formats.h"
+#include "format/formats.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "journal/journal_model.h"
 
-#include "widgets/formats.h"
+#include "format/formats.h"
 
 #include <QBrush>
 #include <QMetaObject>
