@@ -29,7 +29,7 @@ struct TableDesign {
 
 TableDesign design2012() {
     TableDesign d;
-    d.widths = {62, 10, 14, 16, 20, 24, 16, 13, 22, 24, 10, 20, 26};
+    d.widths = {49, 9, 19, 15, 19, 23, 17, 14, 21, 23, 12, 20, 36};
     d.alignments = {kLeft, kCentre, kCentre, kRight, kRight, kRight, kRight, kCentre, kRight, kRight, kCentre, kLeft, kLeft};
     auto whole = [](int column, const char* text) { return GridTable::HeadCell{QString::fromUtf8(text), 0, column, 2, 1}; };
     d.head = {whole(0, "Наименование товара (описание выполненных работ, оказанных услуг), имущественного права"),
@@ -57,7 +57,7 @@ TableDesign design2012() {
 
 TableDesign designBefore2012(bool before2006) {
     TableDesign d;
-    d.widths = {68, 16, 18, 22, 26, 18, 14, 24, 26, 20, 25};
+    d.widths = {62, 14, 16, 20, 26, 17, 15, 22, 26, 24, 35};
     d.alignments = {kLeft, kCentre, kRight, kRight, kRight, kRight, kCentre, kRight, kRight, kLeft, kLeft};
     const QStringList heads = {
         before2006 ? QStringLiteral("Наименование товара (описание выполненных работ, оказанных услуг)")
@@ -278,7 +278,7 @@ void Painter::paint(QPainter& p) {
 
     // The goods table and what follows it.
     const TableDesign design = is2012 ? design2012() : designBefore2012(kind_ == InvoiceLayout::Fak);
-    GridTable table(&device_, design.widths, design.alignments, report::formFont(6.5), report::formFont(7));
+    GridTable table(&device_, design.widths, design.alignments, report::formFont(6), report::formFont(7));
     table.setHead(design.head, design.numbers);
     std::vector<GridTable::Row> rows;
     std::vector<double> heights;

@@ -22,8 +22,10 @@ QString ensureFormFonts() {
         for (const char* file : kFontFiles) {
             const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFolder) + QLatin1String(file));
             if (id < 0) continue;
-            const QStringList families = QFontDatabase::applicationFontFamilies(id);
-            if (loaded.isEmpty() && !families.isEmpty()) loaded = families.first();
+            // The file names its family both as "DejaVu Sans" and "DejaVu Sans Condensed";
+            // the second finds the narrow face whatever else the system has installed.
+            for (const QString& name : QFontDatabase::applicationFontFamilies(id))
+                if (loaded.isEmpty() || name.contains(QLatin1String("Condensed"))) loaded = name;
         }
         if (loaded.isEmpty()) {
             qWarning("Шрифт бланков не найден в %s; используется шрифт по умолчанию", kFontFolder);
