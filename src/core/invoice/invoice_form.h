@@ -1,0 +1,88 @@
+#pragma once
+// What the printed invoice forms draw: the invoice's header fields, its lines, the stored
+// totals, the correction number and date, and the printing values of the program state
+// (the amount in words and the date parts) under their own names. The words and the date
+// parts are filled by the caller; everything else is read from the tables here.
+
+#include "data/decimal.h"
+#include "data/result.h"
+#include "data/table.h"
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace invoice {
+
+// The fields of an invoice record (`regist`) that the forms show.
+struct InvoiceHeader {
+    data::Decimal nomer;
+    QDate dats;
+    QString postav, adpost, innpost, kpppost;   // seller
+    QString dir, bux;                           // the seller's director and chief accountant
+    QString grusoot, adgrusoot;                 // consignor
+    QString grusopol, adgrusopol;               // consignee
+    QString pokup, adpokup, innpokup, kpppokup; // buyer
+    QString kdok;                               // payment document
+    QDate datkdok;
+    QString dopoln;
+    QString valnam, valkod;                     // currency
+    bool avans = false;
+    data::Decimal summas, nds, summands;        // the stored totals
+    QString nomer1;                             // correction number
+    QDate dats1;                                // correction date
+};
+
+// One invoice line (`scheta`).
+struct InvoiceLine {
+    QString tovar;
+    QString kod1, edizm;      // unit: code and short name
+    data::Decimal kolvo, cena, stoim, akciz;
+    QString stnds;            // the VAT rate as stored
+    data::Decimal sumnalog, stoimnds;
+    QString kod2, strana;     // country of origin: code and name
+    QString nomtam;           // customs declaration number
+};
+
+// The values printing leaves in the program state for the forms.
+struct PrintValues {
+    data::Decimal regnomer;
+    data::Decimal chislo;     // the total with VAT, the amount written in words
+    data::Decimal nads;       // the VAT total
+    QDate dddd;               // the correction date (the date parts routine leaves it last)
+    int nday = 0;
+    QString nmes;
+    int nyear = 0;
+    int nday1 = 0;
+    QString nmes1;
+    int nyear1 = 0;
+    QString itog, itog1, kop, minuss;
+};
+
+struct InvoiceForm {
+    InvoiceHeader header;
+    std::vector<InvoiceLine> lines;
+    PrintValues values;
+};
+
+enum class InvoiceLayout { Fak, Fak1, Fak1New };
+
+// The form of the invoice's period: before 30.05.2006 `fak`; before 24.01.2012 `fak1`;
+// from then on, and for an invoice without a date, `fak1new`.
+InvoiceLayout layoutFor(const QDate& dats);
+const char* layoutName(InvoiceLayout layout);
+
+InvoiceHeader headerFrom(const data::Record& record);
+// The lines of invoice `nomer`: records of `scheta` with `schfakt` = `nomer`, not marked
+// deleted, in storage order. The table's cursor, order and restriction are left alone.
+std::vector<InvoiceLine> linesOf(const data::Table& scheta, const data::Decimal& nomer);
+
+// The form data of the invoice at storage position `position` of `regist`, with the
+// printing values as printing starts them: `regnomer` the invoice's number, `chislo` and
+// `nads` its stored totals, the date parts zero and empty, no words yet. A position
+// outside the table is a failure with a Russian message.
+data::Result<InvoiceForm> loadInvoiceForm(const data::Table& regist, const data::Table& scheta, std::uint32_t position);
+
+}  // namespace invoice

@@ -1,0 +1,41 @@
+#pragma once
+// What the registration journal draws: the period, its two totals and one row per invoice
+// of the period, read from the invoice table in a given order.
+
+#include "data/decimal.h"
+#include "data/table.h"
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+namespace journal {
+
+struct JournalReportRow {
+    data::Decimal nomer;
+    QDate dats;
+    QString nomer1;  // correction number and date
+    QDate dats1;
+    QString pokup, innpokup, kpppokup;
+    data::Decimal summands;  // total with VAT
+    data::Decimal nds;       // VAT
+};
+
+struct JournalReport {
+    QDate ddd1, ddd2;
+    data::Decimal jjj;  // sum of summands over the rows
+    data::Decimal iii;  // sum of nds over the rows, whatever its sign
+    std::vector<JournalReportRow> rows;
+};
+
+// An invoice belongs to the period when its date is not empty and ddd1 <= dats <= ddd2.
+// A period with an empty end holds nothing.
+bool inPeriod(const QDate& dats, const QDate& ddd1, const QDate& ddd2);
+
+// The invoices of `regist` not marked deleted that belong to the period, in the table's
+// order `order` (0: storage order; ties in storage order), with their totals. The table's
+// cursor and restriction are left alone.
+JournalReport buildJournalReport(const data::Table& regist, const QDate& ddd1, const QDate& ddd2, int order);
+
+}  // namespace journal

@@ -1,0 +1,28 @@
+#pragma once
+// The printed invoice forms `fak`, `fak1` and `fak1new`: A4 landscape, the header lines,
+// the goods table with its column numbers, the total to pay, the amount in words and the
+// signatures. A long goods list goes on over further pages with the table head repeated.
+
+#include "invoice/invoice_form.h"
+#include "report/report_engine.h"
+
+#include <memory>
+
+namespace invoice {
+
+class InvoicePrintLayout : public report::Layout {
+public:
+    InvoicePrintLayout(InvoiceLayout kind, InvoiceForm form);
+    QString name() const override;
+    InvoiceLayout kind() const { return kind_; }
+    void paint(QPainter& painter, QPagedPaintDevice& device) const override;
+
+private:
+    InvoiceLayout kind_;
+    InvoiceForm form_;
+};
+
+// The form of the invoice's period (by its date).
+std::unique_ptr<InvoicePrintLayout> layoutForInvoice(const InvoiceForm& form);
+
+}  // namespace invoice

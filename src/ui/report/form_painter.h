@@ -1,0 +1,130 @@
+#pragma once
+// Drawing blocks the form layouts share: the form font, text wrapped in a width, a framed
+// table with a head of one or two rows and a numbering row, and the division of a long
+// table into pages with the head repeated.
+
+#include <QFont>
+#include <QString>
+#include <QTextLayout>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+
+namespace report {
+
+// Loads the form font (DejaVu, with Cyrillic glyphs) from the system's font folder once, so
+// that every device, the PDF included, uses and embeds that file whatever the desktop's
+// font configuration. Returns the family; a font that cannot be loaded leaves the
+// application's default family.
+QString ensureFormFonts();
+QFont formFont(double pointSize, bool bold = false);
+
+// Millimetres in the units of a paint device.
+class Units {
+public:
+    explicit Units(const QPaintDevice& device);
+    double mm(double millimetres) const { return millimetres * perMm_; }
+
+private:
+    double perMm_;
+};
+
+// A text laid out in a given width: broken at word boundaries, and inside a word only when
+// the word alone is wider than the width, so nothing is cut. An empty text is one line high.
+class TextBlock {
+public:
+    TextBlock() = default;
+    TextBlock(const QString& text, const QFont& font, double width, QPaintDevice* device,
+              Qt::Alignment alignment = Qt::AlignLeft);
+    double height() const { return height_; }
+    double width() const { return width_; }
+    void draw(QPainter& painter, double x, double y) const;
+
+private:
+    std::shared_ptr<QTextLayout> layout_;
+    QString text_;
+    QFont font_;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
+    double width_ = 0;
+    double height_ = 0;
+    bool singleLine_ = true;
+};
+
+// A framed table with thin lines.
+class GridTable {
+public:
+    struct HeadCell {
+        QString text;
+        int row = 0;  // 0 or 1
+        int column = 0;
+        int rowSpan = 1;
+        int columnSpan = 1;
+    };
+    struct Cell {
+        QString text;
+        int span = 1;
+        // 0: the alignment of the cell's first column.
+        Qt::Alignment alignment = {};
+    };
+    struct Row {
+        std::vector<Cell> cells;
+        std::vector<TextBlock> blocks;
+        double height = 0;
+    };
+
+    // Column widths in millimetres; the alignment of each column's values.
+    GridTable(QPaintDevice* device, std::vector<double> widthsMm, std::vector<Qt::Alignment> alignments,
+              const QFont& headFont, const QFont& bodyFont);
+
+    // The head: cells of one or two rows, and the column numbers under them (none: empty).
+    void setHead(const std::vector<HeadCell>& cells, const QStringList& numbers);
+    double headHeight() const;
+    double width() const;
+
+    Row measure(std::vector<Cell> cells) const;
+    // One row of values, one cell per column.
+    Row measure(const QStringList& values) const;
+
+    void drawHead(QPainter& painter, double x, double y) const;
+    void drawRow(QPainter& painter, const Row& row, double x, double y) const;
+
+private:
+    double columnX(int column) const;
+    double spanWidth(int column, int span) const;
+
+    QPaintDevice* device_;
+    std::vector<double> widths_;  // device units
+    std::vector<Qt::Alignment> alignments_;
+    QFont headFont_, bodyFont_;
+    double padding_;
+    std::vector<HeadCell> head_;
+    std::vector<TextBlock> headBlocks_;
+    double headRowHeight_[2] = {0, 0};
+    int headRows_ = 0;
+    std::vector<TextBlock> numberBlocks_;
+    double numberHeight_ = 0;
+};
+
+// Rows [first, end) of a table on one page; `tail` when the page ends with what follows
+// the table's rows (the totals and the rest of the form).
+struct PageSlice {
+    int first = 0;
+    int end = 0;
+    bool tail = false;
+};
+
+// Divides rows of the given heights into pages. The first page has `firstSpace` for the
+// table (below its own header lines), every further page `otherSpace`; each page starts
+// with the head. The tail comes after the last row on the same page; when it does not
+// fit there, the last row moves with it to a further page. Every page holds at least one
+// row or the tail, so a row taller than a page still gets a page of its own.
+std::vector<PageSlice> paginate(double firstSpace, double otherSpace, double head, const std::vector<double>& rows,
+                                double tail);
+
+// "Лист N из M" in the lower right corner of the page area.
+void drawSheetNumber(QPainter& painter, const QPaintDevice& device, int page, int pages);
+
+}  // namespace report

@@ -1,0 +1,33 @@
+#include "report/form_text.h"
+
+#include "format/formats.h"
+
+namespace report {
+
+QString moneyText(const data::Decimal& value) { return ui::formatMoney(value).trimmed(); }
+
+QString quantityText(const data::Decimal& value) {
+    QString text = value.toQString();
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QString dateText(const QDate& date) { return ui::formatDate(date); }
+
+QString longDateText(int day, const QString& monthGenitive, int year) {
+    if (year == 0) return {};
+    return QStringLiteral("%1 %2 %3 г.").arg(day).arg(monthGenitive).arg(year);
+}
+
+QString pairText(const QString& a, const QString& b, const QString& separator) {
+    const QString x = a.trimmed(), y = b.trimmed();
+    if (x.isEmpty() && y.isEmpty()) return {};
+    if (y.isEmpty() && separator != QLatin1String("/")) return x;
+    if (x.isEmpty() && separator != QLatin1String("/")) return y;
+    return x + separator + y;
+}
+
+}  // namespace report

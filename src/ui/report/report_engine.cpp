@@ -1,0 +1,105 @@
+#include "report/report_engine.h"
+
+#include "report/form_painter.h"
+#include "widgets/error_handler.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace report {
+namespace {
+
+DialogResponder& responder() {
+    static DialogResponder hook;
+    return hook;
+}
+
+// Runs the responder inside the dialog's event loop, then closes what it left open.
+void answerFromTest(DialogKind kind, QDialog& dialog, QPrinter& printer) {
+    if (!responder()) return;
+    QTimer::singleShot(0, &dialog, [kind, &dialog, &printer] {
+        const bool confirmed = responder()(kind, dialog, printer);
+        if (!dialog.isVisible()) return;
+        dialog.done(confirmed && kind == DialogKind::Print ? QDialog::Accepted : QDialog::Rejected);
+    });
+}
+
+bool paintOn(const Layout& layout, QPagedPaintDevice& device) {
+    QPainter painter;
+    if (!painter.begin(&device)) return false;
+    layout.paint(painter, device);
+    return painter.end();
+}
+
+}  // namespace
+
+QPageLayout Layout::pageLayout() const {
+    return QPageLayout(QPageSize(QPageSize::A4), orientation(), QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
+
+data::Status exportPdf(const Layout& layout, const QString& path) {
+    ensureFormFonts();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return data::Status::failure(
+            QStringLiteral("Не удалось создать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        writer.setTitle(layout.name());
+        writer.setCreator(QStringLiteral("Журнал счетов-фактур"));
+        writer.setPageLayout(layout.pageLayout());
+        if (!paintOn(layout, writer)) {
+            file.cancelWriting();
+            return data::Status::failure(
+                QStringLiteral("Не удалось записать файл %1: печать не началась").arg(QDir::toNativeSeparators(path)));
+        }
+    }
+    if (!file.commit()) {
+        return data::Status::failure(
+            QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    return {};
+}
+
+void preview(const Layout& layout, QWidget* parent) {
+    ensureFormFonts();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(layout.pageLayout());
+    printer.setDocName(layout.name());
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("preview"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&layout](QPrinter* target) {
+        QPainter painter;
+        if (!painter.begin(target)) return;
+        layout.paint(painter, *target);
+    });
+    answerFromTest(DialogKind::Preview, dialog, printer);
+    dialog.exec();
+}
+
+void print(const Layout& layout, QWidget* parent) {
+    ensureFormFonts();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(layout.pageLayout());
+    printer.setDocName(layout.name());
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    answerFromTest(DialogKind::Print, dialog, printer);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!paintOn(layout, printer)) {
+        ui::err(parent, QStringLiteral("Не удалось напечатать документ %1: принтер не готов").arg(layout.name()));
+    }
+}
+
+void setDialogResponder(DialogResponder hook) { responder() = std::move(hook); }
+
+}  // namespace report

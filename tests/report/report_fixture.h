@@ -1,0 +1,82 @@
+#pragma once
+// A journal database in a temp folder with helpers that write invoices and lines, and the
+// text of a PDF read back with pdftotext, page by page.
+
+#include "data/database.h"
+#include "support/temp_folder.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <QtTest>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace report_testing {
+
+using Fields = std::vector<std::pair<QString, data::Value>>;
+
+inline data::Decimal money(const char* text) { return *data::Decimal::parse(std::string_view(text)); }
+
+class Database {
+public:
+    Database() {
+        auto db = data::Database::open(folder.path());
+        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
+        database = std::move(db.value());
+        regist = database->table(u"regist");
+        scheta = database->table(u"scheta");
+    }
+    std::uint32_t add(data::Table* table, const Fields& fields) {
+        if (!table->append().ok()) qFatal("append");
+        const data::Status s = table->setValues(fields);
+        if (!s.ok()) qFatal("setValues: %s", qPrintable(s.message()));
+        return table->position();
+    }
+    std::uint32_t invoice(int nomer, const QDate& dats, const Fields& more = {}) {
+        Fields f = {{QStringLiteral("nomer"), nomer}, {QStringLiteral("dats"), dats}};
+        f.insert(f.end(), more.begin(), more.end());
+        return add(regist, f);
+    }
+    std::uint32_t line(int schfakt, const QString& tovar, const Fields& more = {}) {
+        Fields f = {{QStringLiteral("schfakt"), schfakt}, {QStringLiteral("tovar"), tovar}};
+        f.insert(f.end(), more.begin(), more.end());
+        return add(scheta, f);
+    }
+
+    testing_support::TempFolder folder;
+    std::unique_ptr<data::Database> database;
+    data::Table* regist = nullptr;
+    data::Table* scheta = nullptr;
+};
+
+// The text of each page of a PDF (pdftotext separates pages with a form feed). In the
+// physical layout a table row is one line of text; otherwise a text wrapped in a cell
+// reads as one run.
+enum class TextMode { Reading, Physical };
+inline QStringList pdfPages(const QString& path, TextMode mode = TextMode::Reading) {
+    QProcess p;
+    QStringList args = {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")};
+    if (mode == TextMode::Physical) args.prepend(QStringLiteral("-layout"));
+    p.start(QStringLiteral("pdftotext"), args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning() << "pdftotext failed:" << p.readAllStandardError();
+        return {};
+    }
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+// Line breaks and runs of blanks become one blank, so wrapped texts can be found whole.
+inline QString flat(const QString& text) { return text.simplified(); }
+
+// The lines of a page, each with its runs of blanks made one.
+inline QStringList flatLines(const QString& page) {
+    QStringList lines;
+    for (const QString& line : page.split(QLatin1Char('\n'))) lines << line.simplified();
+    return lines;
+}
+
+}  // namespace report_testing
