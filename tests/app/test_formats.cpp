@@ -1,6 +1,7 @@
 // Dates, money and the highlight colour: the rules that need no window.
 
-#include "app/highlight_colour.h"
+#include "state/highlight_colour.h"
+#include "widgets/colour.h"
 #include "format/formats.h"
 
 #include <QtTest>
@@ -77,7 +78,7 @@ void FormatsTest::highlightColour_data() {
 void FormatsTest::highlightColour() {
     QFETCH(QString, svet);
     QFETCH(QColor, colour);
-    QCOMPARE(app::highlightColour(svet), colour);
+    QCOMPARE(ui::toQColor(state::highlightColour(svet)), colour);
 }
 
 QTEST_GUILESS_MAIN(FormatsTest)

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/highlight_colour.h"
+#include "state/highlight_colour.h"
 #include "widgets/error_handler.h"
 
 #include <QCoreApplication>
@@ -38,7 +38,7 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
 
     // Steps 1, 2 and 4: the exit handlers, no status bar and no platform menu bar, the
     // window's size, background, font and title.
-    auto window = std::make_unique<MainWindow>(state, state.wide());
+    auto window = std::make_unique<MainWindow>(state, MainWindow::layoutFor(state.wide()));
 
     // Step 5: dates are shown in the system's short date form with day.month.year as the
     // default (ui::shortDateFormat); files not found in the working folder are looked for
@@ -56,11 +56,11 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
     state.database = std::move(opened.value());
 
     // Step 7: the highlight colour from the settings' first record.
-    state.svt1 = QColor(0, 255, 0);
+    state.svt1 = state::Rgb{0, 255, 0};
     QString error;
     if (data::Table* nast = state.database->table(u"nast", &error)) {
         nast->first();
-        state.svt1 = highlightColour(nast->text(u"svet"));
+        state.svt1 = state::highlightColour(nast->text(u"svet"));
     } else {
         ui::err(nullptr, error);
     }
