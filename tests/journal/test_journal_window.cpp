@@ -332,6 +332,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.notices.size(), std::size_t(2));
         QVERIFY(f.notices[0].text.startsWith(QStringLiteral("Неверная сумма")));
         QVERIFY(f.notices[1].text.startsWith(QStringLiteral("Неверная дата")));
+        QVERIFY(f.notices[1].text.endsWith(QStringLiteral("Введите дату в виде ДД.ММ.ГГГГ.")));
 
         // A date typed into the cell editor is written at once; the record leaves the month.
         QVERIFY(Fixture::selectNumber(w, 2));

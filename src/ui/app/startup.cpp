@@ -4,10 +4,22 @@
 #include "widgets/error_handler.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 namespace app {
+
+namespace {
+
+// Whether a file can be made in the folder (a new database is made of files there).
+bool folderTakesFiles(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("journal-probe-XXXXXX")));
+    return probe.open();
+}
+
+}  // namespace
 
 bool installRussianTranslation(QCoreApplication& application) {
     auto* translator = new QTranslator(&application);
@@ -47,6 +59,13 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
     // Step 6: close whatever is open; open the database (a folder without one gets a new
     // one). Records marked deleted are hidden by every table from here on.
     state.database.reset();
+    if (!data::Database::existsIn(workingFolder) && !folderTakesFiles(workingFolder)) {
+        outcome.failure = QStringLiteral("В рабочую папку «%1» нельзя записывать, поэтому в ней нельзя создать базу "
+                                         "данных journal. Запустите программу в папке, доступной для записи.")
+                              .arg(QDir::toNativeSeparators(workingFolder));
+        ui::err(nullptr, outcome.failure);
+        return outcome;
+    }
     auto opened = data::Database::open(workingFolder);
     if (!opened) {
         outcome.failure = opened.message();
