@@ -171,6 +171,41 @@ private Q_SLOTS:
         QCOMPARE(currentNumber(f), 4);
     }
 
+    // Back from another program, or from a modal box the journal did not open (the exit
+    // question), the list stays as it was; back from another window of the program the
+    // month view applies again.
+    void returningKeepsOrRestoresTheList() {
+        Fixture f;
+        f.addInvoice({1, QDate(2012, 1, 15), "", ""});
+        f.addInvoice({2, QDate(2012, 5, 1), "", ""});
+        JournalWindow w(f.state, journal::journalLayout(false));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        chooseYearAndMonth(w, 2012, 5);
+        w.yearSpinner()->setValue(2011);
+        w.yearSpinner()->setValue(2012);
+        QCOMPARE(numbers(w), (std::vector<int>{1, 2}));
+
+        QApplication::setActiveWindow(nullptr);  // the user went to another program
+        QApplication::setActiveWindow(&w);
+        QCOMPARE(numbers(w), (std::vector<int>{1, 2}));
+
+        QWidget question;
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+        QApplication::setActiveWindow(&question);
+        question.hide();
+        QApplication::setActiveWindow(&w);
+        QCOMPARE(numbers(w), (std::vector<int>{1, 2}));
+
+        QWidget help;  // a modeless window of the program
+        help.show();
+        QApplication::setActiveWindow(&help);
+        QApplication::setActiveWindow(&w);
+        QCOMPARE(numbers(w), (std::vector<int>{2}));
+    }
+
     void activationAfterAnInvoiceWindowRestoresTheMonth() {
         Fixture f;
         f.addInvoice({1, QDate(2012, 1, 15), "", ""});

@@ -393,6 +393,7 @@ GridView::GridView(GridModel* model, const ScreenLayout& layout, QWidget* parent
             if (change.kind == data::TableChange::CursorMoved && sync_ != Sync::MovingCursor) followCursor();
         });
     }
+    followCursor();
 }
 
 GridView::~GridView() { detach(); }
