@@ -399,6 +399,7 @@ GridView::GridView(GridModel* model, const ScreenLayout& layout, QWidget* parent
 GridView::~GridView() { detach(); }
 
 void GridView::detach() {
+    if (!model_) return;
     if (observer_ && model_->table()) model_->table()->removeObserver(observer_);
     observer_ = 0;
     model_->detach();
@@ -508,6 +509,15 @@ void GridView::mousePressEvent(QMouseEvent* event) {
 void GridView::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
     if (!currentIndex().isValid()) followCursor();
+}
+
+void GridView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    // The screen's font reaches the grid after it is built: the widths follow it.
+    if (event->type() == QEvent::FontChange) {
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+        sizeColumns();
+    }
 }
 
 bool GridView::headerClicked(int column) {

@@ -17,6 +17,7 @@
 #include "widgets/screen_layout.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -159,6 +160,7 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rowChanged(const QModelIndex& current);
@@ -174,7 +176,7 @@ private:
     Sync sync_ = Sync::Idle;
     bool followPending_ = false;
 
-    GridModel* model_;
+    QPointer<GridModel> model_;  // the screen's; it may go before the view
     ScreenLayout layout_;
     int observer_ = 0;
 };
