@@ -10,7 +10,7 @@
 // to) before the window is measured.
 #include "bench_data.h"
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/database.h"
 #include "data/schema.h"
 #include "data/table.h"
@@ -191,7 +191,7 @@ std::string layoutName(bool wide) { return wide ? "wide" : "normal"; }
 struct ShownWindow {
     explicit ShownWindow(bool wide) {
         resetRegist();
-        window = std::make_unique<journal::JournalWindow>(appState(), wide);
+        window = std::make_unique<journal::JournalWindow>(appState(), journal::journalLayout(wide));
         sizeWindow(*window, wide);
         window->list()->viewport()->installEventFilter(&paints);
         window->show();
@@ -268,7 +268,7 @@ void BM_OpenWindow(benchmark::State& state) {
         // first of each layout is reported).
         resetRegist();
         const auto t0 = Clock::now();
-        auto w = std::make_unique<journal::JournalWindow>(appState(), wide);
+        auto w = std::make_unique<journal::JournalWindow>(appState(), journal::journalLayout(wide));
         sizeWindow(*w, wide);
         PaintCounter paints;
         w->list()->viewport()->installEventFilter(&paints);
@@ -284,7 +284,7 @@ void BM_OpenWindow(benchmark::State& state) {
     for (auto _ : state) {
         resetRegist();
         const auto t0 = Clock::now();
-        auto w = std::make_unique<journal::JournalWindow>(appState(), wide);
+        auto w = std::make_unique<journal::JournalWindow>(appState(), journal::journalLayout(wide));
         sizeWindow(*w, wide);
         const double constructed = secondsSince(t0);
         PaintCounter paints;
@@ -349,7 +349,7 @@ void BM_ChangeMonth(benchmark::State& state) {
 
 int columnTitled(const journal::JournalModel& model, const QString& title) {
     for (int c = 0; c < model.columnCount(); ++c) {
-        if (model.column(c).header == title) return c;
+        if (model.column(c).caption == title) return c;
     }
     std::abort();
 }

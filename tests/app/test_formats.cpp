@@ -1,6 +1,7 @@
 // Dates, money and the highlight colour: the rules that need no window.
 
-#include "app/highlight_colour.h"
+#include "state/highlight_colour.h"
+#include "widgets/colour.h"
 #include "format/formats.h"
 
 #include <QtTest>
@@ -13,6 +14,8 @@ private Q_SLOTS:
     void fourDigitYear();
     void money_data();
     void money();
+    void moneyRegionalSeparators();
+    void readableDateForm();
     void highlightColour_data();
     void highlightColour();
 };
@@ -46,6 +49,11 @@ void FormatsTest::money_data() {
     QTest::newRow("millions") << "1234567.5" << mask << "      1 234 567.50";
     QTest::newRow("negative kopecks") << "-0.05" << mask << "             -0.05";
     QTest::newRow("negative thousands") << "-1234.567" << mask << "         -1 234.57";
+    // The sign stands right before the first digit, whatever the digit count.
+    QTest::newRow("negative hundreds") << "-150.5" << mask << "           -150.50";
+    QTest::newRow("negative millions") << "-1234567.89" << mask << "     -1 234 567.89";
+    // Twelve digits and the sign: the sign goes in front of the mask, never stars.
+    QTest::newRow("negative full width") << "-999999999999.99" << mask << "-999 999 999 999.99";
     QTest::newRow("full width") << "123456789012.34" << mask << "123 456 789 012.34";
     QTest::newRow("too wide") << "1234567890123" << mask << "*** *** *** ***.**";
     QTest::newRow("total mask") << "1234567.5" << totalMask << "    1 234 567.50";
@@ -59,6 +67,29 @@ void FormatsTest::money() {
     const auto decimal = data::Decimal::parse(value);
     QVERIFY(decimal.has_value());
     QCOMPARE(ui::formatMoney(*decimal, mask), shown);
+}
+
+// Under ru_RU the regional separators show: a no-break blank between groups, a comma
+// before the kopecks; and they read back.
+void FormatsTest::moneyRegionalSeparators() {
+    const ui::MoneySeparators russian = ui::moneySeparatorsOf(QLocale(QLocale::Russian, QLocale::Russia));
+    QCOMPARE(russian.decimal, QLatin1Char(','));
+    QVERIFY(russian.group.isSpace() || russian.group == QChar(0x00A0));
+    const QString mask = QStringLiteral("### ### ### ###.##");
+    const QString shown = ui::formatMoney(data::Decimal(1180000, 2), mask, russian);
+    QCOMPARE(shown.trimmed(), QString(QStringLiteral("11") + russian.group + QStringLiteral("800,00")));
+    QCOMPARE(ui::parseMoney(shown, russian), std::optional<data::Decimal>(data::Decimal(1180000, 2)));
+    QCOMPARE(ui::parseMoney(QStringLiteral("11 800.5"), russian), std::optional<data::Decimal>(data::Decimal(1180050, 2)));
+    // A locale that groups with a comma reads it as a group separator.
+    const ui::MoneySeparators english = ui::moneySeparatorsOf(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(ui::parseMoney(QStringLiteral("1,234.50"), english), std::optional<data::Decimal>(data::Decimal(123450, 2)));
+    // The C locale the tests run under keeps the blank and the point.
+    QCOMPARE(ui::formatMoney(data::Decimal(1180000, 2)).trimmed(), QStringLiteral("11 800.00"));
+}
+
+void FormatsTest::readableDateForm() {
+    QCOMPARE(ui::readableDateFormat(QStringLiteral("dd.MM.yyyy")), QStringLiteral("ДД.ММ.ГГГГ"));
+    QCOMPARE(ui::readableDateFormat(QStringLiteral("M/d/yyyy")), QStringLiteral("М/Д/ГГГГ"));
 }
 
 void FormatsTest::highlightColour_data() {
@@ -77,7 +108,7 @@ void FormatsTest::highlightColour_data() {
 void FormatsTest::highlightColour() {
     QFETCH(QString, svet);
     QFETCH(QColor, colour);
-    QCOMPARE(app::highlightColour(svet), colour);
+    QCOMPARE(ui::toQColor(state::highlightColour(svet)), colour);
 }
 
 QTEST_GUILESS_MAIN(FormatsTest)

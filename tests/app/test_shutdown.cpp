@@ -1,6 +1,6 @@
 // The operating system's shutdown: SIGTERM to the running program runs the exit without
 // confirmation, which closes every table and the database before the process ends.
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/startup.h"
 #include "data/database.h"
 #include "journal/journal_window.h"

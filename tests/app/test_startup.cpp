@@ -1,7 +1,7 @@
 // Start-up, the main window and its menu, reopening the journal and both exits, driven
 // through the real windows on a fresh working folder.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "journal/journal_window.h"
@@ -122,7 +122,7 @@ void StartupTest::startUpLayouts() {
     app::MainWindow& window = *outcome.window;
 
     QCOMPARE(state.h1, width);
-    QCOMPARE(state.svt1, QColor(0, 255, 0));
+    QCOMPARE(state.svt1, (state::Rgb{0, 255, 0}));
     QVERIFY(state.database);
     for (const char* file : {"journal.dbc", "journal.dct", "journal.dcx", "regist.dbf", "scheta.dbf", "nast.dbf"})
         QVERIFY2(QFile::exists(folder.file(QLatin1String(file))), file);
@@ -173,7 +173,7 @@ void StartupTest::colourFromSettings() {
     AppState state;
     app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
     QVERIFY(outcome.window);
-    QCOMPARE(state.svt1, QColor(196, 196, 196));
+    QCOMPARE(state.svt1, (state::Rgb{196, 196, 196}));
 }
 
 // Alt+S opens the service list, Alt+X asks the exit question, Alt+R reopens the journal.

@@ -2,7 +2,7 @@
 // A journal database in a temp folder, an AppState on it, and helpers that fill the tables
 // and answer the program's questions, notices and error messages without a human.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "data/database.h"
 #include "journal/journal_model.h"
 #include "journal/journal_window.h"

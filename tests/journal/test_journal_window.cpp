@@ -57,7 +57,7 @@ private Q_SLOTS:
         f.addInvoice({1, otherMonth, "a", "y"});
         f.addInvoice({2, QDate(today.year(), today.month(), 1), "c", "z"});
         f.addInvoice({4, QDate(), "d", "w"});
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         w.show();
         QCOMPARE(w.objectName(), QStringLiteral("jour"));
         QCOMPARE(w.windowTitle(),
@@ -70,12 +70,16 @@ private Q_SLOTS:
         QCOMPARE(f.regist->order(), 2);
         const std::vector<int> expected = today.day() == 1 ? std::vector<int>{3, 2} : std::vector<int>{2, 3};
         QCOMPARE(numbers(w), expected);
-        // The first record by date (the undated one) was current on opening: regnomer and aa.
-        QCOMPARE(f.state.regnomer, data::Decimal::fromInt(4));
-        QCOMPARE(f.state.aa, std::uint32_t(4));
-        QCOMPARE(f.regist->position(), std::uint32_t(4));
+        // The first record by date (the undated one) is not in the month: the first listed
+        // invoice is current on opening, for regnomer and aa, and the list's current row.
+        const std::uint32_t first = f.regist->visibleAt(0);
+        QCOMPARE(f.state.regnomer, f.regist->record(first).number(u"nomer"));
+        QCOMPARE(f.state.aa, first);
+        QCOMPARE(f.regist->position(), first);
+        QCOMPARE(w.list()->currentIndex().row(), 0);
+        QVERIFY(w.list()->currentIndex().flags() & Qt::ItemIsEnabled);
 
-        JournalWindow wide(f.state, true);
+        JournalWindow wide(f.state, journal::journalLayout(true));
         QCOMPARE(wide.objectName(), QStringLiteral("jourq"));
     }
 
@@ -89,7 +93,7 @@ private Q_SLOTS:
         f.addInvoice({6, QDate(), "", ""});
         f.addInvoice({7, QDate(1999, 1, 5), "", ""});
         f.addInvoice({8, QDate(2021, 3, 3), "", ""});
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.show();
 
@@ -152,15 +156,61 @@ private Q_SLOTS:
         QCOMPARE(w.monthList()->currentText(), QStringLiteral("ноябрь"));
         QApplication::sendEvent(&w, &activate);
         QCOMPARE(numbers(w), (std::vector<int>{3}));
-        QCOMPARE(currentNumber(f), 6);  // becoming active does not move the cursor
-        QVERIFY(!w.list()->currentIndex().isValid());
+        // The current invoice (6) left the list: the first listed one becomes current.
+        QCOMPARE(currentNumber(f), 3);
+        QCOMPARE(w.list()->currentIndex().row(), 0);
+        // While the current invoice stays listed, becoming active does not move it.
+        w.monthList()->setCurrentIndex(2);  // March 2012: none
+        QTest::mouseClick(button(w, "allInvoicesButton"), Qt::LeftButton);
+        QVERIFY(Fixture::selectNumber(w, 4));
+        w.monthList()->setCurrentIndex(11);
+        w.yearSpinner()->setValue(2012);  // the year view, the cursor on its first invoice
+        QVERIFY(Fixture::selectNumber(w, 4));
+        QApplication::sendEvent(&w, &activate);
+        QCOMPARE(numbers(w), (std::vector<int>{4}));
+        QCOMPARE(currentNumber(f), 4);
+    }
+
+    // Back from another program, or from a modal box the journal did not open (the exit
+    // question), the list stays as it was; back from another window of the program the
+    // month view applies again.
+    void returningKeepsOrRestoresTheList() {
+        Fixture f;
+        f.addInvoice({1, QDate(2012, 1, 15), "", ""});
+        f.addInvoice({2, QDate(2012, 5, 1), "", ""});
+        JournalWindow w(f.state, journal::journalLayout(false));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        chooseYearAndMonth(w, 2012, 5);
+        w.yearSpinner()->setValue(2011);
+        w.yearSpinner()->setValue(2012);
+        QCOMPARE(numbers(w), (std::vector<int>{1, 2}));
+
+        QApplication::setActiveWindow(nullptr);  // the user went to another program
+        QApplication::setActiveWindow(&w);
+        QCOMPARE(numbers(w), (std::vector<int>{1, 2}));
+
+        QWidget question;
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+        QApplication::setActiveWindow(&question);
+        question.hide();
+        QApplication::setActiveWindow(&w);
+        QCOMPARE(numbers(w), (std::vector<int>{1, 2}));
+
+        QWidget help;  // a modeless window of the program
+        help.show();
+        QApplication::setActiveWindow(&help);
+        QApplication::setActiveWindow(&w);
+        QCOMPARE(numbers(w), (std::vector<int>{2}));
     }
 
     void activationAfterAnInvoiceWindowRestoresTheMonth() {
         Fixture f;
         f.addInvoice({1, QDate(2012, 1, 15), "", ""});
         f.addInvoice({2, QDate(2012, 5, 1), "", ""});
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         w.show();
         chooseYearAndMonth(w, 2012, 5);
         w.yearSpinner()->setValue(2011);
@@ -221,7 +271,7 @@ private Q_SLOTS:
         f.addInvoice({30, QDate(2012, 3, 2), "Бета", "Яков"});
         f.addInvoice({10, QDate(2012, 3, 3), "Гамма", "Азот"});
         f.addInvoice({20, QDate(2012, 3, 1), "Альфа", "Марс"});
-        JournalWindow w(f.state, wide);
+        JournalWindow w(f.state, journal::journalLayout(wide));
         w.resize(wide ? 1015 : 790, 545);
         w.show();
         chooseYearAndMonth(w, 2012, 3);
@@ -250,11 +300,11 @@ private Q_SLOTS:
 
     void highlightFollowsTheCurrentRow() {
         Fixture f;
-        f.state.svt1 = QColor(255, 255, 0);
+        f.state.svt1 = state::Rgb{255, 255, 0};
         f.addInvoice({1, QDate(2012, 3, 1), "", ""});
         f.addInvoice({2, QDate(2012, 3, 2), "", ""});
         f.addInvoice({3, QDate(2012, 3, 3), "", ""});
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         w.resize(790, 545);
         w.show();
         chooseYearAndMonth(w, 2012, 3);
@@ -290,7 +340,7 @@ private Q_SLOTS:
         Fixture f;
         f.addInvoice({1, QDate(2012, 3, 1), "Альфа", "Покупатель"});
         f.addInvoice({2, QDate(2012, 3, 2), "Бета", ""});
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         QAbstractItemModelTester tester(w.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.resize(790, 545);
         w.show();
@@ -317,6 +367,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.notices.size(), std::size_t(2));
         QVERIFY(f.notices[0].text.startsWith(QStringLiteral("Неверная сумма")));
         QVERIFY(f.notices[1].text.startsWith(QStringLiteral("Неверная дата")));
+        QVERIFY(f.notices[1].text.endsWith(QStringLiteral("Введите дату в виде ДД.ММ.ГГГГ.")));
 
         // A date typed into the cell editor is written at once; the record leaves the month.
         QVERIFY(Fixture::selectNumber(w, 2));
@@ -339,7 +390,7 @@ private Q_SLOTS:
         Fixture f;
         f.addInvoice({1, QDate(2012, 3, 1), "Альфа", "Бета"});
         f.addInvoice({2, QDate(2012, 3, 2), "Гамма", "Дельта"});
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         w.resize(790, 545);
         w.show();
         w.yearSpinner()->setValue(2012);
@@ -386,7 +437,7 @@ private Q_SLOTS:
         std::map<int, std::vector<std::uint32_t>> lines;
         for (int nomer : {1, 2, 3, 2, 3}) lines[nomer].push_back(f.addLine(nomer, QStringLiteral("товар")));
         f.answer = yes ? ui::Answer::Yes : ui::Answer::No;
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         w.show();
         chooseYearAndMonth(w, 2012, 3);
         QVERIFY(Fixture::selectNumber(w, selected));
@@ -411,7 +462,7 @@ private Q_SLOTS:
         f.addInvoice({1, QDate(2012, 3, 1), "", ""});
         f.addInvoice({2, QDate(2012, 4, 1), "", ""});
         f.answer = ui::Answer::Yes;
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         w.show();
         chooseYearAndMonth(w, 2012, 3);
         QVERIFY(Fixture::selectNumber(w, 1));
@@ -433,7 +484,7 @@ private Q_SLOTS:
 
     void exitAsksToClose() {
         Fixture f;
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         QSignalSpy closing(&w, &JournalWindow::closeRequested);
         QTest::mouseClick(button(w, "exitButton"), Qt::LeftButton);
         QCOMPARE(closing.count(), 1);

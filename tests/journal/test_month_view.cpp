@@ -2,6 +2,7 @@
 // the money mask read back: pure functions, no window.
 
 #include "journal/journal_model.h"
+#include "format/formats.h"
 #include "journal/month_view.h"
 
 #include "data/database.h"
@@ -148,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(qint64, units);
-        const std::optional<data::Decimal> value = parseMoney(text);
+        const std::optional<data::Decimal> value = ui::parseMoney(text);
         QCOMPARE(value.has_value(), valid);
         if (valid) {
             QCOMPARE(value->scale(), 2);

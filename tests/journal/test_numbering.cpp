@@ -50,7 +50,7 @@ private Q_SLOTS:
         f.addSupplier(QStringLiteral("П2"), QStringLiteral("ООО Второй"));
         f.addInvoice({7, QDate(2012, 5, 3), "", "Покупатель"});
         f.addInvoice({8, QDate(2012, 6, 3), "", ""});
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         w.show();
         w.yearSpinner()->setValue(2012);
         w.monthList()->setCurrentIndex(5);  // June: invoice 8 only
@@ -58,9 +58,11 @@ private Q_SLOTS:
 
         int opened = 0;
         std::vector<int> listedWhileOpen;
+        std::uint32_t currentWhileOpen = 0;
         w.openInvoiceWindow = [&] {
             ++opened;
             listedWhileOpen = Fixture::listedNumbers(*w.model());
+            currentWhileOpen = f.regist->position();
         };
         struct Seen {
             QString title, label, box, button;
@@ -108,7 +110,9 @@ private Q_SLOTS:
 
         // The record: number, today, seller and consignor from the first supplier.
         QCOMPARE(f.regist->recordCount(), std::uint32_t(3));
-        QCOMPARE(f.regist->position(), std::uint32_t(3));
+        QCOMPARE(currentWhileOpen, std::uint32_t(3));
+        // Back in June, the new invoice (dated today) is not listed: the listed one is current.
+        QCOMPARE(f.regist->position(), std::uint32_t(2));
         QCOMPARE(f.state.poz1, std::uint32_t(3));
         QCOMPARE(f.state.regnomer, data::Decimal::fromInt(12));
         const data::Record r = f.regist->record(3);
@@ -161,7 +165,7 @@ private Q_SLOTS:
         }
         f.post->setOrder(1);
         f.post->last();  // the directory's cursor elsewhere does not matter
-        JournalWindow w(f.state, true);
+        JournalWindow w(f.state, journal::journalLayout(true));
         f.whenNumberingDialog([](NumberingDialog& d) { enterNumber(d, QStringLiteral("1")); });
         QTest::mouseClick(button(w, "newInvoiceButton"), Qt::LeftButton);
         QCOMPARE(f.regist->recordCount(), std::uint32_t(1));
@@ -192,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(f.regist->setValues(header).ok());
         f.addLine(5, QStringLiteral("товар"));
 
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         w.show();
         w.yearSpinner()->setValue(2011);
         w.monthList()->setCurrentIndex(2);
@@ -247,7 +251,7 @@ private Q_SLOTS:
         f.addLine(5, QStringLiteral("старый товар"));
         f.addLine(5, QStringLiteral("ещё один"));
         f.answer = ui::Answer::Yes;
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         w.show();
         w.yearSpinner()->setValue(2012);
         w.monthList()->setCurrentIndex(2);
@@ -275,7 +279,7 @@ private Q_SLOTS:
         f.addInvoice({1, QDate(2012, 3, 1), "", ""});
         f.addInvoice({2, QDate(2012, 3, 2), "", ""});
         f.addInvoice({3, QDate(2012, 4, 2), "", ""});
-        JournalWindow w(f.state, false);
+        JournalWindow w(f.state, journal::journalLayout(false));
         w.show();
         w.yearSpinner()->setValue(2012);
         w.monthList()->setCurrentIndex(2);

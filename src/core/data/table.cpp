@@ -477,6 +477,21 @@ Status Table::markDeleted() {
     return {};
 }
 
+Status Table::recall() {
+    if (Status s = refuseReadOnly(); !s) return s;
+    if (atEnd_ || position_ == 0) return Status::failure(QStringLiteral("%1: нет текущей записи").arg(fileNameOf(path_)));
+    char* rec = data_.data() + std::size_t(position_ - 1) * header_.recordLength;
+    if (rec[0] != kDeletedMark) return {};
+    rec[0] = ' ';
+    if (Status s = writeRecord(position_, true); !s) {
+        rec[0] = kDeletedMark;
+        return s;
+    }
+    updateVisibility(position_);
+    notify(TableChange::VisibleRowsReset);
+    return {};
+}
+
 Result<int> Table::markDeletedWhere(const Predicate& predicate) {
     if (Status s = refuseReadOnly(); !s) return s;
     int count = 0;

@@ -175,6 +175,8 @@ public:
     Status setValue(QAnyStringView field, const Value& value);
     Status setValues(const std::vector<std::pair<QString, Value>>& values);
     Status markDeleted();
+    // Takes the deletion mark off the current record again (undoes markDeleted).
+    Status recall();
     // Marks every record that satisfies the condition, whatever the restriction; returns
     // how many were marked. Syncs once.
     Result<int> markDeletedWhere(const Predicate& predicate);

@@ -70,7 +70,37 @@ QDate parseDate(const QString& text) {
     return date;
 }
 
+QString readableDateFormat(const QString& format) {
+    QString readable;
+    for (QChar c : format) {
+        if (c == QLatin1Char('d')) readable += QChar(0x0414);       // Д
+        else if (c == QLatin1Char('M')) readable += QChar(0x041C);  // М
+        else if (c == QLatin1Char('y')) readable += QChar(0x0413);  // Г
+        else readable += c;
+    }
+    return readable;
+}
+
+MoneySeparators moneySeparatorsOf(const QLocale& locale) {
+    MoneySeparators separators;
+    const QString group = locale.groupSeparator();
+    const QString decimal = locale.decimalPoint();
+    if (group.size() == 1) separators.group = group.at(0);
+    if (decimal.size() == 1) separators.decimal = decimal.at(0);
+    if (separators.group == separators.decimal) return {};
+    return separators;
+}
+
+MoneySeparators moneySeparators() {
+    if (systemSetsNoDateForm()) return {};
+    return moneySeparatorsOf(QLocale::system());
+}
+
 QString formatMoney(const data::Decimal& value, const QString& mask) {
+    return formatMoney(value, mask, moneySeparators());
+}
+
+QString formatMoney(const data::Decimal& value, const QString& mask, const MoneySeparators& separators) {
     const data::Decimal rounded = value.rescaled(2);
     const int point = int(mask.indexOf(QLatin1Char('.')));
     const QString integerMask = point < 0 ? mask : mask.left(point);
@@ -86,30 +116,69 @@ QString formatMoney(const data::Decimal& value, const QString& mask) {
     const QString whole = QString::number(magnitude / scale);
     const QString fraction = QString::number(magnitude % scale).rightJustified(decimals, QLatin1Char('0'));
 
-    // Fill the integer mask from the right: each '#' takes a digit (then the sign), every
-    // other character of the mask stands as it is between digits and is a blank before them.
+    // Fill the integer mask from the right: each '#' takes a digit, every other character
+    // of the mask stands, as the group separator, between digits and is a blank before them.
     QString integerPart(integerMask.size(), QLatin1Char(' '));
     int digit = int(whole.size()) - 1;
-    bool signPlaced = !negative;
-    for (int i = int(integerMask.size()) - 1; i >= 0; --i) {
+    int firstDigit = int(integerMask.size());
+    for (int i = int(integerMask.size()) - 1; i >= 0 && digit >= 0; --i) {
         if (integerMask[i] == QLatin1Char('#')) {
-            if (digit >= 0) {
-                integerPart[i] = whole[digit--];
-            } else if (!signPlaced) {
-                integerPart[i] = QLatin1Char('-');
-                signPlaced = true;
-            }
-        } else if (digit >= 0) {
-            integerPart[i] = integerMask[i];
+            integerPart[i] = whole[digit--];
+            firstDigit = i;
+        } else {
+            integerPart[i] = integerMask[i] == QLatin1Char(' ') ? separators.group : integerMask[i];
         }
     }
-    if (digit >= 0 || !signPlaced) {  // too wide for the mask
+    if (digit >= 0) {  // too wide for the mask
         QString stars = mask;
         stars.replace(QLatin1Char('#'), QLatin1Char('*'));
         return stars;
     }
+    if (negative) {
+        if (firstDigit > 0) {
+            integerPart[firstDigit - 1] = QLatin1Char('-');
+        } else {
+            integerPart.prepend(QLatin1Char('-'));
+        }
+    }
     if (decimals == 0) return integerPart;
-    return integerPart + QLatin1Char('.') + fraction;
+    return integerPart + separators.decimal + fraction;
+}
+
+std::optional<data::Decimal> parseMoney(const QString& text) { return parseMoney(text, moneySeparators()); }
+
+std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparators& separators) {
+    QString digits = text.trimmed();
+    if (digits.isEmpty()) return data::Decimal(0, 2);
+    int sign = 1;
+    if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))) {
+        if (digits.startsWith(QLatin1Char('-'))) sign = -1;
+        digits.remove(0, 1);
+    }
+    // Blanks of every kind and the regional group separator stand between groups; the
+    // regional decimal separator, a point and a comma (where neither groups) before the
+    // decimals.
+    QString plain;
+    for (QChar c : digits) {
+        if (c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F)) continue;
+        if (c == separators.group && c != separators.decimal) continue;
+        if (c == separators.decimal || c == QLatin1Char(',')) c = QLatin1Char('.');
+        plain += c;
+    }
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? plain : plain.left(point);
+    const QString fraction = point < 0 ? QString() : plain.mid(point + 1);
+    if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
+    if (whole.size() > 12 || fraction.size() > 2) return std::nullopt;
+    for (QChar c : whole + fraction) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    }
+    std::int64_t units = 0;
+    for (QChar c : whole) units = units * 10 + (c.unicode() - '0');
+    const QString cents = (fraction + QStringLiteral("00")).left(2);
+    for (QChar c : cents) units = units * 10 + (c.unicode() - '0');
+    const data::Decimal money(units, 2);
+    return sign < 0 ? -money : money;
 }
 
 }  // namespace ui

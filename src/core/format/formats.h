@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 namespace ui {
 
 // The date format of the system's locale; "dd.MM.yyyy" under the C or POSIX locale.
@@ -17,8 +19,29 @@ QString shortDateFormatOf(const QLocale& locale);
 QString formatDate(const QDate& date);  // empty text for the empty date
 QDate parseDate(const QString& text);    // invalid for empty or bad text
 
+// The date form as a bookkeeper reads it: "ДД.ММ.ГГГГ" for "dd.MM.yyyy".
+QString readableDateFormat(const QString& format);
+
+// The characters between digit groups and before the decimals. The system's regional
+// number format decides them; under the C or POSIX locale a blank and a point.
+struct MoneySeparators {
+    QChar group = QLatin1Char(' ');
+    QChar decimal = QLatin1Char('.');
+};
+MoneySeparators moneySeparators();
+MoneySeparators moneySeparatorsOf(const QLocale& locale);
+
 // "### ### ### ###.##": blanks between groups of three digits, two decimals, right-aligned
-// to the mask's width. `mask` may also be "# ### ### ###.##".
+// to the mask's width. `mask` may also be "# ### ### ###.##". The minus sign stands right
+// before the first digit; when the mask has no place left for it, it goes in front of the
+// mask. A value with more digits than the mask holds shows as the mask in stars.
 QString formatMoney(const data::Decimal& value, const QString& mask = QStringLiteral("### ### ### ###.##"));
+QString formatMoney(const data::Decimal& value, const QString& mask, const MoneySeparators& separators);
+
+// The money mask read back: group separators (blanks, the regional one) allowed, a sign,
+// at most twelve digits before the decimal separator (a point or a comma) and two after.
+// Empty text is zero.
+std::optional<data::Decimal> parseMoney(const QString& text);
+std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparators& separators);
 
 }  // namespace ui

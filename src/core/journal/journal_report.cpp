@@ -1,10 +1,8 @@
 #include "journal/journal_report.h"
 
-namespace journal {
+#include "journal/period.h"
 
-bool inPeriod(const QDate& dats, const QDate& ddd1, const QDate& ddd2) {
-    return dats.isValid() && ddd1.isValid() && ddd2.isValid() && ddd1 <= dats && dats <= ddd2;
-}
+namespace journal {
 
 JournalReport buildJournalReport(const data::Table& regist, const QDate& ddd1, const QDate& ddd2, int order) {
     JournalReport report;

@@ -29,10 +29,6 @@ struct JournalReport {
     std::vector<JournalReportRow> rows;
 };
 
-// An invoice belongs to the period when its date is not empty and ddd1 <= dats <= ddd2.
-// A period with an empty end holds nothing.
-bool inPeriod(const QDate& dats, const QDate& ddd1, const QDate& ddd2);
-
 // The invoices of `regist` not marked deleted that belong to the period, in the table's
 // order `order` (0: storage order; ties in storage order), with their totals. The table's
 // cursor and restriction are left alone.

@@ -1,7 +1,7 @@
 // invoice-journal: the journal of issued VAT invoices, on the database `journal` of the
 // current working folder.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/startup.h"
 
 #include <QApplication>

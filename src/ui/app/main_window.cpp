@@ -53,8 +53,14 @@ const std::vector<ServiceEntry>& serviceList(bool wide) {
 
 }  // namespace
 
-MainWindow::MainWindow(AppState& state, bool wide, QWidget* parent)
-    : QMainWindow(parent), state_(state), wide_(wide) {
+const ui::ScreenLayout& MainWindow::layoutFor(bool wide) {
+    static const ui::ScreenLayout normal{ui::LayoutKind::Normal, "main", QSize(790, 545), 0};
+    static const ui::ScreenLayout wideLayout{ui::LayoutKind::Wide, "mainq", QSize(1015, 705), 0};
+    return wide ? wideLayout : normal;
+}
+
+MainWindow::MainWindow(AppState& state, const ui::ScreenLayout& layout, QWidget* parent)
+    : QMainWindow(parent), state_(state), layout_(layout) {
     // Step 1: the exit without confirmation handles closing this window (closeEvent) and
     // the operating system's shutdown.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { exitWithoutConfirmation(); });
@@ -65,8 +71,8 @@ MainWindow::MainWindow(AppState& state, bool wide, QWidget* parent)
     menuBar()->setNativeMenuBar(false);
 
     // Step 4: size, background, font and title.
-    setObjectName(wide ? QStringLiteral("mainq") : QStringLiteral("main"));
-    resize(wide ? QSize(1015, 705) : QSize(790, 545));
+    setObjectName(QLatin1String(layout_.name));
+    resize(layout_.size);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
@@ -97,7 +103,7 @@ MainWindow::~MainWindow() {
 void MainWindow::installMenu() {
     QMenuBar* bar = menuBar();
     bar->clear();
-    bar->setObjectName(wide_ ? QStringLiteral("menuq") : QStringLiteral("menu"));
+    bar->setObjectName(layout_.isWide() ? QStringLiteral("menuq") : QStringLiteral("menu"));
 
     journalPad_ = bar->addAction(QStringLiteral("Журнал счетов-фактур"));
     journalPad_->setObjectName(QStringLiteral("journalPad"));
@@ -105,14 +111,14 @@ void MainWindow::installMenu() {
     connect(journalPad_, &QAction::triggered, this, &MainWindow::openJournal);
 
     serviceMenu_ = bar->addMenu(QStringLiteral("Сервис"));
-    serviceMenu_->setObjectName(wide_ ? QStringLiteral("serviceq") : QStringLiteral("service"));
+    serviceMenu_->setObjectName(layout_.isWide() ? QStringLiteral("serviceq") : QStringLiteral("service"));
     serviceMenu_->setSeparatorsCollapsible(false);
     QAction* servicePad = serviceMenu_->menuAction();
     servicePad->setObjectName(QStringLiteral("servicePad"));
     servicePad->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
     connect(servicePad, &QAction::triggered, this, &MainWindow::popUpServiceMenu);
     for (QAction*& action : serviceActions_) action = nullptr;
-    for (const ServiceEntry& entry : serviceList(wide_)) {
+    for (const ServiceEntry& entry : serviceList(layout_.isWide())) {
         if (entry.separator) {
             serviceMenu_->addSeparator();
             continue;
@@ -136,7 +142,7 @@ void MainWindow::popUpServiceMenu() {
 
 void MainWindow::showJournal() {
     closeJournal();
-    auto* journal = new journal::JournalWindow(state_, state_.wide());
+    auto* journal = new journal::JournalWindow(state_, journal::journalLayout(state_.wide()));
     journal_ = journal;
     content_->setWidget(journal);
     connect(journal, &journal::JournalWindow::closeRequested, this, [this, journal] {

@@ -3,7 +3,8 @@
 // 12, with the main menu of three pads ("Журнал счетов-фактур" Alt+R, "Сервис" Alt+S,
 // "Выход" Alt+X) and the journal window as its content. It also carries both exits.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
+#include "widgets/screen_layout.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -24,13 +25,16 @@ public:
     // The bars of the service list that run something (the separators aside).
     enum class ServiceBar { SupplierDirectory, Settings, Users, Backup, Load, Reindex, Help, About };
 
-    // objectName "main", wide: "mainq". Installs the exit without confirmation as the
-    // handler for closing this window and for the shutdown of the operating system, and
-    // sizes the window for its layout (1015 x 705 wide, else 790 x 545).
-    MainWindow(AppState& state, bool wide, QWidget* parent = nullptr);
+    // The main window's two layouts: "main" 790 x 545 and the wide "mainq" 1015 x 705.
+    static const ui::ScreenLayout& layoutFor(bool wide);
+
+    // objectName the layout's name. Installs the exit without confirmation as the handler
+    // for closing this window and for the shutdown of the operating system, and sizes the
+    // window for its layout.
+    MainWindow(AppState& state, const ui::ScreenLayout& layout, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    bool isWide() const { return wide_; }
+    bool isWide() const { return layout_.isWide(); }
 
     // Installs the main menu of this window's layout.
     void installMenu();
@@ -71,7 +75,7 @@ private:
     void popUpServiceMenu();
 
     AppState& state_;
-    bool wide_;
+    ui::ScreenLayout layout_;
     bool shutDown_ = false;
     bool exitPending_ = false;  // asked for inside a nested event loop, finished after it
     QScrollArea* content_ = nullptr;

@@ -1,13 +1,25 @@
 #include "app/startup.h"
 
-#include "app/highlight_colour.h"
+#include "state/highlight_colour.h"
 #include "widgets/error_handler.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 namespace app {
+
+namespace {
+
+// Whether a file can be made in the folder (a new database is made of files there).
+bool folderTakesFiles(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("journal-probe-XXXXXX")));
+    return probe.open();
+}
+
+}  // namespace
 
 bool installRussianTranslation(QCoreApplication& application) {
     auto* translator = new QTranslator(&application);
@@ -38,7 +50,7 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
 
     // Steps 1, 2 and 4: the exit handlers, no status bar and no platform menu bar, the
     // window's size, background, font and title.
-    auto window = std::make_unique<MainWindow>(state, state.wide());
+    auto window = std::make_unique<MainWindow>(state, MainWindow::layoutFor(state.wide()));
 
     // Step 5: dates are shown in the system's short date form with day.month.year as the
     // default (ui::shortDateFormat); files not found in the working folder are looked for
@@ -47,6 +59,13 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
     // Step 6: close whatever is open; open the database (a folder without one gets a new
     // one). Records marked deleted are hidden by every table from here on.
     state.database.reset();
+    if (!data::Database::existsIn(workingFolder) && !folderTakesFiles(workingFolder)) {
+        outcome.failure = QStringLiteral("В рабочую папку «%1» нельзя записывать, поэтому в ней нельзя создать базу "
+                                         "данных journal. Запустите программу в папке, доступной для записи.")
+                              .arg(QDir::toNativeSeparators(workingFolder));
+        ui::err(nullptr, outcome.failure);
+        return outcome;
+    }
     auto opened = data::Database::open(workingFolder);
     if (!opened) {
         outcome.failure = opened.message();
@@ -56,11 +75,11 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
     state.database = std::move(opened.value());
 
     // Step 7: the highlight colour from the settings' first record.
-    state.svt1 = QColor(0, 255, 0);
+    state.svt1 = state::Rgb{0, 255, 0};
     QString error;
     if (data::Table* nast = state.database->table(u"nast", &error)) {
         nast->first();
-        state.svt1 = highlightColour(nast->text(u"svet"));
+        state.svt1 = state::highlightColour(nast->text(u"svet"));
     } else {
         ui::err(nullptr, error);
     }

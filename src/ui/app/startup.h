@@ -2,7 +2,7 @@
 // Start-up: opens the database of the working folder, reads the settings, installs the
 // main menu and opens the journal window in the layout that the screen width selects.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "app/main_window.h"
 
 #include <QString>

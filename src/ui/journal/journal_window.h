@@ -8,8 +8,9 @@
 // user returning to it) the month view of `g` and `m` is applied again; the year spinner
 // shows the whole year until then.
 
-#include "app/app_state.h"
 #include "journal/numbering_dialog.h"
+#include "state/app_state.h"
+#include "widgets/screen_layout.h"
 
 #include <QWidget>
 
@@ -22,28 +23,36 @@ class QHeaderView;
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class QTableView;
 
 namespace data {
 class Table;
 }
 
+namespace ui {
+class GridModel;
+class GridView;
+}  // namespace ui
+
 namespace journal {
 
-class JournalModel;
+using JournalModel = ui::GridModel;
+
+// The journal window's two layouts: "jour" and the wide "jourq".
+const ui::ScreenLayout& journalLayout(bool wide);
 
 class JournalWindow : public QWidget {
     Q_OBJECT
 public:
-    JournalWindow(AppState& state, bool wide, QWidget* parent = nullptr);
+    JournalWindow(AppState& state, const ui::ScreenLayout& layout, QWidget* parent = nullptr);
     ~JournalWindow() override;
 
     // Opens the invoice window on `poz1` and returns when it has closed (it blocks like a
     // modal window). Unset: nothing opens.
     std::function<void()> openInvoiceWindow;
 
-    bool isWide() const { return wide_; }
-    QTableView* list() const { return list_; }
+    const ui::ScreenLayout& layout() const { return layout_; }
+    bool isWide() const { return layout_.isWide(); }
+    ui::GridView* list() const { return list_; }
     JournalModel* model() const { return model_; }
     QSpinBox* yearSpinner() const { return yearSpinner_; }
     QComboBox* monthList() const { return monthList_; }
@@ -56,7 +65,8 @@ public:
     void openCurrentInvoice();
     void headerClicked(int column);
     void headerRightClicked(int column);
-    // Applies the month view of the present `g` and `m`; the list gets the focus.
+    // Applies the month view of the present `g` and `m` (the first listed invoice becomes
+    // current when the current one is not listed); the list gets the focus.
     void becomeActive();
 
 Q_SIGNALS:
@@ -70,12 +80,9 @@ private:
     void buildScreen();
     void yearChanged(int year);
     void monthChanged(const QString& text);
-    void applyOrder(int order);
     void applyMonthView();
+    void keepCurrentListed();
     bool hasCurrentRecord() const;
-    void listRowChanged(const QModelIndex& current);
-    void followCursor();
-    void scheduleFollowCursor();
     void focusAndRedraw();
     void runInvoiceWindow();
     bool runNumbering(NumberingVariant variant);
@@ -84,22 +91,23 @@ private:
     data::Table* openTable(const char* name);
 
     AppState& state_;
-    bool wide_;
+    ui::ScreenLayout layout_;
     data::Table* regist_ = nullptr;
     int dateField_ = -1;
+    int dateOrder_ = 0;
     std::vector<QString> openedTables_;  // tables this window opened, closed when it closes
     int observer_ = 0;
 
     QLabel* titleLabel_ = nullptr;
     QSpinBox* yearSpinner_ = nullptr;
     QComboBox* monthList_ = nullptr;
-    QTableView* list_ = nullptr;
+    ui::GridView* list_ = nullptr;
     JournalModel* model_ = nullptr;
 
-    bool followingCursor_ = false;  // the view is being set from the cursor
-    bool movingCursor_ = false;     // the cursor is being set from the view
-    bool followPending_ = false;
     bool shownOnce_ = false;
+    // The window lost the activation to another program or to a modal box it did not open
+    // (such as the exit question): coming back from there keeps the list as it was.
+    bool keepListOnReturn_ = false;
     int modalDepth_ = 0;  // dialogs this window opened that are still up
     // The month view of appliedG_/appliedM_ is in force and nothing changed since.
     bool monthViewFresh_ = false;

@@ -6,7 +6,8 @@
 // an invoice not marked deleted already has, and stay open after a refusal. The made
 // record is the current record of `regist`; the close box makes nothing.
 
-#include "app/app_state.h"
+#include "journal/invoice_operations.h"
+#include "state/app_state.h"
 
 #include <QDialog>
 
@@ -14,8 +15,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace journal {
-
-enum class NumberingVariant { NewInvoice, Copy };
 
 class NumberingDialog : public QDialog {
     Q_OBJECT
@@ -30,16 +29,13 @@ public:
     QLineEdit* numberBox() const { return numberBox_; }
     QPushButton* enterButton() const { return enterButton_; }
 
-    // "Ввод": checks the number and makes the record (then closes), or shows why not.
+    // "Ввод": makes the record (makeInvoice) and closes, or shows why not.
     void enter();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::vector<std::pair<QString, data::Value>> newInvoiceValues() const;
-    std::vector<std::pair<QString, data::Value>> copyValues() const;
-
     AppState& state_;
     NumberingVariant variant_;
     QLineEdit* numberBox_ = nullptr;

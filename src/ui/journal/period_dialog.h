@@ -17,7 +17,7 @@
 //
 // and the journal window skips its re-application while journal::periodHeld(state) is true.
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 
 #include <QDialog>
 

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace ui {
 namespace {
@@ -59,6 +61,13 @@ void err(QWidget* parent, const QString& message) {
     }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), message, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("error"));
+    if (!parent) {
+        // With no window to stand over (start-up), the box stands in the middle of the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            box.adjustSize();
+            box.move(screen->availableGeometry().center() - box.rect().center());
+        }
+    }
     box.exec();
 }
 

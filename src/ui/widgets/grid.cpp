@@ -1,0 +1,543 @@
+#include "widgets/grid.h"
+
+#include "format/formats.h"
+#include "widgets/colour.h"
+#include "widgets/edit_menu.h"
+
+#include "tables/order_tag.h"
+
+#include <QBrush>
+#include <QContextMenuEvent>
+#include <QDate>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+#include <variant>
+
+namespace ui {
+
+namespace {
+
+const QString kDefaultMask = QStringLiteral("### ### ### ###.##");
+
+QString trimmedRight(QString text) {
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' ')) --n;
+    text.truncate(n);
+    return text;
+}
+
+data::Decimal decimalOf(const data::Value& value, int scale) {
+    if (const auto* d = std::get_if<data::Decimal>(&value)) return *d;
+    return value.toDecimal(scale);
+}
+
+bool isFigure(ColumnKind kind) { return kind != ColumnKind::Text; }
+
+}  // namespace
+
+QString maskOf(const GridColumn& column) { return column.mask.isEmpty() ? kDefaultMask : column.mask; }
+
+// ---------------------------------------------------------------- model
+
+GridModel::GridModel(data::Table* table, std::vector<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), columns_(std::move(columns)) {
+    for (const GridColumn& c : columns_) {
+        fieldIndexes_.push_back(table_ ? table_->fieldIndex(QLatin1String(c.field)) : -1);
+    }
+    if (table_) {
+        rows_ = table_->visibleCount();
+        observer_ = table_->addObserver([this](const data::TableChange& change) { onTableChange(change); });
+    }
+}
+
+GridModel::~GridModel() { detach(); }
+
+void GridModel::setHighlight(std::function<std::uint32_t()> position, std::function<state::Rgb()> colour) {
+    highlightPosition_ = std::move(position);
+    highlightColour_ = std::move(colour);
+}
+
+void GridModel::detach() {
+    if (table_ && observer_) table_->removeObserver(observer_);
+    observer_ = 0;
+    if (table_) {
+        beginResetModel();
+        table_ = nullptr;
+        rows_ = 0;
+        endResetModel();
+    }
+}
+
+int GridModel::columnOf(const char* field) const {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (qstrcmp(columns_[i].field, field) == 0) return int(i);
+    }
+    return -1;
+}
+
+int GridModel::firstEnabledColumn() const {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].editable) return int(i);
+    }
+    return -1;
+}
+
+std::uint32_t GridModel::positionAt(int row) const {
+    if (!table_ || row < 0 || row >= rows_ || row >= table_->visibleCount()) return 0;
+    return table_->visibleAt(row);
+}
+
+QString GridModel::widestText(int column) const {
+    if (column < 0 || column >= int(columns_.size())) return {};
+    const GridColumn& c = columns_[std::size_t(column)];
+    switch (c.kind) {
+    case ColumnKind::Text: return {};
+    case ColumnKind::Date: return formatDate(QDate(2000, 12, 28));
+    case ColumnKind::Money: {
+        // The widest amount the mask shows: all its digits, and the sign.
+        QString nines;
+        for (QChar ch : maskOf(c)) {
+            if (ch == QLatin1Char('#')) nines += QLatin1Char('9');
+            else if (ch == QLatin1Char('.')) nines += QLatin1Char('.');
+        }
+        const std::optional<data::Decimal> widest = data::Decimal::parse(QLatin1Char('-') + nines);
+        return widest ? formatMoney(*widest, maskOf(c)).trimmed() : maskOf(c);
+    }
+    case ColumnKind::Number: {
+        const int field = fieldIndexes_[std::size_t(column)];
+        const int length = table_ && field >= 0 ? table_->fields()[std::size_t(field)].length : 10;
+        return QString(length, QLatin1Char('9'));
+    }
+    }
+    return {};
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    const std::uint32_t position = positionAt(index.row());
+    if (position == 0 || index.column() < 0 || index.column() >= int(columns_.size())) return {};
+    const GridColumn& column = columns_[std::size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const int field = fieldIndexes_[std::size_t(index.column())];
+        if (field < 0) return {};
+        const data::Value value = table_->record(position).value(field);
+        switch (column.kind) {
+        case ColumnKind::Number: return decimalOf(value, 0).toQString();
+        case ColumnKind::Date: return formatDate(value.toDate());
+        case ColumnKind::Text: return trimmedRight(value.toText());
+        case ColumnKind::Money: {
+            const QString money = formatMoney(decimalOf(value, 2), maskOf(column));
+            return role == Qt::EditRole ? money.trimmed() : money;
+        }
+        }
+        return {};
+    }
+    case Qt::BackgroundRole: {
+        const bool highlighted = highlightPosition_ && highlightColour_ && position == highlightPosition_();
+        return QBrush(highlighted ? toQColor(highlightColour_()) : QColor(Qt::white));
+    }
+    case Qt::ForegroundRole: return QBrush(QColor(Qt::black));
+    case Qt::TextAlignmentRole:
+        if (column.kind == ColumnKind::Number || column.kind == ColumnKind::Money) {
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        }
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default: return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < 0 || section >= int(columns_.size())) return {};
+    return columns_[std::size_t(section)].caption;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid() || index.column() >= int(columns_.size())) return Qt::NoItemFlags;
+    if (!columns_[std::size_t(index.column())].editable) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole) return false;
+    const std::uint32_t position = positionAt(index.row());
+    if (position == 0 || !(flags(index) & Qt::ItemIsEditable)) return false;
+    const GridColumn& column = columns_[std::size_t(index.column())];
+    const QString text = value.toString();
+
+    data::Value stored;
+    switch (column.kind) {
+    case ColumnKind::Date: {
+        const QString trimmed = text.trimmed();
+        QDate date;
+        if (!trimmed.isEmpty()) {
+            date = parseDate(trimmed);
+            if (!date.isValid()) {
+                Q_EMIT valueRejected(QStringLiteral("Неверная дата: «%1». Введите дату в виде %2.")
+                                         .arg(trimmed, readableDateFormat(shortDateFormat())));
+                return false;
+            }
+        }
+        stored = date;
+        break;
+    }
+    case ColumnKind::Money: {
+        const std::optional<data::Decimal> money = parseMoney(text);
+        if (!money) {
+            Q_EMIT valueRejected(QStringLiteral("Неверная сумма: «%1». Допускается до 12 цифр до точки и 2 после.")
+                                     .arg(text.trimmed()));
+            return false;
+        }
+        stored = *money;
+        break;
+    }
+    case ColumnKind::Text: stored = text; break;
+    case ColumnKind::Number: {
+        const std::optional<data::Decimal> number = data::Decimal::parse(text.trimmed().isEmpty() ? QStringLiteral("0")
+                                                                                                  : text.trimmed());
+        if (!number) {
+            Q_EMIT valueRejected(QStringLiteral("Неверное число: «%1».").arg(text.trimmed()));
+            return false;
+        }
+        stored = *number;
+        break;
+    }
+    }
+
+    if (table_->position() != position) table_->go(position);
+    writing_ = true;
+    const data::Status status = table_->setValue(QLatin1String(column.field), stored);
+    writing_ = false;
+    if (!status.ok()) {
+        Q_EMIT writeFailed(status.message());
+        return false;
+    }
+    if (!resetPending_) {
+        const int row = index.row();
+        Q_EMIT dataChanged(this->index(row, 0), this->index(row, int(columns_.size()) - 1));
+    }
+    return true;
+}
+
+void GridModel::onTableChange(const data::TableChange& change) {
+    switch (change.kind) {
+    case data::TableChange::CursorMoved: return;
+    case data::TableChange::RecordChanged:
+        if (!resetPending_ && table_->visibleCount() == rows_) {
+            // The record may have moved in the active order or left the restriction while
+            // another entered: redraw every row and let the view find the cursor again.
+            if (rows_ > 0) Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
+            Q_EMIT rowsRearranged();
+            return;
+        }
+        break;
+    default: break;
+    }
+    if (writing_) {
+        scheduleReset();  // never reset under the editor that is committing
+    } else {
+        resetNow();
+    }
+}
+
+void GridModel::scheduleReset() {
+    if (resetPending_) return;
+    resetPending_ = true;
+    QMetaObject::invokeMethod(this, &GridModel::resetNow, Qt::QueuedConnection);
+}
+
+void GridModel::resetNow() {
+    beginResetModel();
+    resetPending_ = false;
+    rows_ = table_ ? table_->visibleCount() : 0;
+    endResetModel();
+}
+
+// ---------------------------------------------------------------- delegate
+
+GridDelegate::GridDelegate(const GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    const GridColumn& column = model_->column(index.column());
+    const data::Table* table = model_->table();
+    switch (column.kind) {
+    case ColumnKind::Money:
+        editor->setAlignment(Qt::AlignRight);
+        // Digits, blanks of every kind and the separators; parseMoney decides the rest.
+        editor->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[-+]?[0-9 \\x{00A0}\\x{202F}.,']{0,24}")), editor));
+        break;
+    case ColumnKind::Date:
+        editor->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9./\\- ]{0,12}")), editor));
+        break;
+    case ColumnKind::Number:
+        editor->setAlignment(Qt::AlignRight);
+        editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,18}([.,][0-9]{0,6})?")), editor));
+        break;
+    case ColumnKind::Text:
+        if (table) {
+            const int field = table->fieldIndex(QLatin1String(column.field));
+            if (field >= 0) editor->setMaxLength(table->fields()[std::size_t(field)].length);
+        }
+        break;
+    }
+    if (column.editMenu) {
+        installEditMenuOnEditor(editor);
+    } else {
+        editor->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(index.data(Qt::EditRole).toString());
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) model->setData(index, line->text(), Qt::EditRole);
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem plain(option);
+    plain.state &= ~QStyle::State_Selected;
+    if (index.column() >= 0 && index.column() < model_->columnCount() && isFigure(model_->column(index.column()).kind)) {
+        // A figure is drawn whole: smaller when it is wider than its cell.
+        initStyleOption(&plain, index);
+        plain.state &= ~QStyle::State_Selected;
+        plain.textElideMode = Qt::ElideNone;
+        const QString text = plain.text.trimmed();
+        const int room = option.rect.width() - 8;
+        QFont font = plain.font;
+        qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+        while (size > 5.0 && QFontMetrics(font).horizontalAdvance(text) > room) {
+            size -= 0.5;
+            font.setPointSizeF(size);
+        }
+        plain.font = font;
+        plain.fontMetrics = QFontMetrics(font);
+        plain.text = text;
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : nullptr;
+        if (style) {
+            style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+            return;
+        }
+    }
+    QStyledItemDelegate::paint(painter, plain, index);
+}
+
+// ---------------------------------------------------------------- view
+
+class GridView::SyncScope {
+public:
+    SyncScope(GridView& view, Sync sync) : view_(view), previous_(view.sync_) { view_.sync_ = sync; }
+    ~SyncScope() { view_.sync_ = previous_; }
+    SyncScope(const SyncScope&) = delete;
+    SyncScope& operator=(const SyncScope&) = delete;
+
+private:
+    GridView& view_;
+    Sync previous_;
+};
+
+GridView::GridView(GridModel* model, const ScreenLayout& layout, QWidget* parent)
+    : QTableView(parent), model_(model), layout_(layout) {
+    setModel(model_);
+    setItemDelegate(new GridDelegate(model_, this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    sizeColumns();
+    installEditMenu(this);
+    // Cells of a column without the edit shortcut menu: the right-click does nothing.
+    viewport()->installEventFilter(this);
+
+    connect(header, &QHeaderView::sectionClicked, this, &GridView::headerClicked);
+    connect(header, &QHeaderView::customContextMenuRequested, this,
+            [this, header](const QPoint& pos) { headerRightClicked(header->logicalIndexAt(pos)); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { rowChanged(current); });
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && model_->column(index.column()).editable) Q_EMIT cellDoubleClicked(index);
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, &GridView::followCursor);
+    connect(model_, &GridModel::rowsRearranged, this, &GridView::scheduleFollowCursor);
+    if (data::Table* table = model_->table()) {
+        observer_ = table->addObserver([this](const data::TableChange& change) {
+            if (change.kind == data::TableChange::CursorMoved && sync_ != Sync::MovingCursor) followCursor();
+        });
+    }
+    followCursor();
+}
+
+GridView::~GridView() { detach(); }
+
+void GridView::detach() {
+    if (!model_) return;
+    if (observer_ && model_->table()) model_->table()->removeObserver(observer_);
+    observer_ = 0;
+    model_->detach();
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == viewport() && event->type() == QEvent::ContextMenu) {
+        const QModelIndex index = indexAt(static_cast<QContextMenuEvent*>(event)->pos());
+        if (index.isValid() && !model_->column(index.column()).editMenu) return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void GridView::sizeColumns() {
+    QHeaderView* header = horizontalHeader();
+    const QFontMetrics cell = fontMetrics();
+    const QFontMetrics caption = header->fontMetrics();
+    constexpr int kPadding = 16;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const int layoutWidth = model_->column(c).width[layout_.index()];
+        if (layoutWidth <= 0) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            continue;
+        }
+        // Never narrower than the widest figure the field holds, nor than the caption.
+        const int figure = cell.horizontalAdvance(model_->widestText(c)) + kPadding;
+        const int title = caption.horizontalAdvance(model_->column(c).caption) + kPadding;
+        header->resizeSection(c, std::max({layoutWidth, figure, title}));
+    }
+}
+
+QModelIndex GridView::cellForRow(int row) const {
+    if (row < 0 || row >= model_->rowCount()) return {};
+    const QModelIndex current = currentIndex();
+    int column = current.isValid() ? current.column() : -1;
+    if (column < 0 || !model_->column(column).editable) column = model_->firstEnabledColumn();
+    return column < 0 ? QModelIndex() : model_->index(row, column);
+}
+
+void GridView::rowChanged(const QModelIndex& current) {
+    const std::uint32_t position = current.isValid() ? model_->positionAt(current.row()) : 0;
+    if (position == 0) return;
+    data::Table* table = model_->table();
+    if (sync_ != Sync::FollowingCursor && table && table->position() != position) {
+        const SyncScope scope(*this, Sync::MovingCursor);
+        table->go(position);
+    }
+    Q_EMIT currentRecordChanged(position);
+    viewport()->update();
+}
+
+void GridView::followCursor() {
+    followPending_ = false;
+    data::Table* table = model_->table();
+    if (!table || model_->resetPending()) return;  // the reset to come follows it
+    const int row = table->atEnd() ? -1 : table->rowOf(table->position());
+    if (row >= model_->rowCount()) return;
+    const QModelIndex current = currentIndex();
+    {
+        const SyncScope scope(*this, Sync::FollowingCursor);
+        if (row < 0) {
+            // The current record is not listed: no row is current.
+            setCurrentIndex(QModelIndex());
+        } else if (current.row() != row || !current.isValid() || !model_->column(current.column()).editable) {
+            setCurrentIndex(cellForRow(row));
+            scrollTo(currentIndex());
+        }
+    }
+    viewport()->update();
+}
+
+void GridView::scheduleFollowCursor() {
+    if (followPending_) return;
+    followPending_ = true;
+    QTimer::singleShot(0, this, &GridView::followCursor);
+}
+
+void GridView::focusAndRedraw() {
+    if (!currentIndex().isValid()) followCursor();
+    setFocus(Qt::OtherFocusReason);
+    viewport()->update();
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    if (!currentIndex().isValid()) {
+        // From no current cell the keys start on the current record's row, or the first.
+        const data::Table* table = model_->table();
+        const int row = table && !table->atEnd() ? table->rowOf(table->position()) : -1;
+        return cellForRow(row >= 0 ? row : 0);
+    }
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (next.isValid() && !(next.flags() & Qt::ItemIsEnabled)) return cellForRow(next.row());
+    return next;
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    // A click into the empty area of a grid without a current row starts on one.
+    if (!indexAt(event->position().toPoint()).isValid() && !currentIndex().isValid()) {
+        const data::Table* table = model_->table();
+        const int row = table && !table->atEnd() ? table->rowOf(table->position()) : -1;
+        const QModelIndex cell = cellForRow(row >= 0 ? row : 0);
+        if (cell.isValid()) setCurrentIndex(cell);
+    }
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    if (!currentIndex().isValid()) followCursor();
+}
+
+void GridView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    // The screen's font reaches the grid after it is built: the widths follow it.
+    if (event->type() == QEvent::FontChange) {
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+        sizeColumns();
+    }
+}
+
+bool GridView::headerClicked(int column) {
+    if (column < 0 || column >= model_->columnCount()) return false;
+    return applyOrder(model_->column(column).clickOrder);
+}
+
+bool GridView::headerRightClicked(int column) {
+    if (column < 0 || column >= model_->columnCount()) return false;
+    return applyOrder(model_->column(column).rightClickOrder[layout_.index()]);
+}
+
+bool GridView::applyOrder(const char* tag) {
+    data::Table* table = model_->table();
+    if (!tag || !table) return false;
+    const int order = tables::orderNumber(*table, tag);
+    if (order == 0) return false;
+    table->setOrder(order);
+    Q_EMIT orderChanged();
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,188 @@
+// The shared grid over a directory table: the view follows the table's cursor and moves
+// it, finds its row again when the records are rearranged, starts from the keyboard with no
+// current row, sets orders by tag from its headers, shows figures whole, and leaves out the
+// edit shortcut menu where a column says so.
+
+#include "data/database.h"
+#include "support/temp_folder.h"
+#include "widgets/edit_menu.h"
+#include "widgets/grid.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The goods directory: name, code and price; the code takes no shortcut menu.
+std::vector<ui::GridColumn> goodsColumns() {
+    using ui::ColumnKind;
+    return {
+        {"kod", QStringLiteral("Код"), ColumnKind::Text, {}, false, true, {60, 60}, "KOD", {"NAMTOVAR", "KOD"}},
+        {"namtovar", QStringLiteral("Товар"), ColumnKind::Text, {}, true, true, {0, 0}, "NAMTOVAR", {nullptr, "NAMTOVAR"}},
+        {"price", QStringLiteral("Цена"), ColumnKind::Money, {}, true, false, {40, 40}, nullptr, {nullptr, nullptr}},
+    };
+}
+
+struct Goods {
+    Goods() {
+        auto db = data::Database::open(folder.path());
+        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
+        database = std::move(db.value());
+        table = database->table(u"tovar");
+        for (const auto& [kod, name] : {std::pair{"3", "Яблоки"}, {"1", "Груши"}, {"2", "Сливы"}}) {
+            if (!table->append().ok() ||
+                !table->setValues({{QStringLiteral("kod"), QString::fromUtf8(kod)},
+                                   {QStringLiteral("namtovar"), QString::fromUtf8(name)}}).ok())
+                qFatal("goods");
+        }
+        table->setOrder(0);
+        table->first();
+    }
+    std::unique_ptr<ui::GridView> view(bool wide) {
+        model = std::make_unique<ui::GridModel>(table, goodsColumns());
+        const ui::ScreenLayout layout{wide ? ui::LayoutKind::Wide : ui::LayoutKind::Normal, wide ? "tovq" : "tov",
+                                      QSize(600, 400), 4};
+        auto v = std::make_unique<ui::GridView>(model.get(), layout);
+        v->resize(600, 400);
+        v->show();
+        return v;
+    }
+    QString nameAt(int row) const { return model->index(row, 1).data().toString(); }
+
+    testing_support::TempFolder folder;
+    std::unique_ptr<data::Database> database;
+    data::Table* table = nullptr;
+    std::unique_ptr<ui::GridModel> model;
+};
+
+}  // namespace
+
+class GridTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void followsAndMovesTheCursor() {
+        Goods g;
+        auto view = g.view(false);
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(view->currentIndex().column(), 1);  // the first cell that takes the focus
+        QSignalSpy moved(view.get(), &ui::GridView::currentRecordChanged);
+        g.table->go(3);
+        QCOMPARE(view->currentIndex().row(), 2);
+        QCOMPARE(moved.count(), 1);
+        view->setCurrentIndex(g.model->index(1, 2));
+        QCOMPARE(g.table->position(), std::uint32_t(2));
+        QCOMPARE(moved.count(), 2);
+        QCOMPARE(moved.last().at(0).value<std::uint32_t>(), std::uint32_t(2));
+        // A record that leaves the list: no current row, and the keys start again on one.
+        g.table->setRestriction([](const data::Record& r) { return r.position() != 2; });
+        QVERIFY(!view->currentIndex().isValid());
+        view->setFocus();
+        QTest::keyClick(view.get(), Qt::Key_Down);
+        QVERIFY(view->currentIndex().isValid());
+        QVERIFY(view->currentIndex().flags() & Qt::ItemIsEnabled);
+        QCOMPARE(g.table->position(), g.model->positionAt(view->currentIndex().row()));
+    }
+
+    // A record that moves in the order keeps the count of rows: the model says the rows
+    // are rearranged and the view finds the current record's new row.
+    void rowsRearrangedAreFollowed() {
+        Goods g;
+        g.table->setOrder(2);  // by code
+        auto view = g.view(false);
+        g.table->go(1);        // code 3, the last row
+        QCOMPARE(view->currentIndex().row(), 2);
+        QSignalSpy rearranged(g.model.get(), &ui::GridModel::rowsRearranged);
+        QVERIFY(g.table->setValue(u"kod", QStringLiteral("0")).ok());
+        QCOMPARE(rearranged.count(), 1);
+        QTRY_COMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(g.nameAt(0), QStringLiteral("Яблоки"));
+    }
+
+    void keyboardFromNoCurrentRow() {
+        Goods g;
+        g.table->go(0);  // the end: no current record
+        auto view = g.view(false);
+        QVERIFY(!view->currentIndex().isValid());
+        view->setFocus();
+        QTest::keyClick(view.get(), Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(view->currentIndex().column(), 1);  // not the code column, which takes no focus
+        QCOMPARE(g.table->position(), g.model->positionAt(0));
+        QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(view->currentIndex().row(), 2);
+        QTest::keyClick(view.get(), Qt::Key_Left);
+        QCOMPARE(view->currentIndex().column(), 1);
+        QCOMPARE(g.table->position(), g.model->positionAt(2));
+    }
+
+    void headersSetOrdersByTag_data() {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("right");
+        QTest::addColumn<QString>("first");  // the name on top afterwards
+        QTest::newRow("code click") << false << 0 << false << "Груши";
+        QTest::newRow("code right-click, normal") << false << 0 << true << "Груши";  // NAMTOVAR
+        QTest::newRow("code right-click, wide") << true << 0 << true << "Груши";     // KOD
+        QTest::newRow("name right-click, normal: nothing") << false << 1 << true << "Яблоки";
+        QTest::newRow("price click: nothing") << false << 2 << false << "Яблоки";
+    }
+    void headersSetOrdersByTag() {
+        QFETCH(bool, wide);
+        QFETCH(int, column);
+        QFETCH(bool, right);
+        QFETCH(QString, first);
+        Goods g;
+        auto view = g.view(wide);
+        g.table->go(2);
+        QSignalSpy ordered(view.get(), &ui::GridView::orderChanged);
+        QHeaderView* header = view->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        if (right) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(header->viewport(), &event);
+        } else {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(g.nameAt(0), first);
+        QCOMPARE(ordered.count(), first == QStringLiteral("Яблоки") ? 0 : 1);
+        const int expectedOrder = first == QStringLiteral("Яблоки") ? 0 : (right && !wide ? 1 : 2);
+        QCOMPARE(g.table->order(), expectedOrder);
+        QCOMPARE(g.table->position(), std::uint32_t(2));  // the current record stays
+        QCOMPARE(g.model->positionAt(view->currentIndex().row()), std::uint32_t(2));
+    }
+
+    // The price column asks for 40 pixels: it gets room for its widest amount.
+    void figuresAreShownWhole() {
+        Goods g;
+        auto view = g.view(false);
+        const QString widest = g.model->widestText(2);
+        QCOMPARE(widest, QStringLiteral("-999 999 999 999.99"));
+        QVERIFY(view->columnWidth(2) >= view->fontMetrics().horizontalAdvance(widest));
+        QVERIFY(view->columnWidth(0) >= 60);
+    }
+
+    void editMenuOnlyWhereTheColumnOffersIt() {
+        Goods g;
+        auto view = g.view(false);
+        int menus = 0;
+        ui::setEditMenuHook([&](QMenu*) { ++menus; });
+        const auto rightClick = [&](int column) {
+            const QPoint at = view->visualRect(g.model->index(0, column)).center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &event);
+        };
+        rightClick(2);
+        QCOMPARE(menus, 0);
+        rightClick(1);
+        ui::setEditMenuHook({});
+        QCOMPARE(menus, 1);
+    }
+};
+
+QTEST_MAIN(GridTest)
+#include "test_grid.moc"

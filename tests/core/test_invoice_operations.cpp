@@ -1,0 +1,196 @@
+// The journal's operations without any window: deleting an invoice with its lines all or
+// nothing (with a write failure injected into the invoice table), numbering under a number
+// given again, and the copied header carried from one invoice into its copy.
+
+#include "data/database.h"
+#include "journal/invoice_operations.h"
+#include "state/copied_header.h"
+#include "support/temp_folder.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The real file system, except that writes to the invoice table fail while `failInvoices`.
+class InjectingFileSystem final : public data::FileSystem {
+public:
+    bool failInvoices = false;
+
+    data::Result<std::unique_ptr<data::File>> open(const QString& path, Access access) override {
+        auto opened = data::FileSystem::real().open(path, access);
+        if (!opened) return opened.status();
+        return std::unique_ptr<data::File>(new Injected(std::move(opened.value()), *this));
+    }
+    bool exists(const QString& path) override { return data::FileSystem::real().exists(path); }
+    data::Status rename(const QString& from, const QString& to) override { return data::FileSystem::real().rename(from, to); }
+    data::Status remove(const QString& path) override { return data::FileSystem::real().remove(path); }
+
+private:
+    class Injected final : public data::File {
+    public:
+        Injected(std::unique_ptr<data::File> file, InjectingFileSystem& fs) : file_(std::move(file)), fs_(fs) {}
+        data::Result<std::int64_t> size() override { return file_->size(); }
+        data::Status readAt(std::int64_t offset, char* buffer, std::size_t n) override { return file_->readAt(offset, buffer, n); }
+        data::Status writeAt(std::int64_t offset, const char* buffer, std::size_t n) override {
+            if (fs_.failInvoices && file_->path().endsWith(QLatin1String("regist.dbf"))) {
+                return data::Status::failure(QStringLiteral("regist.dbf: запись запрещена"));
+            }
+            return file_->writeAt(offset, buffer, n);
+        }
+        data::Status truncate(std::int64_t size) override { return file_->truncate(size); }
+        data::Status sync() override { return file_->sync(); }
+        data::Status lock(data::LockMode mode) override { return file_->lock(mode); }
+        const QString& path() const override { return file_->path(); }
+
+    private:
+        std::unique_ptr<data::File> file_;
+        InjectingFileSystem& fs_;
+    };
+};
+
+struct Journal {
+    Journal() {
+        data::Database::Options options;
+        options.fs = &fs;
+        auto db = data::Database::open(folder.path(), options);
+        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
+        state.database = std::move(db.value());
+        regist = state.database->table(u"regist");
+        scheta = state.database->table(u"scheta");
+    }
+    std::uint32_t addInvoice(int nomer) {
+        if (!regist->append().ok() || !regist->setValue(u"nomer", nomer).ok()) qFatal("invoice");
+        return regist->position();
+    }
+    std::uint32_t addLine(int schfakt) {
+        if (!scheta->append().ok() || !scheta->setValue(u"schfakt", schfakt).ok()) qFatal("line");
+        return scheta->position();
+    }
+    int liveLinesOf(int nomer) const {
+        int n = 0;
+        for (std::uint32_t p = 1; p <= scheta->recordCount(); ++p) {
+            const data::Record line = scheta->record(p);
+            if (!line.isDeleted() && line.number(u"schfakt") == data::Decimal::fromInt(nomer)) ++n;
+        }
+        return n;
+    }
+
+    InjectingFileSystem fs;
+    testing_support::TempFolder folder;
+    AppState state;
+    data::Table* regist = nullptr;
+    data::Table* scheta = nullptr;
+};
+
+}  // namespace
+
+class InvoiceOperationsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void deleteTakesTheInvoiceWithItsLines() {
+        Journal j;
+        j.addInvoice(1);
+        const std::uint32_t second = j.addInvoice(2);
+        j.addLine(1);
+        j.addLine(2);
+        j.addLine(2);
+        const std::uint32_t lineCursor = j.addLine(1);
+        j.regist->go(second);
+        QVERIFY(journal::deleteInvoiceWithLines(*j.regist, *j.scheta).ok());
+        QVERIFY(j.regist->record(second).isDeleted());
+        QCOMPARE(j.liveLinesOf(2), 0);
+        QCOMPARE(j.liveLinesOf(1), 2);
+        QCOMPARE(j.scheta->position(), lineCursor);
+    }
+
+    void deleteIsUndoneWhenTheInvoiceCannotBeWritten() {
+        Journal j;
+        const std::uint32_t invoice = j.addInvoice(5);
+        j.addLine(5);
+        j.addLine(5);
+        j.regist->go(invoice);
+        j.fs.failInvoices = true;
+        const data::Status status = journal::deleteInvoiceWithLines(*j.regist, *j.scheta);
+        j.fs.failInvoices = false;
+        QVERIFY(!status.ok());
+        QVERIFY(status.message().contains(QStringLiteral("regist.dbf")));
+        QVERIFY(!j.regist->record(invoice).isDeleted());
+        QCOMPARE(j.liveLinesOf(5), 2);
+        QCOMPARE(j.scheta->visibleCount(), 2);
+        // The file says the same as memory: the lines are not marked there either.
+        QVERIFY(j.state.database->closeTable(u"scheta").ok());
+        j.scheta = j.state.database->table(u"scheta");
+        QCOMPARE(j.liveLinesOf(5), 2);
+    }
+
+    void aNumberGivenAgainStartsWithoutLines() {
+        Journal j;
+        j.addInvoice(7);
+        // Lines left under 7 with no invoice of that number (an older, half-done delete).
+        j.addLine(7);
+        j.addLine(8);
+        j.regist->go(1);
+        QVERIFY(j.regist->markDeleted().ok());
+        j.regist->first();
+        const journal::NumberingOutcome made =
+            journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(7));
+        QCOMPARE(made.kind, journal::NumberingOutcome::Made);
+        QCOMPARE(j.regist->number(u"nomer"), data::Decimal::fromInt(7));
+        QCOMPARE(j.state.regnomer, data::Decimal::fromInt(7));
+        QCOMPARE(j.liveLinesOf(7), 0);
+        QCOMPARE(j.liveLinesOf(8), 1);
+
+        // In use now, and 0: refused, nothing written.
+        const std::uint32_t records = j.regist->recordCount();
+        QCOMPARE(journal::makeInvoice(j.state, journal::NumberingVariant::Copy, data::Decimal::fromInt(7)).kind,
+                 journal::NumberingOutcome::NumberInUse);
+        QCOMPARE(journal::makeInvoice(j.state, journal::NumberingVariant::Copy, data::Decimal()).kind,
+                 journal::NumberingOutcome::NoNumber);
+        QCOMPARE(j.regist->recordCount(), records);
+    }
+
+    void aFailedNumberingLeavesNoInvoice() {
+        Journal j;
+        j.fs.failInvoices = true;
+        const journal::NumberingOutcome outcome =
+            journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(3));
+        j.fs.failInvoices = false;
+        QCOMPARE(outcome.kind, journal::NumberingOutcome::Failed);
+        QVERIFY(!outcome.message.isEmpty());
+        QCOMPARE(j.regist->visibleCount(), 0);
+        QVERIFY(j.state.regnomer.isZero());
+    }
+
+    void copiedHeaderCarriesEveryValue() {
+        Journal j;
+        j.addInvoice(1);
+        std::vector<std::pair<QString, data::Value>> original;
+        for (const state::CopiedValue& row : state::copiedHeader()) {
+            const QString field = QLatin1String(row.field);
+            QVERIFY2(j.regist->fieldIndex(field) >= 0, row.field);
+            if (row.date) {
+                original.emplace_back(field, QDate(2012, 3, 4));
+            } else {
+                original.emplace_back(field, QStringLiteral("%1 %2").arg(QLatin1String(row.variable), field).left(
+                                                 j.regist->fields()[std::size_t(j.regist->fieldIndex(field))].length));
+            }
+        }
+        QCOMPARE(original.size(), std::size_t(24));
+        QVERIFY(j.regist->setValues(original).ok());
+        state::takeCopiedHeader(*j.regist, j.state);
+        QCOMPARE(j.state.a10, QStringLiteral("a10 pokup"));
+        QCOMPARE(j.state.a18, QDate(2012, 3, 4));
+        QCOMPARE(j.state.aaa20, QStringLiteral("aaa20 kpost"));
+
+        QCOMPARE(journal::makeInvoice(j.state, journal::NumberingVariant::Copy, data::Decimal::fromInt(2)).kind,
+                 journal::NumberingOutcome::Made);
+        const data::Record copy = j.regist->current();
+        for (const auto& [field, value] : original) QVERIFY2(copy.value(field) == value, qPrintable(field));
+        QCOMPARE(copy.date(u"dats"), QDate::currentDate());
+    }
+};
+
+QTEST_GUILESS_MAIN(InvoiceOperationsTest)
+#include "test_invoice_operations.moc"
