@@ -76,8 +76,8 @@ journal::JournalReport journalOf(int invoices) {
         row.kpppokup = QStringLiteral("690101001");
         row.summands = money("11800.00");
         row.nds = money("1800.00");
-        r.jjj = r.jjj + row.summands;
-        r.iii = r.iii + row.nds;
+        r.jjj = (r.jjj + row.summands).value();
+        r.iii = (r.iii + row.nds).value();
         r.rows.push_back(row);
     }
     return r;

@@ -9,6 +9,9 @@
 
 #include <QtTest>
 
+#include <cstdint>
+#include <type_traits>
+
 using namespace data;
 
 namespace {
@@ -43,6 +46,11 @@ QByteArray headerWith(const QList<std::tuple<QByteArray, char, int, int>>& field
     return h;
 }
 
+// A double never turns into a Decimal by the integer constructor.
+static_assert(!std::is_constructible_v<Decimal, double, int>);
+static_assert(!std::is_constructible_v<Decimal, float, int>);
+static_assert(std::is_constructible_v<Decimal, int, int>);
+
 }  // namespace
 
 class FormatTest : public QObject {
@@ -69,7 +77,9 @@ private Q_SLOTS:
         const auto x = Decimal::parse(a);
         const auto y = Decimal::parse(b);
         QVERIFY(x && y);
-        QCOMPARE(Decimal::multiply(*x, *y, scale).toQString(), product);
+        const auto p = Decimal::multiply(*x, *y, scale);
+        QVERIFY(p);
+        QCOMPARE(p->toQString(), product);
     }
 
     void decimalEdges() {
@@ -78,15 +88,40 @@ private Q_SLOTS:
         QCOMPARE(Decimal::parse(QStringLiteral("   "))->units(), 0);
         QCOMPARE(Decimal(1005, 3).rescaled(2), Decimal(101, 2));
         QCOMPARE(Decimal(-1005, 3).rescaled(2), Decimal(-101, 2));
-        QCOMPARE(Decimal::divide(Decimal(11800, 2), Decimal(118, 0), 2), Decimal(100, 2));
-        QCOMPARE(Decimal::divide(Decimal(100, 0), Decimal(3, 0), 2), Decimal(3333, 2));
+        QCOMPARE(Decimal::divide(Decimal(11800, 2), Decimal(118, 0), 2), std::optional(Decimal(100, 2)));
+        QCOMPARE(Decimal::divide(Decimal(100, 0), Decimal(3, 0), 2), std::optional(Decimal(3333, 2)));
         QCOMPARE(Decimal::fromDouble(0.1 + 0.2, 2), Decimal(30, 2));
         QVERIFY(Decimal(10, 1) == Decimal(1, 0));
-        QCOMPARE((Decimal(10, 1) + Decimal(5, 2)).toString(), std::string("1.05"));
+        QCOMPARE((Decimal(10, 1) + Decimal(5, 2))->toString(), std::string("1.05"));
         // Many decimals: kept as far as 64 bits hold them, never read or written wrongly.
         QCOMPARE(Decimal::parse(QStringLiteral("12345.123456789012345"))->toString(), std::string("12345.12345678901234"));
         QVERIFY(!Decimal(12345, 0).tryRescaled(15));
         QCOMPARE(Decimal(12345, 15).toDouble(), 1.2345e-11);
+    }
+
+    void decimalArithmeticIsCheckedNotClamped() {
+        const Decimal big(INT64_MAX, 0);
+        const Decimal small(INT64_MIN, 0);
+        const Decimal one(1, 0);
+        QVERIFY(!(big + one));
+        QVERIFY(!(small - one));
+        QVERIFY(!(small + Decimal(-1, 2)));                     // fits at scale 0, not once rescaled to 2
+        QCOMPARE(big + Decimal(-1, 0), std::optional(Decimal(INT64_MAX - 1, 0)));
+        QCOMPARE(small + Decimal(0, 0), std::optional(small));
+        QVERIFY(!Decimal::multiply(big, Decimal(2, 0), 0));
+        QVERIFY(!Decimal::multiply(Decimal(4, 0), Decimal(INT64_MAX / 2, 0), 0));
+        QVERIFY(!Decimal::multiply(Decimal(10, 0), Decimal(1, 0), 18));  // 10^19 units
+        QCOMPARE(Decimal::multiply(big, Decimal(1, 0), 0), std::optional(big));
+        QCOMPARE(Decimal::multiply(big, Decimal(5, 1), 0), std::optional(Decimal(INT64_MAX / 2 + 1, 0)));
+        QVERIFY(!Decimal::divide(one, Decimal(0, 2), 2));
+        QVERIFY(!Decimal::divide(Decimal(0, 0), Decimal(0, 0), 0));
+        QVERIFY(!Decimal::divide(big, Decimal(1, 1), 0));              // big / 0.1
+        QVERIFY(!Decimal::divide(Decimal(10, 0), Decimal(1, 0), 18));  // 10^19 units
+        QCOMPARE(Decimal::divide(Decimal(20, 0), Decimal(3, 0), 18), std::optional(Decimal(6666666666666666667LL, 18)));
+        QCOMPARE(Decimal::divide(Decimal(-2, 0), Decimal(3, 0), 2), std::optional(Decimal(-67, 2)));
+        QCOMPARE(Decimal::divide(Decimal(5, 0), Decimal(-2, 0), 0), std::optional(Decimal(-3, 0)));  // half away from zero
+        QCOMPARE(Decimal::divide(small, Decimal(1, 0), 0), std::optional(small));
+        QVERIFY(!Decimal::divide(small, Decimal(-1, 0), 0));
     }
 
     void fieldKindsRoundTrip() {
@@ -120,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(dbf::encode(wideScale, wideScale.fields[0], Decimal(1234, 3), wideRec.data(), nullptr));
         QCOMPARE(dbf::decode(wideScale, wideScale.fields[0], wideRec.constData(), nullptr), Value(Decimal(1234000000000000LL, 15)));
         // A number too wide for the field is refused and the bytes stay.
-        QVERIFY(!dbf::encode(h, h.fields[1], Decimal(1e15, 0), rec.data(), nullptr).ok());
+        QVERIFY(!dbf::encode(h, h.fields[1], Decimal(1000000000000000LL, 0), rec.data(), nullptr).ok());
         QCOMPARE(rec.mid(h.fields[1].offset, 15), QByteArray("   -69289567.32"));
     }
 

@@ -320,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(t->markDeleted());
         QCOMPARE(t->recordCount(), 4u);
         QCOMPARE(walk(*t), (QList<int>{30, 20, 40}));
-        QCOMPARE(t->sum(u"summa"), Decimal(10715, 2));
+        QCOMPARE(t->sum(u"summa"), std::optional(Decimal(10715, 2)));
         QVERIFY(!t->find([](const Record& r) { return r.number(u"nomer") == Decimal::fromInt(10); }));
         QVERIFY(t->atEnd());
         t->go(2);
@@ -369,7 +369,7 @@ private Q_SLOTS:
         QVERIFY(t->replaceAll(u"name", QStringLiteral("Ёж"), [](const Record& r) { return r.number(u"nomer") == Decimal::fromInt(30); }));
         t->setOrder(3);
         QCOMPARE(walk(*t), (QList<int>{30, 10, 40, 20}));
-        QCOMPARE(t->sum(u"summa"), Decimal(10190, 2));
+        QCOMPARE(t->sum(u"summa"), std::optional(Decimal(10190, 2)));
     }
 
     void appendedRecordIsCurrentAndVisibleInItsPlace() {

@@ -25,6 +25,13 @@ i128 divRound(i128 num, i128 den) {
     return neg ? -q : q;
 }
 
+bool fitsI64(i128 v) { return v >= i128(INT64_MIN) && v <= i128(INT64_MAX); }
+
+std::optional<Decimal> checkedI64(i128 v, int scale) {
+    if (!fitsI64(v)) return std::nullopt;
+    return Decimal(static_cast<std::int64_t>(v), scale);
+}
+
 std::int64_t clampToI64(i128 v) {
     constexpr i128 hi = INT64_MAX;
     constexpr i128 lo = INT64_MIN;
@@ -141,31 +148,53 @@ std::string Decimal::toString() const {
     return out;
 }
 
-Decimal operator+(const Decimal& a, const Decimal& b) {
-    const int s = std::max(a.scale_, b.scale_);
-    return Decimal(clampToI64(i128(a.rescaled(s).units_) + b.rescaled(s).units_), s);
+std::optional<Decimal> operator+(const Decimal& a, const Decimal& b) {
+    const int s = std::max(a.scale(), b.scale());
+    const auto x = a.tryRescaled(s);
+    const auto y = b.tryRescaled(s);
+    if (!x || !y) return std::nullopt;
+    return checkedI64(i128(x->units()) + y->units(), s);
 }
 
-Decimal operator-(const Decimal& a, const Decimal& b) {
-    const int s = std::max(a.scale_, b.scale_);
-    return Decimal(clampToI64(i128(a.rescaled(s).units_) - b.rescaled(s).units_), s);
+std::optional<Decimal> operator-(const Decimal& a, const Decimal& b) {
+    const int s = std::max(a.scale(), b.scale());
+    const auto x = a.tryRescaled(s);
+    const auto y = b.tryRescaled(s);
+    if (!x || !y) return std::nullopt;
+    return checkedI64(i128(x->units()) - y->units(), s);
 }
 
-Decimal Decimal::multiply(const Decimal& a, const Decimal& b, int scale) {
-    const i128 prod = i128(a.units_) * b.units_;
+std::optional<Decimal> Decimal::multiply(const Decimal& a, const Decimal& b, int scale) {
+    const i128 prod = i128(a.units_) * b.units_;  // at most 2^126 in magnitude: always fits
     const int have = a.scale_ + b.scale_;
-    if (have <= scale) return Decimal(clampToI64(prod * pow10(scale - have)), scale);
-    return Decimal(clampToI64(divRound(prod, pow10(have - scale))), scale);
+    if (have <= scale) {
+        // Scaling up only grows the magnitude, so a product past 64 bits stays past them.
+        if (!fitsI64(prod)) return std::nullopt;
+        return checkedI64(prod * pow10(scale - have), scale);
+    }
+    return checkedI64(divRound(prod, pow10(have - scale)), scale);
 }
 
-Decimal Decimal::divide(const Decimal& a, const Decimal& b, int scale) {
-    if (b.units_ == 0) return Decimal(0, scale);
+std::optional<Decimal> Decimal::divide(const Decimal& a, const Decimal& b, int scale) {
+    if (b.units_ == 0) return std::nullopt;
     // a/b = (ua/10^sa) / (ub/10^sb); result units = ua * 10^(scale + sb - sa) / ub
     const int e = scale + b.scale_ - a.scale_;
-    i128 num = a.units_;
-    i128 den = b.units_;
-    if (e >= 0) num *= pow10(e); else den *= pow10(-e);
-    return Decimal(clampToI64(divRound(num, den)), scale);
+    const bool neg = (a.units_ < 0) != (b.units_ < 0);
+    i128 num = a.units_ < 0 ? -i128(a.units_) : i128(a.units_);
+    i128 den = b.units_ < 0 ? -i128(b.units_) : i128(b.units_);
+    if (e < 0) den *= pow10(-e);  // -e is at most kMaxScale: fits
+    // Long division, one decimal digit of the power of ten at a time, so that no
+    // intermediate value can leave 128 bits; the remainder stays below den.
+    i128 q = num / den;
+    i128 r = num % den;
+    const i128 limit = i128(INT64_MAX) + 1;  // the magnitude of the smallest 64-bit value
+    for (int k = 0; k < e; ++k) {
+        if (q > limit) return std::nullopt;  // every further digit only makes it larger
+        q = q * 10 + (r * 10) / den;
+        r = (r * 10) % den;
+    }
+    if (r * 2 >= den) ++q;
+    return checkedI64(neg ? -q : q, scale);
 }
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {

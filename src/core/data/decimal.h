@@ -1,11 +1,14 @@
 #pragma once
 // Exact decimal numbers: a signed integer count of units of 10^-scale. Money, quantities
 // and invoice numbers are held this way; binary floating point never touches them.
-// Rounding is half away from zero.
+// Rounding is half away from zero. Sums, differences, products and quotients are checked:
+// a result that does not fit 64 bits, or a division by zero, is an empty optional that the
+// caller must handle; nothing is clamped.
 
 #include <QString>
 
 #include <compare>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +22,9 @@ public:
 
     constexpr Decimal() = default;
     constexpr Decimal(std::int64_t units, int scale) : units_(units), scale_(scale) {}
+    // Decimal(0.18, 2) would silently become 0.00 through the integer constructor.
+    template <std::floating_point F>
+    Decimal(F, int) = delete;
     static Decimal fromInt(std::int64_t whole) { return Decimal(whole, 0); }
 
     // Accepts blanks around, a leading '-' or '+', digits, one '.' or ',' and digits;
@@ -47,12 +53,12 @@ public:
     QString toQString() const { return QString::fromLatin1(toString()); }
 
     Decimal operator-() const { return Decimal(-units_, scale_); }
-    friend Decimal operator+(const Decimal& a, const Decimal& b);
-    friend Decimal operator-(const Decimal& a, const Decimal& b);
-    // The exact product, rounded to `scale` decimals half away from zero.
-    static Decimal multiply(const Decimal& a, const Decimal& b, int scale);
-    // a / b rounded to `scale` decimals half away from zero; b must not be zero.
-    static Decimal divide(const Decimal& a, const Decimal& b, int scale);
+    // The exact product, rounded to `scale` decimals half away from zero; empty when the
+    // result does not fit.
+    [[nodiscard]] static std::optional<Decimal> multiply(const Decimal& a, const Decimal& b, int scale);
+    // a / b rounded to `scale` decimals half away from zero; empty when b is zero or the
+    // result does not fit.
+    [[nodiscard]] static std::optional<Decimal> divide(const Decimal& a, const Decimal& b, int scale);
 
     friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
     friend bool operator==(const Decimal& a, const Decimal& b) { return (a <=> b) == 0; }
@@ -61,5 +67,9 @@ private:
     std::int64_t units_ = 0;
     int scale_ = 0;
 };
+
+// Exact, with the larger of the two scales; empty when the result does not fit.
+[[nodiscard]] std::optional<Decimal> operator+(const Decimal& a, const Decimal& b);
+[[nodiscard]] std::optional<Decimal> operator-(const Decimal& a, const Decimal& b);
 
 }  // namespace data

@@ -567,12 +567,15 @@ Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Pr
     return count;
 }
 
-Decimal Table::sum(QAnyStringView field) const {
+std::optional<Decimal> Table::sum(QAnyStringView field) const {
     const int fi = header_.fieldIndex(field);
     if (fi < 0) return Decimal();
     const Field& f = header_.fields[std::size_t(fi)];
-    Decimal total(0, f.decimals);
-    for (std::uint32_t p : visible_) total = total + Record(this, p).value(fi).toDecimal(f.type == 'Y' ? 4 : f.decimals);
+    std::optional<Decimal> total = Decimal(0, f.decimals);
+    for (std::uint32_t p : visible_) {
+        total = *total + Record(this, p).value(fi).toDecimal(f.type == 'Y' ? 4 : f.decimals);
+        if (!total) return std::nullopt;
+    }
     return total;
 }
 

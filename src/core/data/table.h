@@ -183,8 +183,8 @@ public:
     // Sets a field on every record not marked deleted (or on those of them that satisfy
     // the condition), whatever the restriction; returns how many. Syncs once.
     Result<int> replaceAll(QAnyStringView field, const Value& value, const Predicate& predicate = {});
-    // The sum over the visible records, exact.
-    Decimal sum(QAnyStringView field) const;
+    // The sum over the visible records, exact; empty when it does not fit 64 bits.
+    std::optional<Decimal> sum(QAnyStringView field) const;
 
     // ---- maintenance (the table should be open for exclusive use)
     // Removes the marked records for good; positions are renumbered. Rebuilds the index.

@@ -28,8 +28,14 @@ JournalReport buildJournalReport(const data::Table& regist, const QDate& ddd1, c
         row.kpppokup = r.text(u"kpppokup");
         row.summands = r.number(u"summands");
         row.nds = r.number(u"nds");
-        report.jjj = report.jjj + row.summands;
-        report.iii = report.iii + row.nds;
+        const auto jjj = report.jjj + row.summands;
+        const auto iii = report.iii + row.nds;
+        if (!jjj || !iii) {
+            report.tooLarge = true;
+        } else {
+            report.jjj = *jjj;
+            report.iii = *iii;
+        }
         report.rows.push_back(std::move(row));
     };
 

@@ -27,6 +27,7 @@ struct JournalReport {
     data::Decimal jjj;  // sum of summands over the rows
     data::Decimal iii;  // sum of nds over the rows, whatever its sign
     std::vector<JournalReportRow> rows;
+    bool tooLarge = false;  // a total past what a Decimal holds: the totals are not to be used
 };
 
 // The invoices of `regist` not marked deleted that belong to the period, in the table's

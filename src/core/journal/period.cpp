@@ -58,8 +58,16 @@ PeriodTotals periodTotals(const data::Table& invoices, const QDate& ddd1, const 
     for (std::uint32_t p = 1; p <= invoices.recordCount(); ++p) {
         const data::Record record = invoices.record(p);
         if (record.isDeleted() || !belongs(record)) continue;
-        if (totalField >= 0) totals.jjj = totals.jjj + record.value(totalField).toDecimal(totals.jjj.scale());
-        if (vatField >= 0) totals.iii = totals.iii + record.value(vatField).toDecimal(totals.iii.scale());
+        const auto add = [&](data::Decimal& sum, int field) {
+            if (field < 0) return true;
+            const auto next = sum + record.value(field).toDecimal(sum.scale());
+            if (next) sum = *next;
+            return next.has_value();
+        };
+        if (!add(totals.jjj, totalField) || !add(totals.iii, vatField)) {
+            totals.tooLarge = true;
+            return totals;
+        }
         ++totals.count;
     }
     return totals;

@@ -31,6 +31,7 @@ struct PeriodTotals {
     data::Decimal jjj;
     data::Decimal iii;
     int count = 0;
+    bool tooLarge = false;  // a sum past what a Decimal holds: the totals are not to be used
 };
 PeriodTotals periodTotals(const data::Table& invoices, const QDate& ddd1, const QDate& ddd2);
 

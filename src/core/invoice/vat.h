@@ -1,0 +1,79 @@
+#pragma once
+// The arithmetic of invoice lines and invoice totals: a line's cost, VAT and total from its
+// quantity, price and rate text, and the three invoice totals summed from the stored lines.
+// Every value is rounded to the decimals of the field it goes into (half away from zero)
+// before anything reads it again, in exact decimals. A value that does not fit its field
+// is a failure with a Russian message, and then nothing is to be written.
+
+#include "data/decimal.h"
+#include "data/result.h"
+
+#include <QString>
+
+namespace data {
+class Record;
+class Table;
+}  // namespace data
+
+namespace invoice {
+
+// The fields of a `scheta` line that the recalculation reads and writes.
+struct LineValues {
+    data::Decimal kolvo;     // quantity
+    data::Decimal cena;      // price
+    data::Decimal stoim;     // cost
+    data::Decimal sumnalog;  // VAT
+    data::Decimal stoimnds;  // total with VAT
+    QString stnds;           // the rate, as text
+};
+
+// Full: on leaving the quantity, price or cost cell. WithoutZeroRate: on a click into the
+// cost cell and on every change typed there; a zero rate then leaves VAT and total alone.
+enum class LineForm { Full, WithoutZeroRate };
+
+struct LineRecalculation {
+    LineValues line;
+    // False when the quantity or the price is 0: nothing was computed and no field is to
+    // be written.
+    bool computed = false;
+};
+
+// The rate tests, on the rate text with the blanks around it removed.
+bool rateIncludesVat(const QString& stnds);  // begins with "18/118"
+bool rateAddsVat(const QString& stnds);      // begins with "18" (so "18/118" and "180" too)
+// The number the text starts with (after leading blanks) is 0: the text is blank, its
+// leading number is zero, or it does not start with a number at all.
+bool rateIsZero(const QString& stnds);
+
+data::Result<LineRecalculation> recalculateLine(const LineValues& line, LineForm form);
+
+// One function per trigger of the line grid.
+data::Result<LineRecalculation> quantityLeft(const LineValues& line);
+data::Result<LineRecalculation> priceLeft(const LineValues& line);
+data::Result<LineRecalculation> costLeft(const LineValues& line);
+data::Result<LineRecalculation> costClicked(const LineValues& line);
+data::Result<LineRecalculation> costTyped(const LineValues& line);
+
+// The line fields of a `scheta` record, as stored.
+LineValues lineOf(const data::Record& record);
+// Writes cost, VAT and total into the current record of `scheta` when the recalculation
+// computed anything; otherwise writes nothing.
+data::Status storeLine(data::Table& scheta, const LineRecalculation& result);
+
+// The totals of "Рассчитать".
+struct InvoiceTotals {
+    data::Decimal summas;    // sum of the lines' costs
+    data::Decimal nds;       // sum of their VAT
+    data::Decimal summands;  // sum of their totals with VAT
+};
+
+// Sums the stored values of the lines of `scheta` whose `schfakt` is `nomer` and that are
+// not marked deleted, whatever the table's restriction. Excise enters no sum.
+data::Result<InvoiceTotals> sumLines(const data::Table& scheta, const data::Decimal& nomer);
+// Writes the totals into the current record of `regist`, all three or, when one does not
+// fit its field, none.
+data::Status storeTotals(data::Table& regist, const InvoiceTotals& totals);
+// "Рассчитать" for the current record of `regist`: sums its lines and stores the totals.
+data::Result<InvoiceTotals> recalculateTotals(const data::Table& scheta, data::Table& regist);
+
+}  // namespace invoice
