@@ -13,9 +13,9 @@ using namespace data;
 
 namespace {
 
-const std::vector<FieldSpec> kFields = {
+const std::vector<FieldDeclaration> kFields = {
     {"nomer", 'N', 10, 0}, {"dats", 'D', 8, 0}, {"name", 'C', 30, 0}, {"summa", 'N', 15, 2}, {"flag", 'L', 1, 0}};
-const std::vector<OrderSpec> kOrders = {{"NOMER", "nomer"}, {"DATS", "dats"}, {"NAME", "name"}};
+const std::vector<OrderDefinition> kOrders = {{"NOMER", "nomer"}, {"DATS", "dats"}, {"NAME", "name"}};
 
 struct Row {
     int nomer;

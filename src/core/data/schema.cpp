@@ -14,10 +14,10 @@ constexpr int kAccount = 20;
 constexpr int kOkpo = 10;
 constexpr int kOkonh = 10;
 
-FieldSpec text(const char* name, int length) { return {name, 'C', length, 0}; }
-FieldSpec money(const char* name) { return {name, 'N', kMoneyLength, kMoneyDecimals}; }
-FieldSpec date(const char* name) { return {name, 'D', 8, 0}; }
-FieldSpec logical(const char* name) { return {name, 'L', 1, 0}; }
+FieldDeclaration text(const char* name, int length) { return {name, 'C', length, 0}; }
+FieldDeclaration money(const char* name) { return {name, 'N', kMoneyLength, kMoneyDecimals}; }
+FieldDeclaration date(const char* name) { return {name, 'D', 8, 0}; }
+FieldDeclaration logical(const char* name) { return {name, 'L', 1, 0}; }
 
 std::vector<TableSchema> build() {
     std::vector<TableSchema> t;
@@ -38,7 +38,7 @@ std::vector<TableSchema> build() {
                   text("stnds", 10), money("sumnalog"), money("stoimnds"), text("strana", 60), text("kod2", 3),
                   text("nomtam", 40)},
                  {}});
-    const std::vector<FieldSpec> firm = {text("kod", kCode),        text("namep", kName),   text("knam", kShort),
+    const std::vector<FieldDeclaration> firm = {text("kod", kCode),        text("namep", kName),   text("knam", kShort),
                                          text("nambank", kName),    text("schet", kAccount), text("korschet", kAccount),
                                          text("adres", kName),      text("bik", kBik),       text("inn", kInn),
                                          text("kpp", kKpp),         text("okpo", kOkpo),     text("okonh", kOkonh),

@@ -13,8 +13,8 @@ namespace data {
 
 struct TableSchema {
     const char* name;
-    std::vector<FieldSpec> fields;
-    std::vector<OrderSpec> orders;
+    std::vector<FieldDeclaration> fields;
+    std::vector<OrderDefinition> orders;
     bool oneRecord = false;  // nast, help, arput, arput1: exactly one record
 };
 

@@ -56,7 +56,7 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
     t->readOnly_ = options.readOnly;
     t->durability_ = options.durability;
     t->fs_ = options.fs ? options.fs : &FileSystem::real();
-    for (const OrderSpec& definition : options.orders) {
+    for (const OrderDefinition& definition : options.orders) {
         Order o;
         o.definition = definition;
         t->orders_.push_back(std::move(o));
@@ -117,7 +117,7 @@ Status Table::load() {
     return {};
 }
 
-Status Table::create(const QString& path, const std::vector<FieldSpec>& fields, const std::vector<OrderSpec>& orders,
+Status Table::create(const QString& path, const std::vector<FieldDeclaration>& fields, const std::vector<OrderDefinition>& orders,
                      const QByteArray& backlink, FileSystem* fs) {
     FileSystem& files = fs ? *fs : FileSystem::real();
     DbfHeader h = dbf::makeHeader(fields, orders.empty() ? 0 : DbfHeader::kFlagCdx, backlink);
@@ -131,7 +131,7 @@ Status Table::create(const QString& path, const std::vector<FieldSpec>& fields, 
     if (Status s = replaceFileAtomically(files, path, bytes); !s) return s;
     if (!orders.empty()) {
         std::vector<CdxTag> tags;
-        for (const OrderSpec& o : orders) {
+        for (const OrderDefinition& o : orders) {
             const int fi = h.fieldIndex(QString::fromLatin1(o.field));
             if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path), QLatin1String(o.field)));
             CdxTag tag;

@@ -36,7 +36,7 @@ enum class Durability { Sync, Flush };
 
 // An order: a tag of the compound index that sorts ascending by one field; ties in storage
 // order. Numbered from 1 in the order of the list.
-struct OrderSpec {
+struct OrderDefinition {
     const char* tag;    // upper case, at most 10 characters
     const char* field;  // lower case
 };
@@ -87,7 +87,7 @@ public:
     struct Options {
         OpenMode mode = OpenMode::Shared;
         Durability durability = Durability::Sync;
-        std::vector<OrderSpec> orders;  // the orders this table has; empty: none
+        std::vector<OrderDefinition> orders;  // the orders this table has; empty: none
         FileSystem* fs = nullptr;       // nullptr: the real file system
         // Opened for reading only: every write fails, and closing writes no index file.
         bool readOnly = false;
@@ -97,7 +97,7 @@ public:
     // orders. A missing or stale index file is written when the table closes.
     static Result<std::unique_ptr<Table>> open(const QString& path, const Options& options);
     // Creates a new, empty table file (and its memo and index files) at `path`.
-    static Status create(const QString& path, const std::vector<FieldSpec>& fields, const std::vector<OrderSpec>& orders,
+    static Status create(const QString& path, const std::vector<FieldDeclaration>& fields, const std::vector<OrderDefinition>& orders,
                          const QByteArray& backlink, FileSystem* fs = nullptr);
 
     ~Table();
@@ -118,7 +118,7 @@ public:
 
     // ---- orders and restriction
     int orderCount() const { return int(orders_.size()); }
-    const OrderSpec& orderSpec(int number) const { return orders_[std::size_t(number - 1)].definition; }
+    const OrderDefinition& orderDefinition(int number) const { return orders_[std::size_t(number - 1)].definition; }
     // 0 selects storage order; 1..orderCount() the numbered orders. Others are ignored.
     void setOrder(int number);
     int order() const { return activeOrder_; }
@@ -209,7 +209,7 @@ public:
 
 private:
     struct Order {
-        OrderSpec definition;
+        OrderDefinition definition;
         int field = -1;
         // Number and date orders compare their keys alone; text orders compare the first
         // eight bytes held in keys and, on a tie, the field's bytes in the record.
