@@ -2,6 +2,7 @@
 // the shared cursor, writes, batch operations and their failures.
 #include "data/table.h"
 
+#include "support/name_faults.h"
 #include "support/temp_folder.h"
 
 #include <QtTest>
@@ -298,7 +299,11 @@ private Q_SLOTS:
         QVERIFY(!tooWide.ok());
         QVERIFY(!t->setValues({{"name", QStringLiteral("x")}, {"summa", QStringLiteral("abc")}}).ok());
         QCOMPARE(t->text(u"name"), QStringLiteral("Вега"));
-        QVERIFY(!t->setValue(u"nosuch", 1).ok());
+        {
+            testing_support::NameFaults faults;
+            QVERIFY(!t->setValue(u"nosuch", 1).ok());
+            QCOMPARE(faults.messages.size(), 1);
+        }
         t->go(99);
         QVERIFY(t->atEnd());
         QVERIFY(!t->setValue(u"name", QStringLiteral("y")).ok());
@@ -306,6 +311,55 @@ private Q_SLOTS:
         t->go(1);
         QVERIFY(t->setValue(u"summa", Decimal(-1005, 3)));
         QCOMPARE(t->number(u"summa"), Decimal(-101, 2));
+    }
+
+    // A field or tag the table lacks is the program's fault: each use is reported with the
+    // file and the name, reads give the empty value, and nothing is written or reordered.
+    void unknownNamesAreReportedAndChangeNothing() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        t->setOrder(QStringLiteral("name"));
+        QCOMPARE(t->order(), 3);
+        t->go(1);
+        const QByteArray before = testing_support::readFile(path_);
+        testing_support::NameFaults faults;
+        QCOMPARE(t->text(u"nosuch"), QString());
+        QCOMPARE(t->current().number(u"nosuch"), Decimal());
+        QVERIFY(!t->setValues({{"name", QStringLiteral("Другое")}, {"nosuch", 1}}).ok());
+        QVERIFY(!t->replaceAll(u"nosuch", 1).ok());
+        QCOMPARE(t->sum(u"nosuch"), Decimal());
+        QCOMPARE(t->orderNumber(u"NOSUCH"), -1);
+        t->setOrder(u"NOSUCH");
+        QCOMPARE(faults.messages.size(), 7);
+        for (const QString& m : faults.messages)
+            QVERIFY2(m.startsWith(QStringLiteral("t.dbf: нет ")) && m.endsWith(QStringLiteral("nosuch"), Qt::CaseInsensitive),
+                     qPrintable(m));
+        QCOMPARE(t->orderTag(), QStringLiteral("NAME"));
+        QCOMPARE(t->text(u"name"), QStringLiteral("Вега"));
+        QCOMPARE(testing_support::readFile(path_), before);
+    }
+
+    // Under test an unknown name fails the running test: the failure expected here is the
+    // handler's, and without it the check after it would pass unexpectedly.
+    void unknownNameFailsTheTest() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        QEXPECT_FAIL("", "the tests' handler fails on a name the table lacks", Continue);
+        (void)t->text(u"nosuch");
+        QCOMPARE(t->orderNumber(u"dats"), 2);
+    }
+
+    // The fields the program declares must be in the file: a missing one refuses the open.
+    void declaredFieldMissingFromTheFileRefusesTheOpen() {
+        QVERIFY(makeTable({}));
+        Table::Options o;
+        o.fields = {{"name", 'C', 30, 0}, {"kkll", 'L', 1, 0}};
+        auto missing = Table::open(path_, o);
+        QVERIFY(!missing);
+        QCOMPARE(missing.message(), QStringLiteral("t.dbf: нет поля kkll"));
+        o.fields.pop_back();
+        auto present = Table::open(path_, o);
+        QVERIFY2(present, qPrintable(present.message()));
     }
 
     void failedWritesLeaveTableAndFileAsTheyWere() {

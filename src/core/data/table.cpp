@@ -3,6 +3,7 @@
 
 #include "data/cdx_file.h"
 #include "data/memo_file.h"
+#include "data/name_fault.h"
 #include "data/table_detail.h"
 
 #include <QFileInfo>
@@ -30,10 +31,10 @@ Value Record::value(int field) const {
     return dbf::decode(table_->header(), f, table_->recordBytes(position_), table_->memo());
 }
 
-Value Record::value(QAnyStringView field) const { return value(table_->fieldIndex(field)); }
+Value Record::value(QAnyStringView field) const { return value(table_->requireField(field)); }
 QString Record::text(QAnyStringView field) const { return value(field).toText(); }
 Decimal Record::number(QAnyStringView field) const {
-    const int i = table_->fieldIndex(field);
+    const int i = table_->requireField(field);
     const int scale = i >= 0 ? table_->fields()[std::size_t(i)].decimals : 0;
     return value(i).toDecimal(scale);
 }
@@ -56,6 +57,7 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
     t->readOnly_ = options.readOnly;
     t->durability_ = options.durability;
     t->fs_ = options.fs ? options.fs : &FileSystem::real();
+    t->declaredFields_ = options.fields;
     for (const OrderDefinition& definition : options.orders) {
         Order o;
         o.definition = definition;
@@ -84,6 +86,10 @@ Status Table::load() {
     auto header = dbf::parseHeader(headerBytes_, *size, name);
     if (!header) return header.status();
     header_ = std::move(*header);
+    for (const FieldDeclaration& declared : declaredFields_) {
+        if (header_.fieldIndex(QLatin1String(declared.name)) < 0)
+            return Status::failure(QStringLiteral("%1: нет поля %2").arg(name, QLatin1String(declared.name)));
+    }
 
     if (header_.hasMemo() || std::any_of(header_.fields.begin(), header_.fields.end(), [](const Field& f) { return f.isMemo(); })) {
         const QString memoPath = siblingPath(path_, isContainerFile(path_) ? "dct" : "fpt");
@@ -162,6 +168,12 @@ Status Table::close() {
     file_.reset();
     memo_.reset();
     return result;
+}
+
+int Table::requireField(QAnyStringView name) const {
+    const int i = header_.fieldIndex(name);
+    if (i < 0) reportNameFault(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), name.toString()));
+    return i;
 }
 
 QString Table::name() const { return QFileInfo(path_).completeBaseName().toLower(); }
@@ -403,7 +415,7 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
     std::vector<char> updated(rec, rec + header_.recordLength);
     std::vector<int> fieldsChanged;
     for (const auto& [name, value] : values) {
-        const int fi = header_.fieldIndex(name);
+        const int fi = requireField(name);
         if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), name));
         if (Status s = dbf::encode(header_, header_.fields[std::size_t(fi)], value, updated.data(), memo_.get()); !s) return s;
         fieldsChanged.push_back(fi);
@@ -472,7 +484,7 @@ Result<int> Table::markDeletedWhere(const Predicate& predicate) {
 
 Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Predicate& predicate) {
     if (Status s = refuseReadOnly(); !s) return s;
-    const int fi = header_.fieldIndex(field);
+    const int fi = requireField(field);
     if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), field.toString()));
     const Field& f = header_.fields[std::size_t(fi)];
     std::vector<char> scratch(header_.recordLength, ' ');
@@ -518,7 +530,7 @@ Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Pr
 }
 
 Decimal Table::sum(QAnyStringView field) const {
-    const int fi = header_.fieldIndex(field);
+    const int fi = requireField(field);
     if (fi < 0) return Decimal();
     const Field& f = header_.fields[std::size_t(fi)];
     Decimal total(0, f.decimals);

@@ -91,6 +91,9 @@ public:
         FileSystem* fs = nullptr;       // nullptr: the real file system
         // Opened for reading only: every write fails, and closing writes no index file.
         bool readOnly = false;
+        // Fields the file must have (the schema's): a missing one fails the open, so the
+        // names the program uses are known to exist from then on.
+        std::vector<FieldDeclaration> fields = {};
     };
 
     // Opens `path` (a .dbf). Reads and checks the header and the records; builds the
@@ -112,7 +115,12 @@ public:
     const QString& path() const { return path_; }
     const DbfHeader& header() const { return header_; }
     const std::vector<Field>& fields() const { return header_.fields; }
+    // Index of the field with this name (any letter case), or -1: for asking whether a
+    // file has a field.
     int fieldIndex(QAnyStringView name) const { return header_.fieldIndex(name); }
+    // Index of a field the program names: an unknown name is reported as a name fault
+    // (data/name_fault.h) and gives -1, which reads as the empty value and fails a write.
+    int requireField(QAnyStringView name) const;
     OpenMode mode() const { return mode_; }
     bool readOnly() const { return readOnly_; }
 
@@ -122,6 +130,13 @@ public:
     // 0 selects storage order; 1..orderCount() the numbered orders. Others are ignored.
     void setOrder(int number);
     int order() const { return activeOrder_; }
+    // Orders by their tag names (data/schema.h names them), any letter case. An unknown
+    // tag is reported as a name fault (data/name_fault.h): orderNumber() gives -1 then and
+    // setOrder() changes nothing.
+    int orderNumber(QAnyStringView tag) const;
+    void setOrder(QAnyStringView tag);
+    // The active order's tag; empty in storage order.
+    QString orderTag() const;
     // A restriction changes only what is visible; it does not move the cursor.
     void setRestriction(Predicate predicate, KeyRange range = {});
     void clearRestriction();
@@ -249,6 +264,7 @@ private:
     DbfHeader header_;
     QByteArray headerBytes_;
     std::vector<char> data_;
+    std::vector<FieldDeclaration> declaredFields_;
     std::vector<Order> orders_;
     int activeOrder_ = 0;
     Predicate restriction_;

@@ -1,5 +1,6 @@
 #include "journal/journal_model.h"
 
+#include "data/schema.h"
 #include "format/formats.h"
 
 #include <QBrush>
@@ -10,12 +11,13 @@
 namespace journal {
 
 const std::vector<JournalColumn>& journalColumns() {
+    using namespace data::schema::regist;
     static const std::vector<JournalColumn> columns = {
-        {"nomer", QStringLiteral("№ СФ"), ColumnKind::Number, false, 1, 2, 1},
-        {"dats", QStringLiteral("Дата"), ColumnKind::Date, true, 2, 1, 2},
-        {"postav", QStringLiteral("Поставщик"), ColumnKind::Text, true, 3, 0, 3},
-        {"pokup", QStringLiteral("Покупатель"), ColumnKind::Text, true, 4, 0, 4},
-        {"summands", QStringLiteral("Сумма с НДС"), ColumnKind::Money, true, 0, 0, 0},
+        {"nomer", QStringLiteral("№ СФ"), ColumnKind::Number, false, kByNumber, kByDate, kByNumber},
+        {"dats", QStringLiteral("Дата"), ColumnKind::Date, true, kByDate, kByNumber, kByDate},
+        {"postav", QStringLiteral("Поставщик"), ColumnKind::Text, true, kBySeller, nullptr, kBySeller},
+        {"pokup", QStringLiteral("Покупатель"), ColumnKind::Text, true, kByBuyer, nullptr, kByBuyer},
+        {"summands", QStringLiteral("Сумма с НДС"), ColumnKind::Money, true, nullptr, nullptr, nullptr},
     };
     return columns;
 }
@@ -55,7 +57,7 @@ JournalModel::JournalModel(data::Table* table, std::vector<JournalColumn> column
       highlightPosition_(std::move(highlightPosition)),
       highlightColour_(std::move(highlightColour)) {
     for (const JournalColumn& c : columns_) {
-        fieldIndexes_.push_back(table_ ? table_->fieldIndex(QLatin1String(c.field)) : -1);
+        fieldIndexes_.push_back(table_ ? table_->requireField(QLatin1String(c.field)) : -1);
     }
     if (table_) {
         rows_ = table_->visibleCount();

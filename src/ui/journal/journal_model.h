@@ -29,9 +29,9 @@ struct JournalColumn {
     QString header;
     ColumnKind kind;
     bool editable;       // false: the cell cannot be entered, edited, double- or right-clicked
-    int clickOrder;      // order a header click selects; 0: nothing happens
-    int rightClickOrderNormal;
-    int rightClickOrderWide;
+    const char* clickOrder;  // tag of the order a header click selects; nullptr: nothing happens
+    const char* rightClickOrderNormal;
+    const char* rightClickOrderWide;
 };
 
 // The five columns of the journal list, in display order.

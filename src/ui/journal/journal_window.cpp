@@ -1,5 +1,6 @@
 #include "journal/journal_window.h"
 
+#include "data/schema.h"
 #include "data/table.h"
 #include "journal/journal_model.h"
 #include "journal/month_view.h"
@@ -35,8 +36,11 @@ namespace {
 
 const QString kTitle =
     QStringLiteral("Журнал счетов-фактур - нажатие на шапку упорядочивает записи по соответствующему полю");
-constexpr int kDateOrder = 2;
+constexpr const char* kDateOrder = data::schema::regist::kByDate;
 constexpr int kNoticeMs = 2000;
+
+// The number of the date order, for the month and year views' stretch of keys.
+int dateOrder(const data::Table& regist) { return regist.orderNumber(kDateOrder); }
 
 // Cell editors of the list: a line edit fitted to the column's kind. The current row is
 // shown by its background alone, so the selection is not painted.
@@ -97,7 +101,7 @@ JournalWindow::JournalWindow(AppState& state, bool wide, QWidget* parent)
 
     regist_ = openTable("regist");
     openTable("post");  // for the sales book
-    if (regist_) dateField_ = regist_->fieldIndex(u"dats");
+    if (regist_) dateField_ = regist_->requireField(u"dats");
 
     // Opening, step 1: the current month and year, order by date, the first record.
     const QDate today = QDate::currentDate();
@@ -124,7 +128,7 @@ JournalWindow::JournalWindow(AppState& state, bool wide, QWidget* parent)
     }
     // Step 3: the list is set up on the date order; regnomer is the current invoice's.
     if (regist_) {
-        if (regist_->order() != kDateOrder) regist_->setOrder(kDateOrder);
+        if (regist_->orderTag() != QLatin1String(kDateOrder)) regist_->setOrder(kDateOrder);
         state_.regnomer = regist_->atEnd() ? data::Decimal() : regist_->number(u"nomer");
     }
     // Step 4: the highlight follows aa from now on.
@@ -325,7 +329,7 @@ void JournalWindow::becomeActive() {
 void JournalWindow::applyMonthView() {
     if (!regist_) return;
     if (monthViewFresh_ && appliedG_ == state_.g && appliedM_ == state_.m) return;  // nothing changed since
-    regist_->setRestriction(monthView(dateField_, state_.g, state_.m), monthViewRange(kDateOrder, state_.g, state_.m));
+    regist_->setRestriction(monthView(dateField_, state_.g, state_.m), monthViewRange(dateOrder(*regist_), state_.g, state_.m));
     appliedG_ = state_.g;
     appliedM_ = state_.m;
     monthViewFresh_ = true;
@@ -341,14 +345,14 @@ void JournalWindow::focusAndRedraw() {
 void JournalWindow::yearChanged(int year) {
     state_.g = QString::number(year);
     if (!regist_) return;
-    regist_->setRestriction(yearView(dateField_, state_.g), yearViewRange(kDateOrder, state_.g));
+    regist_->setRestriction(yearView(dateField_, state_.g), yearViewRange(dateOrder(*regist_), state_.g));
     regist_->first();
 }
 
 void JournalWindow::monthChanged(const QString& text) {
     state_.m = QString::number(monthNumber(text));
     if (!regist_) return;
-    regist_->setRestriction(monthView(dateField_, state_.g, state_.m), monthViewRange(kDateOrder, state_.g, state_.m));
+    regist_->setRestriction(monthView(dateField_, state_.g, state_.m), monthViewRange(dateOrder(*regist_), state_.g, state_.m));
     regist_->first();
     appliedG_ = state_.g;
     appliedM_ = state_.m;
@@ -412,9 +416,9 @@ void JournalWindow::headerRightClicked(int column) {
     applyOrder(wide_ ? c.rightClickOrderWide : c.rightClickOrderNormal);
 }
 
-void JournalWindow::applyOrder(int order) {
-    if (order == 0 || !regist_) return;
-    regist_->setOrder(order);
+void JournalWindow::applyOrder(const char* tag) {
+    if (!tag || !regist_) return;
+    regist_->setOrder(tag);
     focusAndRedraw();
 }
 

@@ -70,7 +70,7 @@ private:
     void buildScreen();
     void yearChanged(int year);
     void monthChanged(const QString& text);
-    void applyOrder(int order);
+    void applyOrder(const char* tag);
     void applyMonthView();
     bool hasCurrentRecord() const;
     void listRowChanged(const QModelIndex& current);
