@@ -159,7 +159,7 @@ void StartupTest::startUpLayouts() {
     QVERIFY(window.isAncestorOf(journal));
 }
 
-// Step 7 reads the colour name of the settings' first record.
+// Start-up reads the colour name of the settings' first record.
 void StartupTest::colourFromSettings() {
     testing_support::TempFolder folder;
     {

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
                          [&outcome] { outcome.window->exitWithoutConfirmation(); });
     }
 
-    // Step 12: the event loop runs until one of the exits ends it.
+    // The event loop runs until one of the exits ends it.
     const int code = QApplication::exec();
     outcome.window->exitWithoutConfirmation();  // finishes an exit asked for inside a dialog
     outcome.window.reset();

@@ -55,16 +55,16 @@ const std::vector<ServiceEntry>& serviceList(bool wide) {
 
 MainWindow::MainWindow(AppState& state, bool wide, QWidget* parent)
     : QMainWindow(parent), state_(state), wide_(wide) {
-    // Step 1: the exit without confirmation handles closing this window (closeEvent) and
-    // the operating system's shutdown.
+    // The exit without confirmation handles closing this window (closeEvent) and the
+    // operating system's shutdown.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { exitWithoutConfirmation(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::exitWithoutConfirmation);
 
-    // Step 2: no status bar (none is ever created) and the program's own menu bar inside
-    // the window in place of the platform's.
+    // No status bar (none is ever created) and the program's own menu bar inside the
+    // window in place of the platform's.
     menuBar()->setNativeMenuBar(false);
 
-    // Step 4: size, background, font and title.
+    // Size, background, font and title.
     setObjectName(wide ? QStringLiteral("mainq") : QStringLiteral("main"));
     resize(wide ? QSize(1015, 705) : QSize(790, 545));
     QPalette palette = this->palette();

@@ -103,7 +103,7 @@ JournalWindow::JournalWindow(AppState& state, bool wide, QWidget* parent)
     openTable("post");  // for the sales book
     if (regist_) dateField_ = regist_->requireField(u"dats");
 
-    // Opening, step 1: the current month and year, order by date, the first record.
+    // Opening: the current month and year, order by date, the first record.
     const QDate today = QDate::currentDate();
     state_.vvv = 0;
     state_.m = QString::number(today.month());
@@ -111,29 +111,29 @@ JournalWindow::JournalWindow(AppState& state, bool wide, QWidget* parent)
     if (regist_) {
         regist_->setOrder(kDateOrder);
         regist_->first();
-        // The month view of step 5 goes on before the list is built (it does not move the
-        // cursor, so steps 3 and 4 see the same record), so the list never lays out all
-        // invoices of the table just to drop them.
+        // The month view, which becoming active applies anyway, goes on before the list is
+        // built (it does not move the cursor, so regnomer and aa below see the same
+        // record), so the list never lays out all invoices of the table just to drop them.
         applyMonthView();
     }
 
     buildScreen();
 
-    // Step 2: the spinner and the month list show them.
+    // The spinner and the month list show them.
     {
         const QSignalBlocker blockYear(yearSpinner_);
         const QSignalBlocker blockMonth(monthList_);
         yearSpinner_->setValue(today.year());
         monthList_->setCurrentIndex(today.month() - 1);
     }
-    // Step 3: the list is set up on the date order; regnomer is the current invoice's.
+    // The list is set up on the date order; regnomer is the current invoice's.
     if (regist_) {
         if (regist_->orderTag() != QLatin1String(kDateOrder)) regist_->setOrder(kDateOrder);
         state_.regnomer = regist_->atEnd() ? data::Decimal() : regist_->number(u"nomer");
     }
-    // Step 4: the highlight follows aa from now on.
+    // The highlight follows aa from now on.
     state_.aa = regist_ ? regist_->position() : 0;
-    // Step 5: the window becomes active.
+    // The window becomes active.
     becomeActive();
 }
 
