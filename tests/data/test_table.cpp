@@ -25,10 +25,12 @@ struct Row {
     const char* summa;
 };
 
-// A file system that fails every write after a budget of successful ones.
+// A file system that fails every write after a budget of successful ones, and every lock
+// while `locksFail` is set.
 class FailingFileSystem final : public FileSystem {
 public:
     int writesLeft = 1 << 30;
+    bool locksFail = false;
     Result<std::unique_ptr<File>> open(const QString& path, Access access) override {
         auto f = FileSystem::real().open(path, access);
         if (!f) return f;
@@ -53,7 +55,10 @@ private:
         }
         Status truncate(std::int64_t s) override { return f_->truncate(s); }
         Status sync() override { return f_->sync(); }
-        Status lock(LockMode m) override { return f_->lock(m); }
+        Status lock(LockMode m) override {
+            if (fs_->locksFail) return Status::failure(QStringLiteral("lock refused"));
+            return f_->lock(m);
+        }
         const QString& path() const override { return f_->path(); }
 
     private:
@@ -402,6 +407,35 @@ private Q_SLOTS:
         QCOMPARE(again->recordCount(), 3u);
         again->go(1);
         QCOMPARE(again->text(u"name"), QStringLiteral("После упаковки"));
+    }
+
+    // Pack locks the packed copy before renaming it over the table, so that no other
+    // program can take the new file first: when the lock fails, the table's file and the
+    // open table stay as they were and go on working.
+    void packWhoseLockFailsLeavesTheTableAsItWas() {
+        QVERIFY(makeTable(sample_));
+        FailingFileSystem fs;
+        auto t = openTable(&fs, OpenMode::Exclusive);
+        QVERIFY(t);
+        t->go(2);
+        QVERIFY(t->markDeleted());
+        const QByteArray before = testing_support::readFile(path_);
+        fs.locksFail = true;
+        QVERIFY(!t->pack().ok());
+        fs.locksFail = false;
+        QCOMPARE(testing_support::readFile(path_), before);
+        QVERIFY(!QFile::exists(path_ + QStringLiteral(".tmp")));
+        QCOMPARE(t->recordCount(), 4u);
+        t->go(3);
+        QVERIFY(t->setValue(u"name", QStringLiteral("После")));
+        t.reset();
+        auto again = openTable();
+        QVERIFY(again);
+        QCOMPARE(again->recordCount(), 4u);
+        again->go(2);
+        QVERIFY(again->isDeleted());
+        again->go(3);
+        QCOMPARE(again->text(u"name"), QStringLiteral("После"));
     }
 
     void exclusiveUseFailsWhileAnotherProcessHasTheTable() {
