@@ -313,6 +313,35 @@ void BM_Append1000Invoices(benchmark::State& state) {
     figures()[name + ": close (index write)"] = secondsSince(t1);
 }
 
+// The cost the index file adds to an edit: 500 edits of the buyer (an ordered field, so
+// its tag's pages are rewritten) against 500 edits of the buyer's address (the record
+// alone), on the same records in the same run (0: durable writes, 1: flushed only).
+void BM_EditOrderedField(benchmark::State& state) {
+    const data::Durability d = state.range(0) == 0 ? data::Durability::Sync : data::Durability::Flush;
+    auto t = openRegist(registSchema().orders, d);
+    const std::uint32_t n = t->recordCount();
+    auto edits = [&](const char* field, int round) {
+        const auto t0 = Clock::now();
+        for (std::uint32_t i = 0; i < 500; ++i) {
+            t->go(1 + (i * 7919u + std::uint32_t(round) * 104729u) % n);
+            if (!t->setValue(QString::fromLatin1(field), QStringLiteral("ЗАО «Правка-%1-%2»").arg(round).arg(i))) std::abort();
+        }
+        return secondsSince(t0);
+    };
+    double ordered = 1e30, plain = 1e30;
+    int round = 0;
+    for (auto _ : state) {
+        const double withIndex = edits("pokup", ++round);
+        plain = std::min(plain, edits("adpokup", round));
+        ordered = std::min(ordered, withIndex);
+        state.SetIterationTime(withIndex);
+    }
+    state.SetLabel(d == data::Durability::Sync ? "edit an ordered field, sync" : "edit an ordered field, flush");
+    state.counters["ratio_to_record_alone"] = ordered / plain;
+    state.counters["us_per_edit"] = ordered / 500 * 1e6;
+    if (!t->close()) std::abort();
+}
+
 BENCHMARK(BM_ReadRegistBytes)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenRegistAllOrders)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenRegistBreakdown)->DenseRange(0, 4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -320,6 +349,7 @@ BENCHMARK(BM_MonthViewFirst30Rows)->UseManualTime()->Iterations(200)->Unit(bench
 BENCHMARK(BM_SwitchOrder)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendFromFile)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append1000Invoices)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditOrderedField)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 long statusKb(const char* key) {
     std::ifstream in("/proc/self/status");

@@ -3,10 +3,13 @@
 
 #include "data/cdx_file.h"
 
+#include "support/temp_folder.h"
+
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <algorithm>
+#include <set>
 #include <cstring>
 
 using namespace data;
@@ -112,6 +115,7 @@ private Q_SLOTS:
     void hostileImages_data();
     void hostileImages();
     void randomDamageNeverCrashes();
+    void pageEditsKeepTreesInStep();
 };
 
 void CdxTest::smallFileLayout() {
@@ -369,6 +373,100 @@ void CdxTest::randomDamageNeverCrashes() {
         }
     }
     QVERIFY(failures > 0);
+}
+
+// Random inserts and deletes through CdxFile on two tags (long character keys, which split
+// and grow levels quickly, and numbers), read back from the file after each stretch by
+// the strict reader (interior keys, sibling links, leaf depth) and by the leaf chain.
+void CdxTest::pageEditsKeepTreesInStep() {
+    testing_support::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("t.cdx"));
+    CdxTag names = tag("NAMEP", 200);
+    CdxTag sums = tag("SUMMA", 8, false);
+    for (std::uint32_t r = 1; r <= 40; ++r) {
+        names.keys.emplace_back(padded("НАЧАЛО " + QByteArray::number(r % 7), 200), r);
+        sums.keys.emplace_back(cdx::numericKey(double(r)), r);
+    }
+    sortKeys(names);
+    sortKeys(sums);
+    testing_support::writeFile(path, cdx::build({names, sums}));
+    std::set<CdxFile::Key> model[2] = {{names.keys.begin(), names.keys.end()}, {sums.keys.begin(), sums.keys.end()}};
+    auto characterKey = [](const CdxTag& t) { return t.name != "SUMMA"; };
+    auto opened = CdxFile::open(FileSystem::real(), path, characterKey);
+    QVERIFY2(opened, qPrintable(opened.message()));
+    auto compare = [&](const char* when) {
+        const QByteArray image = testing_support::readFile(path);
+        auto parsed = cdx::parse(image, path, characterKey);
+        QVERIFY2(parsed, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(when), parsed.message())));
+        for (int t = 0; t < 2; ++t) {
+            const auto& keys = (*parsed)[std::size_t(t)].keys;
+            QVERIFY2(std::equal(keys.begin(), keys.end(), model[t].begin(), model[t].end()), when);
+        }
+    };
+    QRandomGenerator rng(5);
+    std::uint32_t nextRecord = 41;
+    qint64 emptied = 0;  // the file's size once the trees were emptied
+    for (int stretch = 0; stretch < 12; ++stretch) {
+        // Stretches that mostly append (ascending, as new invoices come), mostly delete,
+        // or mix; the last ones empty the trees and fill them again.
+        const int kind = stretch < 10 ? stretch % 3 : 3 + stretch - 10;
+        const int ops = kind == 3 ? int(model[0].size()) : 300;
+        for (int op = 0; op < ops; ++op) {
+            const bool remove = kind == 1 ? rng.bounded(4) != 0 : (kind == 2 ? rng.bounded(2) == 0 : kind == 3);
+            if (remove && !model[0].empty()) {
+                for (int t = 0; t < 2; ++t) {
+                    auto it = model[t].begin();
+                    std::advance(it, rng.bounded(int(model[t].size())));
+                    QVERIFY2((*opened)->remove(t, it->first, it->second), "remove");
+                    model[t].erase(it);
+                }
+                continue;
+            }
+            if (kind == 3) break;
+            const std::uint32_t r = kind == 0 ? nextRecord++ : rng.bounded(1u, 5000u);
+            const QByteArray name = padded(kind == 0 ? "ПОЗЖЕ " + QByteArray::number(r) : "ООО " + QByteArray::number(rng.bounded(50)) + QByteArray(int(rng.bounded(120)), 'z'), 200);
+            const QByteArray sum = cdx::numericKey(kind == 0 ? double(r) : double(rng.bounded(100000)) - 50000.0);
+            { const Status s = (*opened)->insert(0, name, r); QVERIFY2(s, qPrintable(s.message())); }
+            QVERIFY((*opened)->insert(1, sum, r));
+            model[0].insert({name, r});
+            model[1].insert({sum, r});
+        }
+        compare(qPrintable(QStringLiteral("stretch %1").arg(stretch)));
+        const QByteArray image = testing_support::readFile(path);
+        QCOMPARE(image.size() % 512, 0);
+        QVERIFY(cdx::inFlightRecord(image) == 0);
+        if (stretch == 10) emptied = image.size();
+    }
+    QCOMPARE(model[0].size(), std::size_t(300));
+    // Removing a key that is not there reports the file out of step.
+    QVERIFY(!(*opened)->remove(1, cdx::numericKey(-1e9), 77));
+
+    // Opened anew: the key counts and keys by rank agree with the model, and the pages
+    // freed when the trees emptied were used again rather than the file growing.
+    const qint64 size = QFileInfo(path).size();
+    opened->reset();
+    auto again = CdxFile::open(FileSystem::real(), path, characterKey);
+    QVERIFY2(again, qPrintable(again.message()));
+    for (int t = 0; t < 2; ++t) {
+        QCOMPARE((*again)->keyCount(t), std::uint64_t(model[t].size()));
+        std::uint64_t rank = 0;
+        for (const auto& k : model[t]) {
+            if (rank % 37 == 0 || rank + 1 == model[t].size()) {
+                auto key = (*again)->keyAt(t, rank);
+                QVERIFY(key);
+                QCOMPARE(*key, k);
+            }
+            ++rank;
+        }
+    }
+    QVERIFY((*again)->beginWrite(12));
+    QCOMPARE(cdx::inFlightRecord(testing_support::readFile(path)), 12u);
+    QVERIFY((*again)->endWrite());
+    QCOMPARE(cdx::inFlightRecord(testing_support::readFile(path)), 0u);
+    CdxTag refilled[2] = {tag("NAMEP", 200), tag("SUMMA", 8, false)};
+    for (int t = 0; t < 2; ++t) refilled[t].keys.assign(model[t].begin(), model[t].end());
+    const qint64 fresh = cdx::build({refilled[0], refilled[1]}).size();
+    QVERIFY2(size - emptied < fresh / 4, qPrintable(QStringLiteral("grew %1 for keys that fill %2").arg(size - emptied).arg(fresh)));
 }
 
 QTEST_GUILESS_MAIN(CdxTest)

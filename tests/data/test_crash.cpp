@@ -1,8 +1,10 @@
 // A process killed in the middle of appending loses nothing it had finished: a child opens
 // the database and appends invoices in a loop, telling the parent each finished append;
-// the parent kills it (SIGKILL) at a random moment. The table must open afterwards with
-// every acknowledged record intact and at most one record more, and the checker must find
-// the database sound once the program has opened and closed it again.
+// the parent kills it (SIGKILL) at a random moment. The checker must find the killed copy
+// sound as it was left (the index file kept in step at every write, the one write cut short
+// named in it), the table must open afterwards with every acknowledged record intact and at
+// most one record more, and the checker must find it sound again once the program has
+// opened and closed it.
 #include "data/database.h"
 #include "data/table.h"
 
@@ -52,6 +54,14 @@ std::vector<std::pair<QString, Value>> invoiceFields(std::uint32_t p) {
     }
 }
 
+// journal-tool check on the folder: its exit code and report.
+std::pair<int, QByteArray> check(const QString& folder) {
+    QProcess tool;
+    tool.start(QStringLiteral(JOURNAL_TOOL_PATH), {QStringLiteral("-C"), folder, QStringLiteral("check")});
+    if (!tool.waitForFinished(60000)) return {-1, QByteArrayLiteral("journal-tool did not finish")};
+    return {tool.exitCode(), tool.readAllStandardOutput()};
+}
+
 }  // namespace
 
 class CrashTest : public QObject {
@@ -98,6 +108,9 @@ private slots:
             }
             close(fds[0]);
 
+            const auto [killedCode, killedReport] = check(folder.path());
+            QVERIFY2(killedCode == 0, qPrintable(QStringLiteral("round %1, right after the kill:\n%2").arg(round).arg(QString::fromUtf8(killedReport))));
+
             Database::Options options;
             options.durability = Durability::Flush;
             options.createIfMissing = false;
@@ -134,11 +147,9 @@ private slots:
             QVERIFY(regist->close());
             db->reset();
 
-            QProcess tool;
-            tool.start(QStringLiteral(JOURNAL_TOOL_PATH), {QStringLiteral("-C"), folder.path(), QStringLiteral("check")});
-            QVERIFY(tool.waitForFinished(60000));
-            const QByteArray report = tool.readAllStandardOutput();
-            QVERIFY2(tool.exitCode() == 0, report.constData());
+            const auto [code, report] = check(folder.path());
+            QVERIFY2(code == 0, report.constData());
+            QVERIFY2(!report.contains("была прервана"), report.constData());  // the open rebuilt what the kill left
         }
     }
 };

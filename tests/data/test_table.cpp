@@ -2,6 +2,9 @@
 // the shared cursor, writes, batch operations and their failures.
 #include "data/table.h"
 
+#include "data/cdx_file.h"
+#include "data/store_log.h"
+
 #include "support/name_faults.h"
 #include "support/temp_folder.h"
 
@@ -67,6 +70,29 @@ private:
     };
 };
 
+// Whether the index file on disk holds every order of the open table, key for key; the
+// first difference otherwise.
+QString indexDifference(const Table& t) {
+    const QString cdx = t.path().left(t.path().size() - 3) + QStringLiteral("cdx");
+    const QByteArray image = testing_support::readFile(cdx);
+    if (cdx::inFlightRecord(image) != 0) return QStringLiteral("a write is marked unfinished");
+    auto parsed = cdx::parse(image, cdx, [&](const CdxTag& tag) {
+        return t.fields()[std::size_t(t.fieldIndex(QString::fromLatin1(tag.expression)))].type == 'C';
+    });
+    if (!parsed) return parsed.message();
+    if (int(parsed->size()) != t.orderCount()) return QStringLiteral("%1 tags").arg(parsed->size());
+    for (int order = 1; order <= t.orderCount(); ++order) {
+        const auto& keys = (*parsed)[std::size_t(order - 1)].keys;
+        const auto& positions = t.orderPositions(order);
+        if (keys.size() != positions.size()) return QStringLiteral("order %1: %2 keys, %3 records").arg(order).arg(keys.size()).arg(positions.size());
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (keys[k].second != positions[k] || keys[k].first != t.indexKey(order, positions[k]))
+                return QStringLiteral("order %1, key %2").arg(order).arg(k + 1);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 class TableTest : public QObject {
@@ -115,6 +141,82 @@ private Q_SLOTS:
         path_ = folder_->file("t.dbf");
     }
     void cleanup() { delete folder_; }
+
+    // Another reader of the index file sees it in step with the table after every write,
+    // while the table is open: appends enough to split leaves and grow levels, edits of
+    // ordered fields, a change of many records at once, deletion marks.
+    void indexFileFollowsEveryWrite() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        QCOMPARE(indexDifference(*t), QString());
+        for (int i = 0; i < 300; ++i) {
+            QVERIFY(t->append());
+            QVERIFY(t->setValues({{"nomer", 1000 - i}, {"dats", QDate(2024, 1, 1).addDays(i % 40)},
+                                  {"name", QStringLiteral("Покупатель %1 из длинного списка").arg(i * 7919 % 300)}}));
+        }
+        QCOMPARE(indexDifference(*t), QString());
+        t->go(2);
+        QVERIFY(t->setValues({{"name", QStringLiteral("Яблоко")}, {"dats", QDate()}}));
+        t->go(150);
+        QVERIFY(t->setValue(u"nomer", 5));
+        QVERIFY(t->markDeleted());
+        QCOMPARE(indexDifference(*t), QString());
+        QVERIFY(t->replaceAll(u"name", QStringLiteral("Всем"), [](const Record& r) { return r.number(u"nomer") > Decimal::fromInt(900); }));
+        QCOMPARE(indexDifference(*t), QString());
+        QVERIFY(t->close());
+        QCOMPARE(indexDifference(*openTable()), QString());
+    }
+
+    // An index file that does not agree with its table is rebuilt at open whatever its
+    // date, and the rebuild is logged; one that agrees is left as it is.
+    void indexNotInStepIsRebuiltAtOpen_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("logged");  // empty: nothing is logged, the file unchanged
+        QTest::newRow("in step") << "none" << "";
+        QTest::newRow("keys of other records, file newer") << "keys" << "не совпадает";
+        QTest::newRow("a key missing") << "count" << "ключей 3, а записей 4";
+        QTest::newRow("a write cut short") << "inflight" << "запись 3 была прервана";
+        QTest::newRow("missing file") << "missing" << "файл не найден";
+        QTest::newRow("not an index") << "garbage" << "повреждён индексный файл";
+    }
+    void indexNotInStepIsRebuiltAtOpen() {
+        QFETCH(QString, damage);
+        QFETCH(QString, logged);
+        QVERIFY(makeTable(sample_));
+        const QString cdxPath = folder_->file("t.cdx");
+        QByteArray image = testing_support::readFile(cdxPath);
+        if (damage == QLatin1String("keys") || damage == QLatin1String("count")) {
+            auto tags = cdx::parse(image, cdxPath, [](const CdxTag& tag) { return tag.name == "NAME"; });
+            QVERIFY(tags);
+            for (CdxTag& tag : *tags) {
+                if (damage == QLatin1String("count") && tag.name == "DATS") tag.keys.pop_back();
+                if (damage == QLatin1String("keys") && tag.name == "NOMER") std::swap(tag.keys[0].second, tag.keys[1].second);
+            }
+            image = cdx::build(*tags);
+        } else if (damage == QLatin1String("inflight")) {
+            image.replace(488, 8, QByteArray("EDIT\x03\0\0\0", 8));
+        } else if (damage == QLatin1String("garbage")) {
+            image = QByteArray(2048, 'x');
+        }
+        if (damage == QLatin1String("missing")) QVERIFY(QFile::remove(cdxPath));
+        else testing_support::writeFile(cdxPath, image);
+        QFile(cdxPath).setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime);
+        const QByteArray before = testing_support::readFile(cdxPath);
+        QStringList log;
+        setStoreLog([&](const QString& m) { log << m; });
+        auto t = openTable();
+        setStoreLog({});
+        QVERIFY(t);
+        QCOMPARE(indexDifference(*t), QString());
+        if (logged.isEmpty()) {
+            QVERIFY2(log.isEmpty(), qPrintable(log.join('\n')));
+            QCOMPARE(testing_support::readFile(cdxPath), before);
+        } else {
+            QCOMPARE(log.size(), 1);
+            QVERIFY2(log.first().startsWith(QStringLiteral("t.cdx: индексный файл перестроен: ")) && log.first().contains(logged),
+                     qPrintable(log.first()));
+        }
+    }
 
     void valuesSurviveReopen() {
         {

@@ -129,6 +129,8 @@ void checkMemos(const data::Table& table, Report& report) {
 }
 
 // Each tag of the index file against the order the table builds from its records.
+// A record whose write was cut short (the index file names it) may have its keys in a tag
+// either as they were or as they are now: its keys are left out of the comparison.
 void checkIndex(const data::TableSchema& schema, const data::Table& table, const QString& cdxPath,
                 const std::optional<QByteArray>& image, Report& report) {
     const QString dbfFile = fileName(table.path());
@@ -149,6 +151,13 @@ void checkIndex(const data::TableSchema& schema, const data::Table& table, const
         return;
     }
     const std::vector<data::CdxTag>& tags = *parsed;
+    const std::uint32_t inFlight = data::cdx::inFlightRecord(*image);
+    if (inFlight == data::cdx::kBulkWrite) {
+        report.note(file, QStringLiteral("перестройка индекса была прервана; программа перестроит его при открытии таблицы"));
+        return;
+    }
+    if (inFlight != 0)
+        report.note(file, QStringLiteral("запись %1 была прервана; её ключи не сверяются, программа перестроит индекс при открытии таблицы").arg(inFlight));
     const int expectedCount = int(schema.orders.size());
     if (int(tags.size()) != expectedCount)
         report.fault(QStringLiteral("%1: тегов %2, а должно быть %3").arg(file).arg(tags.size()).arg(expectedCount));
@@ -170,20 +179,25 @@ void checkIndex(const data::TableSchema& schema, const data::Table& table, const
         }
         if (!tag.forExpression.isEmpty())
             report.fault(QStringLiteral("%1: у тега %2 есть условие отбора %3").arg(file, tagName, QString::fromLatin1(tag.forExpression)));
-        const std::vector<std::uint32_t>& positions = table.orderPositions(order);
+        std::vector<std::uint32_t> positions = table.orderPositions(order);
+        std::vector<std::pair<QByteArray, std::uint32_t>> keys = tag.keys;
+        if (inFlight != 0) {
+            std::erase(positions, inFlight);
+            std::erase_if(keys, [&](const auto& k) { return k.second == inFlight; });
+        }
         const bool character = characterKey(tag);
         if (table.recordCount() > 0 && tag.keyLength != table.indexKey(order, 1).size()) {
             report.fault(QStringLiteral("%1: длина ключа тега %2 равна %3, а должна быть %4")
                              .arg(file, tagName).arg(tag.keyLength).arg(table.indexKey(order, 1).size()));
             continue;
         }
-        if (tag.keys.size() != positions.size()) {
+        if (keys.size() != positions.size()) {
             report.fault(QStringLiteral("%1: в теге %2 ключей %3, а записей в %4 — %5 (индекс устарел или повреждён)")
-                             .arg(file, tagName).arg(tag.keys.size()).arg(dbfFile).arg(positions.size()));
+                             .arg(file, tagName).arg(keys.size()).arg(dbfFile).arg(positions.size()));
         }
-        const std::size_t common = std::min(tag.keys.size(), positions.size());
+        const std::size_t common = std::min(keys.size(), positions.size());
         for (std::size_t k = 0; k < common; ++k) {
-            const auto& [key, recno] = tag.keys[k];
+            const auto& [key, recno] = keys[k];
             const QByteArray expected = table.indexKey(order, positions[k]);
             if (recno == positions[k] && key == expected) continue;
             report.fault(QStringLiteral("%1: тег %2 расходится с таблицей в ключе %3: в индексе запись %4 «%5», "
@@ -205,7 +219,10 @@ void checkTable(const data::TableSchema& schema, const DatabaseFolder& db, ReadO
         return;
     }
     const int faultsBefore = report.faults();
-    // The index is read before the table is opened: what is checked is the file as it was.
+    // The index is read before the table and again after it; a running program writes the
+    // index file around every change of a key, so the same image both times means the
+    // table was read between two writes (or inside one the index file names). Otherwise
+    // both are read again.
     QString cdxPath;
     std::optional<QByteArray> cdxImage;
     if (!schema.orders.empty()) {
@@ -213,14 +230,20 @@ void checkTable(const data::TableSchema& schema, const DatabaseFolder& db, ReadO
         const QString cdxName = info.completeBaseName() + (info.suffix().at(0).isUpper() ? QStringLiteral(".CDX") : QStringLiteral(".cdx"));
         cdxPath = findInFolder(info.path(), cdxName);
         if (cdxPath.isEmpty()) cdxPath = info.path() + QLatin1Char('/') + cdxName;
-        else cdxImage = readWhole(cdxPath);
     }
     data::Table::Options options;
     options.mode = data::OpenMode::Shared;
     options.durability = data::Durability::Flush;
     options.orders = schema.orders;
     options.fs = &fs;
-    auto opened = data::Table::open(path, options);
+    options.readOnly = true;
+    data::Result<std::unique_ptr<data::Table>> opened = data::Status::failure(QString());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        cdxImage = cdxPath.isEmpty() || !QFileInfo::exists(cdxPath) ? std::nullopt : readWhole(cdxPath);
+        opened = data::Table::open(path, options);
+        const std::optional<QByteArray> after = cdxPath.isEmpty() || !QFileInfo::exists(cdxPath) ? std::nullopt : readWhole(cdxPath);
+        if (after == cdxImage) break;
+    }
     if (!opened) {
         report.fault(opened.message());
         return;

@@ -27,6 +27,11 @@ constexpr std::uint8_t kOptCompact = 0x20;
 constexpr std::uint8_t kOptCompound = 0x40;
 constexpr std::uint8_t kOptDirectory = 0x80;
 
+// The directory header's reserved bytes 488–495 name the record whose write is under way
+// (a signature, then the record number); see CdxFile::beginWrite.
+constexpr int kInFlightAt = 488;
+constexpr char kInFlightSignature[4] = {'E', 'D', 'I', 'T'};
+
 // ---- little helpers on raw bytes
 
 void put16(char* p, std::uint16_t v) { p[0] = char(v & 0xFF); p[1] = char(v >> 8); }
@@ -305,15 +310,38 @@ public:
     }
     const char* at(std::uint32_t offset) const { return image_.constData() + offset; }
 
-    // Reads a tree into `out` in walk order.
+    // Reads a tree into `out` in walk order. Besides the pages themselves it checks that
+    // every interior entry holds the last key of its child, that all leaves lie at one
+    // depth and that the sibling links of each level run through its nodes in walk order.
+    // With `leaves` set, the leaves are listed (page, key count) and their keys not decoded.
     Status readTree(std::uint32_t root, int keyLength, char filler,
-                    std::vector<std::pair<QByteArray, std::uint32_t>>& out) {
+                    std::vector<std::pair<QByteArray, std::uint32_t>>& out,
+                    std::vector<std::pair<std::uint32_t, int>>* leaves = nullptr) {
         keyLength_ = keyLength;
         filler_ = filler;
-        return readNode(root, 0, true, out);
+        leaves_ = leaves;
+        lastAtDepth_.clear();
+        leafDepth_ = -1;
+        if (Status s = readNode(root, 0, true, out); !s) return s;
+        for (std::size_t d = 0; d < lastAtDepth_.size(); ++d) {
+            if (get32(at(lastAtDepth_[d]) + 8) != kNone)
+                return fail(QStringLiteral("у последнего узла уровня по смещению %1 есть правый сосед").arg(lastAtDepth_[d]));
+        }
+        return {};
     }
 
 private:
+    Status linkSiblings(std::uint32_t offset, const char* page, int depth) {
+        if (lastAtDepth_.size() <= std::size_t(depth)) lastAtDepth_.resize(std::size_t(depth) + 1, kNone);
+        const std::uint32_t previous = lastAtDepth_[std::size_t(depth)];
+        if (get32(page + 4) != previous)
+            return fail(QStringLiteral("неверный левый сосед узла по смещению %1").arg(offset));
+        if (previous != kNone && get32(at(previous) + 8) != offset)
+            return fail(QStringLiteral("неверный правый сосед узла по смещению %1").arg(previous));
+        lastAtDepth_[std::size_t(depth)] = offset;
+        return {};
+    }
+
     Status readNode(std::uint32_t offset, int depth, bool isRoot, std::vector<std::pair<QByteArray, std::uint32_t>>& out) {
         if (depth > 32) return fail(QStringLiteral("слишком глубокое дерево"));
         if (Status s = claim(offset, 1, "узел"); !s) return s;
@@ -322,18 +350,39 @@ private:
         const int count = get16(page + 2);
         if (isRoot != ((attr & kAttrRoot) != 0))
             return fail(QStringLiteral("неверный признак корня узла по смещению %1").arg(offset));
-        if (attr & kAttrLeaf) return readLeaf(offset, page, count, out);
+        if (Status s = linkSiblings(offset, page, depth); !s) return s;
+        if (attr & kAttrLeaf) {
+            if (leafDepth_ >= 0 && leafDepth_ != depth)
+                return fail(QStringLiteral("лист по смещению %1 на другой глубине, чем остальные").arg(offset));
+            leafDepth_ = depth;
+            return readLeaf(offset, page, count, out);
+        }
         const int entry = keyLength_ + 8;
         if (count == 0 || count * entry > kPage - kInteriorHead)
             return fail(QStringLiteral("неверное число ключей (%1) во внутреннем узле по смещению %2").arg(count).arg(offset));
         for (int i = 0; i < count; ++i) {
             const char* e = page + kInteriorHead + i * entry;
             if (Status s = readNode(getBe32(e + keyLength_ + 4), depth + 1, false, out); !s) return s;
+            const std::uint32_t rec = getBe32(e + keyLength_);
+            if (leaves_) continue;  // keys not decoded: nothing to compare
+            if (lastKey_.size() != keyLength_ || std::memcmp(lastKey_.constData(), e, std::size_t(keyLength_)) != 0 || lastRecord_ != rec)
+                return fail(QStringLiteral("ключ %1 внутреннего узла по смещению %2 не равен последнему ключу его потомка").arg(i + 1).arg(offset));
         }
         return {};
     }
 
     Status readLeaf(std::uint32_t offset, const char* page, int count, std::vector<std::pair<QByteArray, std::uint32_t>>& out) {
+        if (!leaves_) return decodeLeaf(offset, page, count, &out);
+        const int r = std::uint8_t(page[23]);
+        if (r < 1 || r > 8 || kLeafHead + count * r > kPage)
+            return fail(QStringLiteral("число ключей (%1) не помещается в лист по смещению %2").arg(count).arg(offset));
+        leaves_->emplace_back(offset, count);
+        return {};
+    }
+
+public:
+    // The keys of one leaf appended to `out`.
+    Status decodeLeaf(std::uint32_t offset, const char* page, int count, std::vector<std::pair<QByteArray, std::uint32_t>>* out) {
         const int rn = std::uint8_t(page[20]), dc = std::uint8_t(page[21]), tc = std::uint8_t(page[22]);
         const int r = std::uint8_t(page[23]);
         if (r < 1 || r > 8 || rn < 1 || rn > 32 || dc > 16 || tc > 16 || rn + dc + tc > 8 * r)
@@ -364,18 +413,83 @@ private:
             QByteArray key(len, filler_);
             if (dup > 0) std::memcpy(key.data(), previous.constData(), std::size_t(dup));
             std::memcpy(key.data() + dup, page + textEnd, std::size_t(fresh));
-            out.emplace_back(key, rec);
+            if (i > 0) {
+                const int c = std::memcmp(previous.constData(), key.constData(), std::size_t(len));
+                if (c > 0 || (c == 0 && lastRecord_ >= rec))
+                    return fail(QStringLiteral("ключи листа по смещению %1 не по порядку").arg(offset));
+            }
+            if (out) out->emplace_back(key, rec);
             previous = key;
+            lastRecord_ = rec;
         }
+        if (count > 0) lastKey_ = previous;
         return {};
     }
+    void setKey(int keyLength, char filler) {
+        keyLength_ = keyLength;
+        filler_ = filler;
+    }
 
+private:
     const QByteArray& image_;
     QString name_;
     std::vector<char> visited_;
     int keyLength_ = 0;
     char filler_ = ' ';
+    std::vector<std::pair<std::uint32_t, int>>* leaves_ = nullptr;
+    std::vector<std::uint32_t> lastAtDepth_;
+    int leafDepth_ = -1;
+    QByteArray lastKey_;            // the last key read, and its record
+    std::uint32_t lastRecord_ = 0;
 };
+
+
+// The directory and every tag's header (name, expressions, key length, flags; no keys),
+// in creation order, with the offsets of the headers.
+Status readTagHeaders(Reader& reader, const QByteArray& image, const std::function<bool(const CdxTag&)>& characterKey,
+                      std::vector<CdxTag>& tags, std::vector<std::uint32_t>& headerAt) {
+    if (image.size() < kHeaderSize + kPage)
+        return reader.fail(QStringLiteral("файл короче заголовка (%1 байт)").arg(image.size()));
+    if (Status s = reader.claim(0, 2, "заголовок"); !s) return s;
+    const char* head = reader.at(0);
+    const int directoryKeyLength = get16(head + 12);
+    if (directoryKeyLength < 1 || directoryKeyLength > kMaxKeyLength)
+        return reader.fail(QStringLiteral("неверная длина ключа каталога тегов (%1)").arg(directoryKeyLength));
+    std::vector<std::pair<QByteArray, std::uint32_t>> entries;
+    if (Status s = reader.readTree(get32(head), directoryKeyLength, ' ', entries); !s) return s;
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+
+    tags.reserve(entries.size());
+    for (const auto& [nameKey, headerOffset] : entries) {
+        CdxTag tag;
+        QByteArray name = nameKey;
+        while (!name.isEmpty() && (name.back() == ' ' || name.back() == '\0')) name.chop(1);
+        tag.name = name;
+        if (Status s = reader.claim(headerOffset, 2, "заголовок тега"); !s) return s;
+        const char* h = reader.at(headerOffset);
+        tag.keyLength = get16(h + 12);
+        if (tag.keyLength < 1 || tag.keyLength > kMaxKeyLength)
+            return reader.fail(QStringLiteral("неверная длина ключа (%1) тега %2").arg(tag.keyLength).arg(QString::fromLatin1(name)));
+        const std::uint8_t options = std::uint8_t(h[14]);
+        tag.unique = (options & kOptUnique) != 0;
+        tag.descending = get16(h + 502) != 0;
+        auto poolText = [&](int offsetField, int lengthField, QByteArray& text) {
+            const int from = get16(h + offsetField), length = get16(h + lengthField);
+            if (from + length > kPage) return false;
+            text = QByteArray(h + kPage + from, length);
+            const qsizetype nul = text.indexOf('\0');
+            if (nul >= 0) text.truncate(nul);
+            return true;
+        };
+        if (!poolText(508, 510, tag.expression) || !poolText(504, 506, tag.forExpression))
+            return reader.fail(QStringLiteral("выражение тега %1 выходит за пределы заголовка").arg(QString::fromLatin1(name)));
+        if (!(options & kOptFor)) tag.forExpression.clear();
+        tag.characterKey = characterKey ? characterKey(tag) : true;
+        tags.push_back(std::move(tag));
+        headerAt.push_back(headerOffset);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -442,48 +556,20 @@ QByteArray build(const std::vector<CdxTag>& tags) {
 Result<std::vector<CdxTag>> parse(const QByteArray& image, const QString& fileName,
                                   const std::function<bool(const CdxTag&)>& characterKey) {
     Reader reader(image, fileName);
-    if (image.size() < kHeaderSize + kPage)
-        return reader.fail(QStringLiteral("файл короче заголовка (%1 байт)").arg(image.size()));
-    if (Status s = reader.claim(0, 2, "заголовок"); !s) return s;
-    const char* head = reader.at(0);
-    const int directoryKeyLength = get16(head + 12);
-    if (directoryKeyLength < 1 || directoryKeyLength > kMaxKeyLength)
-        return reader.fail(QStringLiteral("неверная длина ключа каталога тегов (%1)").arg(directoryKeyLength));
-    std::vector<std::pair<QByteArray, std::uint32_t>> entries;
-    if (Status s = reader.readTree(get32(head), directoryKeyLength, ' ', entries); !s) return s;
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-
     std::vector<CdxTag> tags;
-    tags.reserve(entries.size());
-    for (const auto& [nameKey, headerOffset] : entries) {
-        CdxTag tag;
-        QByteArray name = nameKey;
-        while (!name.isEmpty() && (name.back() == ' ' || name.back() == '\0')) name.chop(1);
-        tag.name = name;
-        if (Status s = reader.claim(headerOffset, 2, "заголовок тега"); !s) return s;
-        const char* h = reader.at(headerOffset);
-        tag.keyLength = get16(h + 12);
-        if (tag.keyLength < 1 || tag.keyLength > kMaxKeyLength)
-            return reader.fail(QStringLiteral("неверная длина ключа (%1) тега %2").arg(tag.keyLength).arg(QString::fromLatin1(name)));
-        const std::uint8_t options = std::uint8_t(h[14]);
-        tag.unique = (options & kOptUnique) != 0;
-        tag.descending = get16(h + 502) != 0;
-        auto poolText = [&](int offsetField, int lengthField, QByteArray& text) {
-            const int from = get16(h + offsetField), length = get16(h + lengthField);
-            if (from + length > kPage) return false;
-            text = QByteArray(h + kPage + from, length);
-            const qsizetype nul = text.indexOf('\0');
-            if (nul >= 0) text.truncate(nul);
-            return true;
-        };
-        if (!poolText(508, 510, tag.expression) || !poolText(504, 506, tag.forExpression))
-            return reader.fail(QStringLiteral("выражение тега %1 выходит за пределы заголовка").arg(QString::fromLatin1(name)));
-        if (!(options & kOptFor)) tag.forExpression.clear();
-        tag.characterKey = characterKey ? characterKey(tag) : true;
-        if (Status s = reader.readTree(get32(h), tag.keyLength, tag.characterKey ? ' ' : '\0', tag.keys); !s) return s;
-        tags.push_back(std::move(tag));
+    std::vector<std::uint32_t> headerAt;
+    if (Status s = readTagHeaders(reader, image, characterKey, tags, headerAt); !s) return s;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        CdxTag& tag = tags[i];
+        if (Status s = reader.readTree(get32(reader.at(headerAt[i])), tag.keyLength, tag.characterKey ? ' ' : '\0', tag.keys); !s) return s;
     }
     return tags;
+}
+
+std::uint32_t inFlightRecord(const QByteArray& image) {
+    if (image.size() < kPage) return 0;
+    if (std::memcmp(image.constData() + kInFlightAt, kInFlightSignature, 4) != 0) return 0;
+    return get32(image.constData() + kInFlightAt + 4);
 }
 
 QByteArray numericKey(double value) {
@@ -507,4 +593,401 @@ QByteArray integerKey(std::int32_t value) {
 }
 
 }  // namespace cdx
+
+// ---------------------------------------------------------------- page-level updates
+
+namespace {
+
+using Key = CdxFile::Key;
+
+int trailOf(const QByteArray& key, char filler) {
+    int tr = 0;
+    const int len = int(key.size());
+    while (tr < len && key[len - 1 - tr] == filler) ++tr;
+    return tr;
+}
+
+int sharedOf(const QByteArray& a, const QByteArray& b) {
+    int sh = 0;
+    const int len = int(std::min(a.size(), b.size()));
+    while (sh < len && a[sh] == b[sh]) ++sh;
+    return sh;
+}
+
+// Leaf pages for `keys` (walk order), filled one after another: the start of each.
+std::vector<std::size_t> packLeaves(const std::vector<Key>& keys, int len, char filler, const Widths& w) {
+    std::vector<std::size_t> starts;
+    int used = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const int trail = trailOf(keys[i].first, filler);
+        int dup = 0;
+        if (!starts.empty() && starts.back() != i) {
+            const int limit = len - std::max(trail, trailOf(keys[i - 1].first, filler));
+            dup = std::min(sharedOf(keys[i - 1].first, keys[i].first), std::max(0, limit));
+        }
+        int cost = w.bytes + len - dup - trail;
+        if (starts.empty() || used + cost > kPage - kLeafHead) {
+            starts.push_back(i);
+            used = 0;
+            cost = w.bytes + len - trail;
+        }
+        used += cost;
+    }
+    return starts;
+}
+
+void encodeLeaf(char* page, const Key* keys, std::size_t n, int len, char filler, const Widths& w, bool root,
+                std::uint32_t left, std::uint32_t right) {
+    std::memset(page, 0, kPage);
+    put16(page, std::uint16_t(kAttrLeaf | (root ? kAttrRoot : 0)));
+    put16(page + 2, std::uint16_t(n));
+    put32(page + 4, left);
+    put32(page + 8, right);
+    put32(page + 14, std::uint32_t((std::uint64_t(1) << w.rec) - 1));
+    page[18] = char((1u << w.dup) - 1);
+    page[19] = char((1u << w.trail) - 1);
+    page[20] = char(w.rec);
+    page[21] = char(w.dup);
+    page[22] = char(w.trail);
+    page[23] = char(w.bytes);
+    char* entry = page + kLeafHead;
+    int textEnd = kPage;
+    for (std::size_t i = 0; i < n; ++i) {
+        const QByteArray& k = keys[i].first;
+        const int trail = trailOf(k, filler);
+        int dup = 0;
+        if (i > 0) {
+            const int limit = len - std::max(trail, trailOf(keys[i - 1].first, filler));
+            dup = std::min(sharedOf(keys[i - 1].first, k), std::max(0, limit));
+        }
+        const int fresh = len - dup - trail;
+        const std::uint64_t v = std::uint64_t(keys[i].second) | (std::uint64_t(dup) << w.rec) |
+                                (std::uint64_t(trail) << (w.rec + w.dup));
+        for (int b = 0; b < w.bytes; ++b) entry[b] = char((v >> (8 * b)) & 0xFF);
+        entry += w.bytes;
+        textEnd -= fresh;
+        std::memcpy(page + textEnd, k.constData() + dup, std::size_t(fresh));
+    }
+    put16(page + 12, std::uint16_t(textEnd - int(entry - page)));
+}
+
+struct Branch {
+    Key last;  // the last key of the child, and its record
+    std::uint32_t child = 0;
+};
+
+void encodeInterior(char* page, const Branch* entries, std::size_t n, int len, bool root, std::uint32_t left,
+                    std::uint32_t right) {
+    std::memset(page, 0, kPage);
+    put16(page, root ? kAttrRoot : 0);
+    put16(page + 2, std::uint16_t(n));
+    put32(page + 4, left);
+    put32(page + 8, right);
+    char* e = page + kInteriorHead;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::memcpy(e, entries[i].last.first.constData(), std::size_t(len));
+        putBe32(e + len, entries[i].last.second);
+        putBe32(e + len + 4, entries[i].child);
+        e += len + 8;
+    }
+}
+
+std::vector<Branch> decodeInterior(const char* page, int len) {
+    const int count = get16(page + 2);
+    std::vector<Branch> out(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const char* e = page + kInteriorHead + i * (len + 8);
+        out[std::size_t(i)] = {{QByteArray(e, len), getBe32(e + len)}, getBe32(e + len + 4)};
+    }
+    return out;
+}
+
+}  // namespace
+
+Status CdxFile::broken(const QString& what) const {
+    return Status::failure(QStringLiteral("%1: повреждён индексный файл: %2").arg(name_, what));
+}
+
+Result<std::unique_ptr<CdxFile>> CdxFile::open(FileSystem& fs, const QString& path,
+                                               const std::function<bool(const CdxTag&)>& characterKey) {
+    std::unique_ptr<CdxFile> f(new CdxFile());
+    f->name_ = QFileInfo(path).fileName();
+    auto file = fs.open(path, FileSystem::Access::ReadWrite);
+    if (!file) return file.status();
+    f->file_ = std::move(*file);
+    auto size = f->file_->size();
+    if (!size) return size.status();
+    if (*size > std::int64_t(1) << 31) return f->broken(QStringLiteral("файл больше 2 ГБ"));
+    f->image_ = QByteArray(qsizetype(*size), '\0');
+    if (*size > 0) {
+        if (Status s = f->file_->readAt(0, f->image_.data(), std::size_t(*size)); !s) return s;
+    }
+    // The image is kept a whole number of pages long; a torn tail page is not used.
+    f->image_.truncate(f->image_.size() / kPage * kPage);
+    Reader reader(f->image_, path);
+    std::vector<std::uint32_t> headerAt;
+    if (Status s = readTagHeaders(reader, f->image_, characterKey, f->tags_, headerAt); !s) return s;
+    for (std::size_t i = 0; i < f->tags_.size(); ++i) {
+        const CdxTag& tag = f->tags_[i];
+        TagPlace place{headerAt[i], tag.keyLength, tag.characterKey ? ' ' : '\0'};
+        std::vector<std::pair<QByteArray, std::uint32_t>> none;
+        std::vector<std::pair<std::uint32_t, int>> leaves;
+        if (Status s = reader.readTree(get32(reader.at(place.header)), tag.keyLength, place.filler, none, &leaves); !s) return s;
+        std::uint64_t count = 0;
+        for (const auto& leaf : leaves) count += std::uint64_t(leaf.second);
+        f->places_.push_back(place);
+        f->keyCounts_.push_back(count);
+        f->leaves_.push_back(std::move(leaves));
+    }
+    return f;
+}
+
+Result<CdxFile::Key> CdxFile::keyAt(int tag, std::uint64_t rank) {
+    const TagPlace& place = places_[std::size_t(tag)];
+    for (const auto& [offset, count] : leaves_[std::size_t(tag)]) {
+        if (rank >= std::uint64_t(count)) {
+            rank -= std::uint64_t(count);
+            continue;
+        }
+        Reader reader(image_, name_);
+        reader.setKey(place.keyLength, place.filler);
+        std::vector<std::pair<QByteArray, std::uint32_t>> keys;
+        if (Status s = reader.decodeLeaf(offset, image_.constData() + offset, count, &keys); !s) return s;
+        return keys[std::size_t(rank)];
+    }
+    return broken(QStringLiteral("нет ключа с номером %1").arg(rank + 1));
+}
+
+Status CdxFile::writeBytes(std::uint32_t offset, std::size_t n) {
+    return file_->writeAt(offset, image_.constData() + offset, n);
+}
+
+Result<std::uint32_t> CdxFile::allocate(const TagPlace& place) {
+    char* h = image_.data() + place.header;
+    const std::uint32_t head = get32(h + 4);
+    if (head != 0 && head != kNone && head % kPage == 0 && head >= std::uint32_t(kHeaderSize) &&
+        std::int64_t(head) + kPage <= image_.size()) {
+        // Off the free list first, so that a page in use is never listed as free.
+        put32(h + 4, get32(image_.constData() + head));
+        if (Status s = writeBytes(place.header + 4, 4); !s) return s;
+        return head;
+    }
+    const std::uint32_t at = std::uint32_t(image_.size());
+    image_.append(QByteArray(kPage, '\0'));
+    return at;
+}
+
+Status CdxFile::insert(int tag, const QByteArray& key, std::uint32_t record) { return edit(tag, {key, record}, true); }
+Status CdxFile::remove(int tag, const QByteArray& key, std::uint32_t record) { return edit(tag, {key, record}, false); }
+
+Status CdxFile::edit(int tag, const Key& wanted, bool insert) {
+    const TagPlace& place = places_[std::size_t(tag)];
+    const int len = place.keyLength;
+    Key target = wanted;
+    target.first = target.first.left(len);
+    target.first.append(QByteArray(len - target.first.size(), place.filler));
+    leaves_[std::size_t(tag)].clear();  // the walk taken at open no longer holds
+    auto validPage = [&](std::uint32_t p) { return p % kPage == 0 && std::int64_t(p) + kPage <= image_.size() && p >= std::uint32_t(kHeaderSize); };
+
+    // Down from the root to the leaf that holds (or is to hold) the key.
+    struct Step {
+        std::uint32_t page;
+        int child;
+    };
+    std::vector<Step> path;
+    std::uint32_t page = get32(image_.constData() + place.header);
+    for (;;) {
+        if (path.size() > 32 || !validPage(page)) return broken(QStringLiteral("неверная ссылка на узел (%1)").arg(page));
+        const char* p = image_.constData() + page;
+        if (get16(p) & kAttrLeaf) break;
+        const int count = get16(p + 2);
+        if (count == 0 || count * (len + 8) > kPage - kInteriorHead)
+            return broken(QStringLiteral("неверное число ключей во внутреннем узле по смещению %1").arg(page));
+        int chosen = count - 1;
+        for (int i = 0; i < count; ++i) {
+            const char* e = p + kInteriorHead + i * (len + 8);
+            const int c = std::memcmp(e, target.first.constData(), std::size_t(len));
+            if (c > 0 || (c == 0 && getBe32(e + len) >= target.second)) {
+                chosen = i;
+                break;
+            }
+        }
+        path.push_back({page, chosen});
+        page = getBe32(p + kInteriorHead + chosen * (len + 8) + len + 4);
+    }
+    const std::uint32_t leafPage = page;
+    std::vector<Key> keys;
+    {
+        Reader reader(image_, name_);
+        reader.setKey(len, place.filler);
+        if (Status s = reader.decodeLeaf(leafPage, image_.constData() + leafPage, get16(image_.constData() + leafPage + 2), &keys); !s)
+            return s;
+    }
+    const Key oldLeafMax = keys.empty() ? Key() : keys.back();
+    auto at = std::lower_bound(keys.begin(), keys.end(), target);
+    const std::size_t changedAt = std::size_t(at - keys.begin());
+    if (insert) {
+        if (at != keys.end() && *at == target) return {};
+        keys.insert(at, target);
+    } else {
+        if (at == keys.end() || *at != target)
+            return broken(QStringLiteral("в теге %1 нет ключа записи %2").arg(QString::fromLatin1(tags_[std::size_t(tag)].name)).arg(target.second));
+        keys.erase(at);
+    }
+
+    std::uint32_t maxRecord = 0;
+    for (const Key& k : keys) maxRecord = std::max(maxRecord, k.second);
+    const Widths widths = widthsFor(len, maxRecord);
+    const std::size_t perInterior = std::size_t((kPage - kInteriorHead) / (len + 8));
+
+    struct Fixup {
+        std::uint32_t page;
+        int at;  // 4: left link, 8: right link
+        std::uint32_t value;
+    };
+    std::vector<Fixup> fixups;
+    std::vector<std::uint32_t> freed;
+    std::vector<Branch> replacement;  // what stands for the node of the level below
+    std::vector<Branch> entries;      // an interior level's entries after the change
+    bool committed = false;
+
+    for (int level = int(path.size()); level >= 0 && !committed; --level) {
+        const bool leaf = level == int(path.size());
+        const bool isRoot = level == 0;
+        const std::uint32_t oldPage = leaf ? leafPage : path[std::size_t(level)].page;
+        char* old = image_.data() + oldPage;
+        Key oldMax;
+        std::vector<std::size_t> starts;
+        if (leaf) {
+            oldMax = oldLeafMax;
+            starts = packLeaves(keys, len, place.filler, widths);
+            if (starts.size() == 2 && changedAt + 1 < keys.size()) {
+                // Split in the middle rather than full-and-rest, unless keys come at the
+                // end (new invoices), so that the next key beside this one finds room.
+                std::vector<Key> right(keys.begin() + std::ptrdiff_t(keys.size() / 2), keys.end());
+                std::vector<Key> left(keys.begin(), keys.begin() + std::ptrdiff_t(keys.size() / 2));
+                if (packLeaves(left, len, place.filler, widths).size() == 1 &&
+                    packLeaves(right, len, place.filler, widths).size() == 1)
+                    starts = {0, keys.size() / 2};
+            }
+        } else {
+            entries = decodeInterior(old, len);
+            oldMax = entries.back().last;
+            const std::size_t child = std::size_t(path[std::size_t(level)].child);
+            entries.erase(entries.begin() + std::ptrdiff_t(child));
+            entries.insert(entries.begin() + std::ptrdiff_t(child), replacement.begin(), replacement.end());
+            // Full nodes and the rest when the change is at the end; else even shares.
+            const std::size_t n = entries.size();
+            const std::size_t parts = (n + perInterior - 1) / perInterior;
+            if (child + replacement.size() >= n || parts <= 1) {
+                for (std::size_t i = 0; i < n; i += perInterior) starts.push_back(i);
+            } else {
+                for (std::size_t k = 0; k < parts; ++k) starts.push_back(k * n / parts);
+            }
+        }
+        const std::size_t total = leaf ? keys.size() : entries.size();
+        const std::size_t groups = starts.size();
+        auto groupEnd = [&](std::size_t g) { return g + 1 < groups ? starts[g + 1] : total; };
+        auto groupMax = [&](std::size_t g) { return leaf ? keys[groupEnd(g) - 1] : entries[groupEnd(g) - 1].last; };
+        auto encode = [&](std::size_t g, char* into, bool root, std::uint32_t left, std::uint32_t right) {
+            const std::size_t from = g < groups ? starts[g] : 0, to = g < groups ? groupEnd(g) : 0;
+            if (leaf || groups == 0)
+                encodeLeaf(into, keys.data() + from, leaf ? to - from : 0, len, place.filler, widths, root, left, right);
+            else
+                encodeInterior(into, entries.data() + from, to - from, len, root, left, right);
+        };
+
+        if (groups == 0 && isRoot) {
+            // The tree is empty: its root becomes an empty leaf, in place.
+            encode(0, old, true, kNone, kNone);
+            if (Status s = writeBytes(oldPage, kPage); !s) return s;
+            committed = true;
+            break;
+        }
+        if (groups == 1 && (isRoot || groupMax(0) == oldMax)) {
+            // Nothing above this node changes: rewriting it in place is the switch.
+            encode(0, old, isRoot, get32(old + 4), get32(old + 8));
+            if (Status s = writeBytes(oldPage, kPage); !s) return s;
+            committed = true;
+            break;
+        }
+        const std::uint32_t oldLeft = get32(old + 4), oldRight = get32(old + 8);
+        std::vector<std::uint32_t> pages(groups);
+        for (std::uint32_t& p : pages) {
+            auto fresh = allocate(place);
+            if (!fresh) return fresh.status();
+            p = *fresh;
+        }
+        for (std::size_t g = 0; g < groups; ++g) {
+            encode(g, image_.data() + pages[g], false, g == 0 ? oldLeft : pages[g - 1], g + 1 == groups ? oldRight : pages[g + 1]);
+            if (Status s = writeBytes(pages[g], kPage); !s) return s;
+        }
+        if (oldLeft != kNone) fixups.push_back({oldLeft, 8, groups ? pages.front() : oldRight});
+        if (oldRight != kNone) fixups.push_back({oldRight, 4, groups ? pages.back() : oldLeft});
+        freed.push_back(oldPage);
+        replacement.clear();
+        for (std::size_t g = 0; g < groups; ++g) replacement.push_back({groupMax(g), pages[g]});
+        if (!isRoot) continue;
+
+        // The root split: new levels on top until one node holds them all, then the tag
+        // header's root pointer is the switch.
+        while (replacement.size() > 1) {
+            std::vector<Branch> level2;
+            const std::size_t n = (replacement.size() + perInterior - 1) / perInterior;
+            std::vector<std::uint32_t> upper(n);
+            for (std::uint32_t& p : upper) {
+                auto fresh = allocate(place);
+                if (!fresh) return fresh.status();
+                p = *fresh;
+            }
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t from = k * perInterior, to = std::min(replacement.size(), from + perInterior);
+                encodeInterior(image_.data() + upper[k], replacement.data() + from, to - from, len, n == 1,
+                               k == 0 ? kNone : upper[k - 1], k + 1 == n ? kNone : upper[k + 1]);
+                if (Status s = writeBytes(upper[k], kPage); !s) return s;
+                level2.push_back({replacement[to - 1].last, upper[k]});
+            }
+            replacement.swap(level2);
+        }
+        put32(image_.data() + place.header, replacement.front().child);
+        if (Status s = writeBytes(place.header, 4); !s) return s;
+        committed = true;
+    }
+
+    for (const Fixup& f : fixups) {
+        if (!validPage(f.page)) continue;
+        put32(image_.data() + f.page + f.at, f.value);
+        if (Status s = writeBytes(f.page + std::uint32_t(f.at), 4); !s) return s;
+    }
+    if (!freed.empty()) {
+        char* h = image_.data() + place.header;
+        std::uint32_t head = get32(h + 4);
+        if (head == kNone) head = 0;
+        for (std::uint32_t p : freed) {
+            std::memset(image_.data() + p, 0, kPage);
+            put32(image_.data() + p, head);
+            if (Status s = writeBytes(p, kPage); !s) return s;
+            head = p;
+        }
+        put32(h + 4, head);
+        if (Status s = writeBytes(place.header + 4, 4); !s) return s;
+    }
+    return {};
+}
+
+Status CdxFile::beginWrite(std::uint32_t record) {
+    char* h = image_.data();
+    std::memcpy(h + kInFlightAt, kInFlightSignature, 4);
+    put32(h + kInFlightAt + 4, record);
+    return writeBytes(kInFlightAt, 8);
+}
+
+Status CdxFile::endWrite() {
+    char* h = image_.data();
+    std::memset(h + kInFlightAt, 0, 8);
+    putBe32(h + 8, getBe32(h + 8) + 1);
+    if (Status s = writeBytes(8, 4); !s) return s;
+    return writeBytes(kInFlightAt, 8);
+}
+
 }  // namespace data

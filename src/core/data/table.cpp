@@ -4,6 +4,7 @@
 #include "data/cdx_file.h"
 #include "data/memo_file.h"
 #include "data/name_fault.h"
+#include "data/store_log.h"
 #include "data/table_detail.h"
 
 #include <QFileInfo>
@@ -112,11 +113,15 @@ Status Table::load() {
                                        .arg(name, QLatin1String(o.definition.field), QLatin1String(o.definition.tag)));
         buildOrder(o);
     }
-    if (!orders_.empty()) {
-        const QString cdxPath = siblingPath(path_, "cdx");
-        const QFileInfo cdxInfo(cdxPath);
-        const QFileInfo dbfInfo(path_);
-        if (!cdxInfo.exists() || cdxInfo.lastModified() < dbfInfo.lastModified()) indexDirty_ = true;
+    if (!orders_.empty() && !readOnly_) {
+        // The index file is trusted only once it is shown to agree with the records.
+        const QString disagreement = openIndex();
+        if (!disagreement.isEmpty()) {
+            const Status rebuilt = writeIndex();
+            storeLog(rebuilt ? QStringLiteral("%1: индексный файл перестроен: %2").arg(fileNameOf(siblingPath(path_, "cdx")), disagreement)
+                             : QStringLiteral("%1: индексный файл не согласован с таблицей (%2) и не перестроен: %3")
+                                   .arg(fileNameOf(siblingPath(path_, "cdx")), disagreement, rebuilt.message()));
+        }
     }
     rebuildVisible();
     first();
@@ -163,6 +168,10 @@ Status Table::close() {
         return result;
     }
     if (indexDirty_) result = writeIndex();
+    if (index_ && durability_ == Durability::Sync) {
+        if (Status s = index_->sync(); !s && result.ok()) result = s;
+    }
+    index_.reset();
     if (Status s = file_->sync(); !s && result.ok()) result = s;
     if (memo_) memo_->sync();
     file_.reset();
@@ -379,22 +388,33 @@ Status Table::append() {
     const QByteArray blank = dbf::blankRecord(header_);
     QByteArray bytes = blank;
     bytes.append(kEndOfFile);
-    // The record (and the end mark) go into the file first, the count after them: a crash
-    // in between leaves a table that opens with the records it had.
-    if (Status s = file_->writeAt(header_.dataOffset(position), bytes.constData(), std::size_t(bytes.size())); !s) return s;
+    // The record (and the end mark) go into the file first, the count after them, the keys
+    // last: a crash in between leaves a table that opens with the records it had, and an
+    // index file that names the record whose keys may be missing.
+    beginIndexWrite(position);
+    if (Status s = file_->writeAt(header_.dataOffset(position), bytes.constData(), std::size_t(bytes.size())); !s) {
+        endIndexWrite();
+        return s;
+    }
     if (durability_ == Durability::Sync) {
-        if (Status s = file_->sync(); !s) return s;
+        if (Status s = file_->sync(); !s) {
+            endIndexWrite();
+            return s;
+        }
     }
     header_.recordCount = position;
     if (Status s = writeHeaderCount(true); !s) {
         header_.recordCount = position - 1;
+        endIndexWrite();
         return s;
     }
     data_.insert(data_.end(), blank.constData(), blank.constData() + blank.size());
     std::vector<int> all(orders_.size());
     std::iota(all.begin(), all.end(), 0);
     insertIntoOrders(position, all);
-    if (!orders_.empty()) indexDirty_ = true;
+    for (std::size_t i = 0; i < orders_.size() && index_; ++i)
+        indexUpdate(index_->insert(int(i), indexKey(int(i) + 1, position), position));
+    endIndexWrite();
     updateVisibility(position);
     atEnd_ = false;
     atBeginning_ = false;
@@ -425,18 +445,30 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
     for (std::size_t i = 0; i < orders_.size(); ++i) {
         if (std::find(fieldsChanged.begin(), fieldsChanged.end(), orders_[i].field) != fieldsChanged.end()) affected.push_back(int(i));
     }
+    std::vector<QByteArray> oldKeys;
+    for (int i : affected) oldKeys.push_back(indexKey(i + 1, position));
     // Out of the lists under the old key, in under the new one.
     const int row = rowOf(position);
     if (row >= 0) visible_.erase(visible_.begin() + row);
     removeFromOrders(position, affected);
     std::vector<char> old(rec, rec + header_.recordLength);
     std::memcpy(rec, updated.data(), updated.size());
+    if (!affected.empty()) beginIndexWrite(position);
     Status written = writeRecord(position, true);
     if (!written) std::memcpy(rec, old.data(), old.size());
     insertIntoOrders(position, affected);
     updateVisibility(position);
-    if (!written) return written;
-    if (!affected.empty()) indexDirty_ = true;
+    if (!written) {
+        if (!affected.empty()) endIndexWrite();
+        return written;
+    }
+    for (std::size_t k = 0; k < affected.size() && index_; ++k) {
+        const QByteArray now = indexKey(affected[k] + 1, position);
+        if (now == oldKeys[k]) continue;
+        indexUpdate(index_->remove(affected[k], oldKeys[k], position));
+        if (index_) indexUpdate(index_->insert(affected[k], now, position));
+    }
+    if (!affected.empty()) endIndexWrite();
     notify(TableChange::RecordChanged, position);
     return {};
 }
@@ -506,6 +538,8 @@ Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Pr
         }
         ++count;
     }
+    const bool ordered = std::any_of(orders_.begin(), orders_.end(), [&](const Order& o) { return o.field == fi; });
+    if (firstChanged && ordered) markBulkIndexWrite();
     if (firstChanged) {
         // One write of the changed stretch, one sync.
         const std::size_t from = std::size_t(firstChanged - 1) * header_.recordLength;
@@ -518,10 +552,11 @@ Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Pr
         }
         if (Status synced = syncAll(); !synced) return synced;
         for (Order& o : orders_) {
-            if (o.field == fi) {
-                buildOrder(o);
-                indexDirty_ = true;
-            }
+            if (o.field == fi) buildOrder(o);
+        }
+        if (ordered) {
+            indexDirty_ = true;
+            indexUpdate(writeIndex());
         }
         rebuildVisible();
         notify(TableChange::VisibleRowsReset);

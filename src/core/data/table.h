@@ -5,7 +5,9 @@
 // The records are read into memory when the table opens and every write goes to the file
 // before the call returns (pwrite: nothing is buffered in the process). Orders are kept in
 // memory as sorted lists of storage positions, built when the table opens and kept up to
-// date on every write; the compound index file is written from them. Records marked
+// date on every write. The compound index file follows them at every write that changes a
+// key (page by page, see CdxFile), and is rebuilt from them at open when it does not agree
+// with the table, and at the end of pack, append from a file and reindex. Records marked
 // deleted are hidden from every traversal, search, sum and count of visible records, but
 // go() reaches them by position.
 
@@ -24,6 +26,7 @@
 
 namespace data {
 
+class CdxFile;
 class MemoFile;
 class Table;
 
@@ -97,7 +100,9 @@ public:
     };
 
     // Opens `path` (a .dbf). Reads and checks the header and the records; builds the
-    // orders. A missing or stale index file is written when the table closes.
+    // orders. An index file that is missing or does not agree with the table (its tags,
+    // its key counts, a sample of its keys, a write cut short) is rebuilt, and the rebuild
+    // goes to the store log.
     static Result<std::unique_ptr<Table>> open(const QString& path, const Options& options);
     // Creates a new, empty table file (and its memo and index files) at `path`.
     static Status create(const QString& path, const std::vector<FieldDeclaration>& fields, const std::vector<OrderDefinition>& orders,
@@ -107,7 +112,7 @@ public:
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
 
-    // Writes the index file when it is out of date and syncs; the destructor does the same
+    // Rebuilds the index file when an update of it failed, and syncs; the destructor does the same
     // but cannot report a failure.
     Status close();
 
@@ -252,6 +257,12 @@ private:
     Status syncAll();
     void notify(TableChange::Kind kind, std::uint32_t position = 0);
     Status writeField(std::uint32_t position, int field, const Value& value);
+    // The index file: why it does not agree with the table (empty: it does, and is open).
+    QString openIndex();
+    void beginIndexWrite(std::uint32_t position);
+    void endIndexWrite();
+    void indexUpdate(Status status);
+    void markBulkIndexWrite();
 
     QString path_;
     OpenMode mode_ = OpenMode::Shared;
@@ -261,6 +272,7 @@ private:
     FileSystem* fs_ = nullptr;
     std::unique_ptr<File> file_;
     std::unique_ptr<MemoFile> memo_;
+    std::unique_ptr<CdxFile> index_;  // open while it is in step with the orders
     DbfHeader header_;
     QByteArray headerBytes_;
     std::vector<char> data_;

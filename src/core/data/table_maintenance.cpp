@@ -3,6 +3,7 @@
 
 #include "data/cdx_file.h"
 #include "data/memo_file.h"
+#include "data/store_log.h"
 #include "data/table_detail.h"
 
 #include <algorithm>
@@ -38,9 +39,13 @@ Status Table::pack() {
     image.append(kEndOfFile);
     // The packed table is written beside the old one, opened and locked, and only then
     // renamed over it: a failure at any step leaves the old table open and as it was.
+    markBulkIndexWrite();
     const QString temp = path_ + QStringLiteral(".tmp");
     auto file = fs_->open(temp, FileSystem::Access::Create);
-    if (!file) return file.status();
+    if (!file) {
+        endIndexWrite();
+        return file.status();
+    }
     Status written = (*file)->writeAt(0, image.constData(), std::size_t(image.size()));
     if (written) written = (*file)->sync();
     if (written) written = (*file)->lock(LockMode::Exclusive);
@@ -48,6 +53,7 @@ Status Table::pack() {
     if (!written) {
         file->reset();
         fs_->remove(temp);
+        endIndexWrite();
         return written;
     }
     syncFolderOf(path_);
@@ -59,7 +65,10 @@ Status Table::pack() {
     rebuildVisible();
     first();
     notify(TableChange::VisibleRowsReset);
-    if (!orders_.empty()) return writeIndex();
+    if (!orders_.empty()) {
+        indexDirty_ = true;
+        return writeIndex();
+    }
     return {};
 }
 
@@ -123,6 +132,7 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     // converted; the count follows only when all are in the file.
     const std::int64_t firstOffset = header_.dataOffset(header_.recordCount + 1);
     std::size_t written = oldSize;
+    markBulkIndexWrite();
     auto writePending = [&]() -> Status {
         if (data_.size() == written) return {};
         Status s = file_->writeAt(firstOffset + std::int64_t(written - oldSize), data_.data() + written, data_.size() - written);
@@ -168,8 +178,14 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
                                  : QStringLiteral("%1: %2 значений не удалось перенести и они оставлены пустыми; первое: %3")
                                        .arg(fileNameOf(otherPath)).arg(problems).arg(firstProblem);
     }
-    if (count == 0) return 0;
-    auto dropNew = [&] { data_.resize(oldSize); };
+    if (count == 0) {
+        endIndexWrite();
+        return 0;
+    }
+    auto dropNew = [&] {
+        data_.resize(oldSize);
+        endIndexWrite();
+    };
     const std::int64_t offset = firstOffset;
     const std::size_t bytes = std::size_t(count) * reclen;
     if (Status s = writePending(); !s) { dropNew(); return s; }
@@ -184,13 +200,19 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     }
     if (Status s = syncAll(); !s) return s;
     for (Order& o : orders_) buildOrder(o);
-    if (!orders_.empty()) indexDirty_ = true;
+    if (!orders_.empty()) {
+        indexDirty_ = true;
+        indexUpdate(writeIndex());
+    }
     rebuildVisible();
     notify(TableChange::VisibleRowsReset);
     return int(count);
 }
 
 Status Table::reindex() {
+    if (Status s = refuseReadOnly(); !s) return s;
+    markBulkIndexWrite();
+    indexDirty_ = true;
     for (Order& o : orders_) buildOrder(o);
     rebuildVisible();
     notify(TableChange::VisibleRowsReset);
@@ -242,9 +264,90 @@ Status Table::writeIndex() {
         headerBytes_[28] = char(header_.tableFlags);
         if (Status s = file_->writeAt(28, headerBytes_.constData() + 28, 1); !s) return s;
     }
-    if (Status s = replaceFileAtomically(*fs_, siblingPath(path_, "cdx"), cdx::build(tags)); !s) return s;
+    const QString cdxPath = siblingPath(path_, "cdx");
+    index_.reset();
+    if (Status s = replaceFileAtomically(*fs_, cdxPath, cdx::build(tags)); !s) return s;
     indexDirty_ = false;
+    // Kept open for the page updates of the writes to come.
+    auto opened = CdxFile::open(*fs_, cdxPath, [&](const CdxTag& t) {
+        const int f = header_.fieldIndex(QString::fromLatin1(t.expression).trimmed());
+        return f < 0 || header_.fields[std::size_t(f)].type == 'C';
+    });
+    if (!opened) {
+        indexDirty_ = true;
+        return opened.status();
+    }
+    index_ = std::move(*opened);
     return {};
+}
+
+QString Table::openIndex() {
+    const QString cdxPath = siblingPath(path_, "cdx");
+    if (!fs_->exists(cdxPath)) return QStringLiteral("файл не найден");
+    if (!header_.hasCdx()) return QStringLiteral("в заголовке таблицы не отмечен индексный файл");
+    auto characterKey = [&](const CdxTag& tag) {
+        const int f = header_.fieldIndex(QString::fromLatin1(tag.expression).trimmed());
+        return f < 0 || header_.fields[std::size_t(f)].type == 'C';
+    };
+    auto opened = CdxFile::open(*fs_, cdxPath, characterKey);
+    if (!opened) return opened.message();
+    CdxFile& file = **opened;
+    if (const std::uint32_t r = file.inFlight(); r != 0)
+        return r == cdx::kBulkWrite ? QStringLiteral("его перестройка была прервана")
+                                    : QStringLiteral("запись %1 была прервана").arg(r);
+    if (file.tags().size() != orders_.size())
+        return QStringLiteral("тегов %1 вместо %2").arg(file.tags().size()).arg(orders_.size());
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        const CdxTag& tag = file.tags()[i];
+        const Order& o = orders_[i];
+        const Field& f = header_.fields[std::size_t(o.field)];
+        const QString name = QString::fromLatin1(o.definition.tag);
+        if (tag.name.compare(QByteArray(o.definition.tag), Qt::CaseInsensitive) != 0)
+            return QStringLiteral("тег %1 называется %2").arg(i + 1).arg(QString::fromLatin1(tag.name));
+        if (QString::fromLatin1(tag.expression).trimmed().compare(f.name, Qt::CaseInsensitive) != 0 || !tag.forExpression.isEmpty() ||
+            tag.unique || tag.descending || tag.keyLength != keyLengthOf(f) || tag.characterKey != (f.type == 'C'))
+            return QStringLiteral("тег %1 построен не так, как нужно программе").arg(name);
+        const std::uint64_t n = o.sorted.size();
+        if (file.keyCount(int(i)) != n)
+            return QStringLiteral("в теге %1 ключей %2, а записей %3").arg(name).arg(file.keyCount(int(i))).arg(n);
+        // A sample of keys spread over the tag, the first and the last among them.
+        constexpr std::uint64_t kSample = 16;
+        for (std::uint64_t k = 0; k < std::min<std::uint64_t>(n, kSample); ++k) {
+            const std::uint64_t rank = n <= kSample ? k : k * (n - 1) / (kSample - 1);
+            const std::uint32_t p = o.sorted[std::size_t(rank)];
+            auto key = file.keyAt(int(i), rank);
+            if (!key) return key.message();
+            if (key->second != p || key->first != indexKey(int(i) + 1, p))
+                return QStringLiteral("ключ %1 тега %2 не совпадает с таблицей").arg(rank + 1).arg(name);
+        }
+    }
+    index_ = std::move(*opened);
+    return {};
+}
+
+void Table::beginIndexWrite(std::uint32_t position) {
+    if (index_) indexUpdate(index_->beginWrite(position));
+}
+
+void Table::endIndexWrite() {
+    if (!index_) return;
+    if (durability_ == Durability::Sync) indexUpdate(index_->sync());
+    if (index_) indexUpdate(index_->endWrite());
+}
+
+// A failed update leaves the file to be rebuilt from the orders when the table closes (and,
+// should the program not get there, at the next open: the file still names the write).
+void Table::indexUpdate(Status status) {
+    if (status) return;
+    storeLog(QStringLiteral("%1: индексный файл не обновлён и будет перестроен: %2").arg(fileNameOf(siblingPath(path_, "cdx")), status.message()));
+    index_.reset();
+    indexDirty_ = true;
+}
+
+void Table::markBulkIndexWrite() {
+    if (!index_) return;
+    indexUpdate(index_->beginWrite(cdx::kBulkWrite));
+    if (index_ && durability_ == Durability::Sync) indexUpdate(index_->sync());
 }
 
 }  // namespace data

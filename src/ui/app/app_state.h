@@ -36,6 +36,7 @@ struct AppState {
 
     int vvv = 0;                       // period dialog outcome: 1 confirmed
     QDate ddd1, ddd2;                  // the chosen period
+    int periodHolds = 0;               // > 0: a period report runs; the journal keeps its restriction
     data::Decimal jjj, iii, hhh, zzz;  // period totals
     int ee = 0;                        // backup folder dialog outcome
     int vipp = 0;                      // load folder dialog outcome

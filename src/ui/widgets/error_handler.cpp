@@ -1,5 +1,7 @@
 #include "widgets/error_handler.h"
 
+#include "data/store_log.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -34,7 +36,11 @@ void writeLog(const QString& message) {
 
 }  // namespace
 
-void setErrorLogFolder(const QString& folder) { handler().logFolder = folder; }
+void setErrorLogFolder(const QString& folder) {
+    handler().logFolder = folder;
+    // The store's own events (an index rebuilt at open) go to the same log.
+    data::setStoreLog([](const QString& message) { writeLog(message); });
+}
 
 QString errorLogPath() {
     if (handler().logFolder.isEmpty()) return {};
