@@ -326,7 +326,7 @@ inline BenchDatabase generate(const QString& root) {
         // An invoice table of an earlier installation: DOS code page, other widths.
         out.legacyTable = root + QStringLiteral("/old/REGIST.DBF");
         QDir().mkpath(root + QStringLiteral("/old"));
-        const std::vector<data::FieldSpec> declared = {
+        const std::vector<data::FieldDeclaration> declared = {
             {"nomer", 'N', 8, 0},     {"dats", 'D', 8, 0},      {"postav", 'C', 120, 0}, {"pokup", 'C', 120, 0},
             {"adpokup", 'C', 150, 0}, {"innpokup", 'C', 12, 0}, {"kpppokup", 'C', 9, 0}, {"summas", 'N', 14, 2},
             {"nds", 'N', 14, 2},      {"summands", 'N', 14, 2}, {"avans", 'L', 1, 0},    {"kkll", 'L', 1, 0},

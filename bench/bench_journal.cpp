@@ -369,13 +369,13 @@ void BM_HeaderClick(benchmark::State& state) {
         shown.window->headerClicked(seller);
         double called = secondsSince(t0);
         if (!processUntilPainted(shown.paints, before)) ++missedPaints()[name];
-        if (regist().order() != 3) std::abort();
+        if (regist().orderTag() != QLatin1String(data::schema::regist::kBySeller)) std::abort();
         before = shown.paints.count;
         const auto t1 = Clock::now();
         shown.window->headerClicked(date);
         called += secondsSince(t1);
         if (!processUntilPainted(shown.paints, before)) ++missedPaints()[name];
-        if (regist().order() != 2) std::abort();
+        if (regist().orderTag() != QLatin1String(data::schema::regist::kByDate)) std::abort();
         const double s = secondsSince(t0);
         state.SetIterationTime(s);
         f.add(s);
@@ -444,13 +444,15 @@ void BM_HeaderClick(benchmark::State& state) {
 // stretch of dates, which tests every record.
 void BM_StoreParts(benchmark::State& state) {
     data::Table& t = regist();
-    constexpr int kDateOrder = 2, kSellerOrder = 3;
+    using data::schema::regist::kByDate;
+    using data::schema::regist::kBySeller;
+    const int dateOrderNumber = t.orderNumber(kByDate);
     const int dats = t.fieldIndex(u"dats");
     const QDate today = QDate::currentDate();
     const QString g = QString::number(today.year()), m = QString::number(today.month()),
                   other = QString::number(otherMonth());
     const auto view = [&](const QString& month) {
-        t.setRestriction(journal::monthView(dats, g, month), journal::monthViewRange(kDateOrder, g, month));
+        t.setRestriction(journal::monthView(dats, g, month), journal::monthViewRange(dateOrderNumber, g, month));
     };
     Figure& dateOrder = figures()["store: date order over all invoices + first"];
     Figure& opening = figures()["store: month view on its dates"];
@@ -460,7 +462,7 @@ void BM_StoreParts(benchmark::State& state) {
     for (auto _ : state) {
         resetRegist();
         const auto t0 = Clock::now();
-        t.setOrder(kDateOrder);
+        t.setOrder(kByDate);
         t.first();
         dateOrder.add(secondsSince(t0));
 
@@ -475,10 +477,10 @@ void BM_StoreParts(benchmark::State& state) {
         view(m);
 
         t1 = Clock::now();
-        t.setOrder(kSellerOrder);
+        t.setOrder(kBySeller);
         t.first();
         order.add(secondsSince(t1));
-        t.setOrder(kDateOrder);
+        t.setOrder(kByDate);
 
         t1 = Clock::now();
         t.setRestriction(journal::monthView(dats, g, m));

@@ -104,7 +104,7 @@ double writeAndSyncSeconds(const QString& dir, std::size_t bytes) {
     return s;
 }
 
-std::unique_ptr<data::Table> openRegist(const std::vector<data::OrderSpec>& orders, data::Durability d = data::Durability::Flush) {
+std::unique_ptr<data::Table> openRegist(const std::vector<data::OrderDefinition>& orders, data::Durability d = data::Durability::Flush) {
     data::Table::Options o;
     o.orders = orders;
     o.durability = d;
@@ -152,7 +152,7 @@ void BM_OpenRegistAllOrders(benchmark::State& state) {
 // Where an open's time goes: no order (read and check the file), then each order alone.
 void BM_OpenRegistBreakdown(benchmark::State& state) {
     const int order = int(state.range(0));
-    std::vector<data::OrderSpec> orders;
+    std::vector<data::OrderDefinition> orders;
     if (order > 0) orders.push_back(registSchema().orders[std::size_t(order - 1)]);
     double best = 1e30;
     for (auto _ : state) {
@@ -412,7 +412,7 @@ void printSummary(const Memory& memory) {
     std::printf("  open regist with its 4 orders                              %10.1f ms\n", open * 1e3);
     row("open regist with all orders / read bytes", open / read, "x", "within 5x", open / read <= 5);
     std::printf("    breakdown: no order %.1f ms", get("open regist, no order") * 1e3);
-    for (const data::OrderSpec& o : registSchema().orders)
+    for (const data::OrderDefinition& o : registSchema().orders)
         std::printf(", +%s %.1f ms", o.tag, (get(std::string("open regist, order ") + o.tag) - get("open regist, no order")) * 1e3);
     std::printf("\n");
     row("month restriction + first 30 rows / open", get("month view") / open, "", "under 0.02", get("month view") / open < 0.02);

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
     // A free table with a field of every fixed kind the reader decodes.
     {
-        const std::vector<data::FieldSpec> fields = {{"name", 'C', 12}, {"summa", 'N', 15, 2}, {"dats", 'D', 8}, {"flag", 'L', 1},
+        const std::vector<data::FieldDeclaration> fields = {{"name", 'C', 12}, {"summa", 'N', 15, 2}, {"dats", 'D', 8}, {"flag", 'L', 1},
                                                      {"id", 'I', 4}, {"ratio", 'B', 8, 2}, {"cash", 'Y', 8}, {"stamp", 'T', 8}};
         data::DbfHeader h = data::dbf::makeHeader(fields, 0, {});
         h.recordCount = 2;

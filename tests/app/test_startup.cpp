@@ -34,6 +34,22 @@ journal::JournalWindow* journalOf(app::MainWindow& window) {
 
 using testing_support::readFile;
 
+// The program started up on a fresh working folder: start() runs start-up for a screen of
+// the given width and tells whether the run goes on (a failure is printed). The window is
+// destroyed before the state it uses, and the folder last.
+struct Started {
+    testing_support::TempFolder folder;
+    AppState state;
+    app::StartUpOutcome outcome;
+
+    bool start(int screenWidth) {
+        outcome = app::startUp(state, folder.path(), screenWidth);
+        if (!outcome.window) qWarning("start-up ended the run: %s", qPrintable(outcome.failure));
+        return bool(outcome.window);
+    }
+    app::MainWindow& window() { return *outcome.window; }
+};
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -114,18 +130,16 @@ void StartupTest::startUpLayouts() {
     QFETCH(QSize, size);
     QFETCH(QString, journalName);
     QFETCH(QStringList, service);
-    testing_support::TempFolder folder;
-    AppState state;
-    app::StartUpOutcome outcome = app::startUp(state, folder.path(), width);
-    QVERIFY2(outcome.window, qPrintable(outcome.failure));
+    Started run;
+    QVERIFY(run.start(width));
     QVERIFY(errors_.isEmpty());
-    app::MainWindow& window = *outcome.window;
+    app::MainWindow& window = run.window();
 
-    QCOMPARE(state.h1, width);
-    QCOMPARE(state.svt1, (state::Rgb{0, 255, 0}));
-    QVERIFY(state.database);
+    QCOMPARE(run.state.h1, width);
+    QCOMPARE(run.state.svt1, (state::Rgb{0, 255, 0}));
+    QVERIFY(run.state.database);
     for (const char* file : {"journal.dbc", "journal.dct", "journal.dcx", "regist.dbf", "scheta.dbf", "nast.dbf"})
-        QVERIFY2(QFile::exists(folder.file(QLatin1String(file))), file);
+        QVERIFY2(QFile::exists(run.folder.file(QLatin1String(file))), file);
 
     QCOMPARE(window.objectName(), name);
     QCOMPARE(window.size(), size);
@@ -159,30 +173,26 @@ void StartupTest::startUpLayouts() {
     QVERIFY(window.isAncestorOf(journal));
 }
 
-// Step 7 reads the colour name of the settings' first record.
+// Start-up reads the colour name of the settings' first record.
 void StartupTest::colourFromSettings() {
-    testing_support::TempFolder folder;
+    Started run;
     {
-        auto db = data::Database::open(folder.path());
+        auto db = data::Database::open(run.folder.path());
         QVERIFY2(db, qPrintable(db.message()));
         data::Table* nast = db.value()->table(u"nast");
         QVERIFY(nast);
         nast->first();
         QVERIFY(nast->setValue(u"svet", data::Value(QStringLiteral("Серый"))).ok());
     }
-    AppState state;
-    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
-    QVERIFY(outcome.window);
-    QCOMPARE(state.svt1, (state::Rgb{196, 196, 196}));
+    QVERIFY(run.start(1024));
+    QCOMPARE(run.state.svt1, (state::Rgb{196, 196, 196}));
 }
 
 // Alt+S opens the service list, Alt+X asks the exit question, Alt+R reopens the journal.
 void StartupTest::padKeys() {
-    testing_support::TempFolder folder;
-    AppState state;
-    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1023);
-    QVERIFY(outcome.window);
-    app::MainWindow& window = *outcome.window;
+    Started run;
+    QVERIFY(run.start(1023));
+    app::MainWindow& window = run.window();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
@@ -204,15 +214,13 @@ void StartupTest::padKeys() {
 }
 
 void StartupTest::exitQuestionNoLeavesEverything() {
-    testing_support::TempFolder folder;
-    AppState state;
-    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
-    QVERIFY(outcome.window);
-    app::MainWindow& window = *outcome.window;
+    Started run;
+    QVERIFY(run.start(1024));
+    app::MainWindow& window = run.window();
     QWidget* journal = window.journalWindow();
-    data::Database* database = state.database.get();
+    data::Database* database = run.state.database.get();
     QVERIFY(database->isOpen(u"regist"));
-    state.m = QStringLiteral("7");
+    run.state.m = QStringLiteral("7");
 
     answer_ = ui::Answer::No;
     window.exitPad()->trigger();
@@ -221,17 +229,15 @@ void StartupTest::exitQuestionNoLeavesEverything() {
     QVERIFY(!window.hasShutDown());
     QCOMPARE(window.journalWindow(), journal);
     QVERIFY(journal->isVisible());
-    QCOMPARE(state.database.get(), database);
+    QCOMPARE(run.state.database.get(), database);
     QVERIFY(database->isOpen(u"regist"));
-    QCOMPARE(state.m, QStringLiteral("7"));
+    QCOMPARE(run.state.m, QStringLiteral("7"));
 }
 
 void StartupTest::exitQuestionYesEndsTheRun() {
-    testing_support::TempFolder folder;
-    AppState state;
-    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1023);
-    QVERIFY(outcome.window);
-    app::MainWindow& window = *outcome.window;
+    Started run;
+    QVERIFY(run.start(1023));
+    app::MainWindow& window = run.window();
     QWidget other;  // a modeless window of the program
     other.show();
 
@@ -242,42 +248,38 @@ void StartupTest::exitQuestionYesEndsTheRun() {
     QVERIFY(!window.isVisible());
     QVERIFY(!other.isVisible());
     QVERIFY(!window.journalWindow());
-    QVERIFY(!state.database);
+    QVERIFY(!run.state.database);
     QVERIFY(errors_.isEmpty());
     // The database is free again: another run can open it.
-    auto again = data::Database::open(folder.path());
+    auto again = data::Database::open(run.folder.path());
     QVERIFY2(again, qPrintable(again.message()));
 }
 
 void StartupTest::closeBoxExitsWithoutQuestion() {
-    testing_support::TempFolder folder;
-    AppState state;
-    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
-    QVERIFY(outcome.window);
-    QVERIFY(outcome.window->close());
+    Started run;
+    QVERIFY(run.start(1024));
+    QVERIFY(run.window().close());
     QVERIFY(questions_.isEmpty());
-    QVERIFY(outcome.window->hasShutDown());
-    QVERIFY(!outcome.window->journalWindow());
-    QVERIFY(!state.database);
+    QVERIFY(run.window().hasShutDown());
+    QVERIFY(!run.window().journalWindow());
+    QVERIFY(!run.state.database);
 }
 
 // The pad closes every window and table and opens the journal on the current month,
 // whatever was shown before.
 void StartupTest::reopenJournalStartsAfresh() {
-    testing_support::TempFolder folder;
-    AppState state;
-    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1023);
-    QVERIFY(outcome.window);
-    app::MainWindow& window = *outcome.window;
+    Started run;
+    QVERIFY(run.start(1023));
+    app::MainWindow& window = run.window();
     const QDate today = QDate::currentDate();
 
     auto* journal = journalOf(window);
     QVERIFY(journal);
     journal->yearSpinner()->setValue(today.year() - 3);
     journal->monthList()->setCurrentIndex(today.month() % 12);  // the month after this one
-    QCOMPARE(state.g, QString::number(today.year() - 3));
-    QVERIFY(state.m != QString::number(today.month()));
-    QVERIFY(state.database->table(u"pol"));  // a table another screen left open
+    QCOMPARE(run.state.g, QString::number(today.year() - 3));
+    QVERIFY(run.state.m != QString::number(today.month()));
+    QVERIFY(run.state.database->table(u"pol"));  // a table another screen left open
     QWidget other;
     other.show();
 
@@ -285,12 +287,12 @@ void StartupTest::reopenJournalStartsAfresh() {
     window.journalPad()->trigger();
     QVERIFY(before.isNull());
     QVERIFY(!other.isVisible());
-    QVERIFY(!state.database->isOpen(u"pol"));
+    QVERIFY(!run.state.database->isOpen(u"pol"));
     journal = journalOf(window);
     QVERIFY(journal);
     QVERIFY(journal->isVisible());
-    QCOMPARE(state.g, QString::number(today.year()));
-    QCOMPARE(state.m, QString::number(today.month()));
+    QCOMPARE(run.state.g, QString::number(today.year()));
+    QCOMPARE(run.state.m, QString::number(today.month()));
     QCOMPARE(journal->yearSpinner()->value(), today.year());
     QCOMPARE(journal->monthList()->currentIndex(), today.month() - 1);
     QVERIFY(errors_.isEmpty());
@@ -298,11 +300,9 @@ void StartupTest::reopenJournalStartsAfresh() {
 
 // The journal's own "Выход" closes it; the menu stays and its pad opens it again.
 void StartupTest::journalExitButtonAndReopen() {
-    testing_support::TempFolder folder;
-    AppState state;
-    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
-    QVERIFY(outcome.window);
-    app::MainWindow& window = *outcome.window;
+    Started run;
+    QVERIFY(run.start(1024));
+    app::MainWindow& window = run.window();
     QPointer<QWidget> journal = window.journalWindow();
     QPushButton* exitButton = nullptr;
     for (QPushButton* b : journal->findChildren<QPushButton*>())
@@ -312,7 +312,7 @@ void StartupTest::journalExitButtonAndReopen() {
     QVERIFY(!window.journalWindow());
     QTRY_VERIFY(journal.isNull());
     QVERIFY(window.isVisible());
-    QVERIFY(state.database);
+    QVERIFY(run.state.database);
     QVERIFY(questions_.isEmpty());
 
     window.journalPad()->trigger();
@@ -323,64 +323,58 @@ void StartupTest::journalExitButtonAndReopen() {
 // Maintenance closes every window, all tables and the database; the pad opens the
 // database again and then the journal.
 void StartupTest::reopenAfterMaintenance() {
-    testing_support::TempFolder folder;
-    AppState state;
-    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1023);
-    QVERIFY(outcome.window);
-    app::MainWindow& window = *outcome.window;
+    Started run;
+    QVERIFY(run.start(1023));
+    app::MainWindow& window = run.window();
     window.closeEveryWindow();
     QVERIFY(!window.journalWindow());
-    QVERIFY(state.database->closeAllTables().ok());
-    state.database.reset();
+    QVERIFY(run.state.database->closeAllTables().ok());
+    run.state.database.reset();
 
     window.journalPad()->trigger();
-    QVERIFY(state.database);
+    QVERIFY(run.state.database);
     QVERIFY(journalOf(window));
     QCOMPARE(window.journalWindow()->objectName(), QStringLiteral("jour"));
-    QVERIFY(state.database->isOpen(u"regist"));
+    QVERIFY(run.state.database->isOpen(u"regist"));
     QVERIFY(errors_.isEmpty());
 }
 
 // While one copy holds the database, start-up tells the second and ends.
 void StartupTest::secondCopyIsRefused() {
-    testing_support::TempFolder folder;
-    auto first = data::Database::open(folder.path());
+    Started run;
+    auto first = data::Database::open(run.folder.path());
     QVERIFY2(first, qPrintable(first.message()));
 
-    AppState state;
-    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
-    QVERIFY(!outcome.window);
-    QVERIFY(!outcome.failure.isEmpty());
-    QCOMPARE(errors_, QStringList{outcome.failure});
-    QVERIFY(!state.database);
-    QVERIFY(readFile(folder.file("journal.log")).contains(outcome.failure.toUtf8()));
+    QVERIFY(!run.start(1024));
+    QVERIFY(!run.outcome.failure.isEmpty());
+    QCOMPARE(errors_, QStringList{run.outcome.failure});
+    QVERIFY(!run.state.database);
+    QVERIFY(readFile(run.folder.file("journal.log")).contains(run.outcome.failure.toUtf8()));
 }
 
 // The program itself, started on a folder that a running copy holds: it reports the
 // failure in its log and a message box (which stays up until the user closes it; the test
 // then ends the process) and leaves the tables as they were.
 void StartupTest::secondProgramIsRefused() {
-    testing_support::TempFolder folder;
-    AppState state;
-    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
-    QVERIFY(outcome.window);
-    const QByteArray regist = readFile(folder.file("regist.dbf"));
+    Started run;
+    QVERIFY(run.start(1024));
+    const QByteArray regist = readFile(run.folder.file("regist.dbf"));
     QVERIFY(!regist.isEmpty());
 
     QProcess second;
     second.setProgram(QStringLiteral(JOURNAL_PROGRAM_PATH));
-    second.setWorkingDirectory(folder.path());
+    second.setWorkingDirectory(run.folder.path());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     second.setProcessEnvironment(env);
     second.start();
     QVERIFY(second.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(!readFile(folder.file("journal.log")).isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!readFile(run.folder.file("journal.log")).isEmpty(), 20000);
     QCOMPARE(second.state(), QProcess::Running);  // the box waits for the user
     second.kill();
     second.waitForFinished();
-    QCOMPARE(readFile(folder.file("regist.dbf")), regist);
-    QVERIFY(outcome.window->isVisible());
+    QCOMPARE(readFile(run.folder.file("regist.dbf")), regist);
+    QVERIFY(run.window().isVisible());
 }
 
 QTEST_MAIN(StartupTest)

@@ -51,6 +51,24 @@ private Q_SLOTS:
         QVERIFY(summands.length - 3 >= 12);
     }
 
+    // A table file that lacks a field of the schema is refused when it opens, naming the
+    // field, rather than reading that field as empty from then on.
+    void tableWithoutASchemaFieldIsRefused() {
+        testing_support::TempFolder folder;
+        QVERIFY(Database::open(folder.path()));
+        const TableSchema& regist = *schema::find(u"regist");
+        std::vector<FieldDeclaration> fewer;
+        for (const FieldDeclaration& f : regist.fields)
+            if (QLatin1String(f.name) != QLatin1String("kkll")) fewer.push_back(f);
+        QVERIFY(Table::create(folder.file("regist.dbf"), fewer, regist.orders, "journal.dbc"));
+        auto db = Database::open(folder.path());
+        QVERIFY2(db, qPrintable(db.message()));
+        QString error;
+        QVERIFY(!(*db)->table(u"regist", &error));
+        QCOMPARE(error, QStringLiteral("regist.dbf: нет поля kkll"));
+        QVERIFY((*db)->table(u"scheta"));
+    }
+
     void existingDatabaseIsOpenedNotReplaced() {
         testing_support::TempFolder folder;
         {

@@ -31,7 +31,7 @@ QJsonObject readWithDbfread(const QString& path, const QString& encoding = QStri
 // What dbfread must give for a record: the listed values, and for every other field of the
 // table its blank value (blank text and numbers, no date, no logical).
 void compareRecord(const QJsonObject& got, const TableSchema& schema, const QJsonObject& expected, const QString& where) {
-    for (const FieldSpec& f : schema.fields) {
+    for (const FieldDeclaration& f : schema.fields) {
         const QString name = QString::fromLatin1(f.name);
         QJsonValue want = expected.value(name);
         if (want.isUndefined()) want = (f.type == 'D' || f.type == 'L') ? QJsonValue(QJsonValue::Null) : QJsonValue(QString());

@@ -5,6 +5,7 @@
 #include "data/cdx_file.h"
 #include "data/store_log.h"
 
+#include "support/name_faults.h"
 #include "support/temp_folder.h"
 
 #include <QtTest>
@@ -16,9 +17,9 @@ using namespace data;
 
 namespace {
 
-const std::vector<FieldSpec> kFields = {
+const std::vector<FieldDeclaration> kFields = {
     {"nomer", 'N', 10, 0}, {"dats", 'D', 8, 0}, {"name", 'C', 30, 0}, {"summa", 'N', 15, 2}, {"flag", 'L', 1, 0}};
-const std::vector<OrderSpec> kOrders = {{"NOMER", "nomer"}, {"DATS", "dats"}, {"NAME", "name"}};
+const std::vector<OrderDefinition> kOrders = {{"NOMER", "nomer"}, {"DATS", "dats"}, {"NAME", "name"}};
 
 struct Row {
     int nomer;
@@ -27,10 +28,12 @@ struct Row {
     const char* summa;
 };
 
-// A file system that fails every write after a budget of successful ones.
+// A file system that fails every write after a budget of successful ones, and every lock
+// while `locksFail` is set.
 class FailingFileSystem final : public FileSystem {
 public:
     int writesLeft = 1 << 30;
+    bool locksFail = false;
     Result<std::unique_ptr<File>> open(const QString& path, Access access) override {
         auto f = FileSystem::real().open(path, access);
         if (!f) return f;
@@ -55,7 +58,10 @@ private:
         }
         Status truncate(std::int64_t s) override { return f_->truncate(s); }
         Status sync() override { return f_->sync(); }
-        Status lock(LockMode m) override { return f_->lock(m); }
+        Status lock(LockMode m) override {
+            if (fs_->locksFail) return Status::failure(QStringLiteral("lock refused"));
+            return f_->lock(m);
+        }
         const QString& path() const override { return f_->path(); }
 
     private:
@@ -400,7 +406,11 @@ private Q_SLOTS:
         QVERIFY(!tooWide.ok());
         QVERIFY(!t->setValues({{"name", QStringLiteral("x")}, {"summa", QStringLiteral("abc")}}).ok());
         QCOMPARE(t->text(u"name"), QStringLiteral("Вега"));
-        QVERIFY(!t->setValue(u"nosuch", 1).ok());
+        {
+            testing_support::NameFaults faults;
+            QVERIFY(!t->setValue(u"nosuch", 1).ok());
+            QCOMPARE(faults.messages.size(), 1);
+        }
         t->go(99);
         QVERIFY(t->atEnd());
         QVERIFY(!t->setValue(u"name", QStringLiteral("y")).ok());
@@ -408,6 +418,55 @@ private Q_SLOTS:
         t->go(1);
         QVERIFY(t->setValue(u"summa", Decimal(-1005, 3)));
         QCOMPARE(t->number(u"summa"), Decimal(-101, 2));
+    }
+
+    // A field or tag the table lacks is the program's fault: each use is reported with the
+    // file and the name, reads give the empty value, and nothing is written or reordered.
+    void unknownNamesAreReportedAndChangeNothing() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        t->setOrder(QStringLiteral("name"));
+        QCOMPARE(t->order(), 3);
+        t->go(1);
+        const QByteArray before = testing_support::readFile(path_);
+        testing_support::NameFaults faults;
+        QCOMPARE(t->text(u"nosuch"), QString());
+        QCOMPARE(t->current().number(u"nosuch"), Decimal());
+        QVERIFY(!t->setValues({{"name", QStringLiteral("Другое")}, {"nosuch", 1}}).ok());
+        QVERIFY(!t->replaceAll(u"nosuch", 1).ok());
+        QCOMPARE(t->sum(u"nosuch"), Decimal());
+        QCOMPARE(t->orderNumber(u"NOSUCH"), -1);
+        t->setOrder(u"NOSUCH");
+        QCOMPARE(faults.messages.size(), 7);
+        for (const QString& m : faults.messages)
+            QVERIFY2(m.startsWith(QStringLiteral("t.dbf: нет ")) && m.endsWith(QStringLiteral("nosuch"), Qt::CaseInsensitive),
+                     qPrintable(m));
+        QCOMPARE(t->orderTag(), QStringLiteral("NAME"));
+        QCOMPARE(t->text(u"name"), QStringLiteral("Вега"));
+        QCOMPARE(testing_support::readFile(path_), before);
+    }
+
+    // Under test an unknown name fails the running test: the failure expected here is the
+    // handler's, and without it the check after it would pass unexpectedly.
+    void unknownNameFailsTheTest() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        QEXPECT_FAIL("", "the tests' handler fails on a name the table lacks", Continue);
+        (void)t->text(u"nosuch");
+        QCOMPARE(t->orderNumber(u"dats"), 2);
+    }
+
+    // The fields the program declares must be in the file: a missing one refuses the open.
+    void declaredFieldMissingFromTheFileRefusesTheOpen() {
+        QVERIFY(makeTable({}));
+        Table::Options o;
+        o.fields = {{"name", 'C', 30, 0}, {"kkll", 'L', 1, 0}};
+        auto missing = Table::open(path_, o);
+        QVERIFY(!missing);
+        QCOMPARE(missing.message(), QStringLiteral("t.dbf: нет поля kkll"));
+        o.fields.pop_back();
+        auto present = Table::open(path_, o);
+        QVERIFY2(present, qPrintable(present.message()));
     }
 
     void failedWritesLeaveTableAndFileAsTheyWere() {
@@ -450,6 +509,35 @@ private Q_SLOTS:
         QCOMPARE(again->recordCount(), 3u);
         again->go(1);
         QCOMPARE(again->text(u"name"), QStringLiteral("После упаковки"));
+    }
+
+    // Pack locks the packed copy before renaming it over the table, so that no other
+    // program can take the new file first: when the lock fails, the table's file and the
+    // open table stay as they were and go on working.
+    void packWhoseLockFailsLeavesTheTableAsItWas() {
+        QVERIFY(makeTable(sample_));
+        FailingFileSystem fs;
+        auto t = openTable(&fs, OpenMode::Exclusive);
+        QVERIFY(t);
+        t->go(2);
+        QVERIFY(t->markDeleted());
+        const QByteArray before = testing_support::readFile(path_);
+        fs.locksFail = true;
+        QVERIFY(!t->pack().ok());
+        fs.locksFail = false;
+        QCOMPARE(testing_support::readFile(path_), before);
+        QVERIFY(!QFile::exists(path_ + QStringLiteral(".tmp")));
+        QCOMPARE(t->recordCount(), 4u);
+        t->go(3);
+        QVERIFY(t->setValue(u"name", QStringLiteral("После")));
+        t.reset();
+        auto again = openTable();
+        QVERIFY(again);
+        QCOMPARE(again->recordCount(), 4u);
+        again->go(2);
+        QVERIFY(again->isDeleted());
+        again->go(3);
+        QCOMPARE(again->text(u"name"), QStringLiteral("После"));
     }
 
     void exclusiveUseFailsWhileAnotherProcessHasTheTable() {

@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(f.state.vvv, 0);
         QCOMPARE(w.yearSpinner()->value(), today.year());
         QCOMPARE(w.monthList()->currentText(), journal::monthNames().at(today.month() - 1));
-        QCOMPARE(f.regist->order(), 2);
+        QCOMPARE(f.regist->orderTag(), QStringLiteral("DATS"));
         const std::vector<int> expected = today.day() == 1 ? std::vector<int>{3, 2} : std::vector<int>{2, 3};
         QCOMPARE(numbers(w), expected);
         // The first record by date (the undated one) is not in the month: the first listed
@@ -249,16 +249,17 @@ private Q_SLOTS:
         QTest::addColumn<bool>("wide");
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("rightClick");
-        QTest::addColumn<int>("order");  // 0: nothing happens
-        struct Row { const char* field; int click, rightNormal, rightWide; };
-        const Row rows[] = {{"nomer", 1, 2, 1}, {"dats", 2, 1, 2}, {"postav", 3, 0, 3}, {"pokup", 4, 0, 4},
-                            {"summands", 0, 0, 0}};
+        QTest::addColumn<QString>("order");  // the tag; empty: nothing happens
+        struct Row { const char* field; const char *click, *rightNormal, *rightWide; };
+        const Row rows[] = {{"nomer", "NOMER", "DATS", "NOMER"}, {"dats", "DATS", "NOMER", "DATS"},
+                            {"postav", "POSTAV", "", "POSTAV"}, {"pokup", "POKUP", "", "POKUP"},
+                            {"summands", "", "", ""}};
         for (const Row& r : rows) {
             for (bool wide : {false, true}) {
                 const char* layout = wide ? "wide" : "normal";
-                QTest::addRow("%s %s click", layout, r.field) << wide << QString(r.field) << false << r.click;
+                QTest::addRow("%s %s click", layout, r.field) << wide << QString(r.field) << false << QString(r.click);
                 QTest::addRow("%s %s right-click", layout, r.field)
-                    << wide << QString(r.field) << true << (wide ? r.rightWide : r.rightNormal);
+                    << wide << QString(r.field) << true << QString(wide ? r.rightWide : r.rightNormal);
             }
         }
     }
@@ -266,7 +267,7 @@ private Q_SLOTS:
         QFETCH(bool, wide);
         QFETCH(QString, field);
         QFETCH(bool, rightClick);
-        QFETCH(int, order);
+        QFETCH(QString, order);
         Fixture f;
         f.addInvoice({30, QDate(2012, 3, 2), "Бета", "Яков"});
         f.addInvoice({10, QDate(2012, 3, 3), "Гамма", "Азот"});
@@ -276,7 +277,8 @@ private Q_SLOTS:
         w.show();
         chooseYearAndMonth(w, 2012, 3);
         QVERIFY(Fixture::selectNumber(w, 10));
-        const int before = order == 3 ? 4 : 3;  // an order the action must change, or keep
+        // An order the action must change, or keep.
+        const QString before = order == QStringLiteral("POSTAV") ? QStringLiteral("POKUP") : QStringLiteral("POSTAV");
         f.regist->setOrder(before);
 
         QHeaderView* header = w.list()->horizontalHeader();
@@ -288,10 +290,12 @@ private Q_SLOTS:
         } else {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         }
-        QCOMPARE(f.regist->order(), order == 0 ? before : order);
-        const std::map<int, std::vector<int>> expected = {
-            {1, {10, 20, 30}}, {2, {20, 30, 10}}, {3, {20, 30, 10}}, {4, {10, 20, 30}}};
-        QCOMPARE(numbers(w), expected.at(f.regist->order()));
+        QCOMPARE(f.regist->orderTag(), order.isEmpty() ? before : order);
+        const std::map<QString, std::vector<int>> expected = {{QStringLiteral("NOMER"), {10, 20, 30}},
+                                                              {QStringLiteral("DATS"), {20, 30, 10}},
+                                                              {QStringLiteral("POSTAV"), {20, 30, 10}},
+                                                              {QStringLiteral("POKUP"), {10, 20, 30}}};
+        QCOMPARE(numbers(w), expected.at(f.regist->orderTag()));
         // The current record and the restriction are unchanged; the current row follows it.
         QCOMPARE(currentNumber(f), 10);
         QVERIFY(f.regist->hasRestriction());

@@ -77,7 +77,8 @@ private Q_SLOTS:
             seen.label = d.findChild<QLabel*>(QStringLiteral("numberLabel"))->text();
             seen.box = d.numberBox()->text();
             seen.button = d.enterButton()->text();
-            seen.focus = QApplication::focusWidget() == d.numberBox();
+            // The dialog may get the focus a little after it is shown: wait for it.
+            seen.focus = QTest::qWaitFor([&] { return QApplication::focusWidget() == d.numberBox(); });
             seen.records = f.regist->recordCount();
             QTest::mouseClick(d.enterButton(), Qt::LeftButton);  // the box still holds 0
             seen.noticesAfterZero = f.notices.size();

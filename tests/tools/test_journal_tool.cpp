@@ -192,7 +192,7 @@ private slots:
     void dumpPrintsRecordsInStorageOrder() {
         testing_support::TempFolder folder;
         const QString path = folder.file(QStringLiteral("small.dbf"));
-        const std::vector<FieldSpec> fields = {{"name", 'C', 30, 0}, {"summa", 'N', 12, 2}, {"dats", 'D', 8, 0},
+        const std::vector<FieldDeclaration> fields = {{"name", 'C', 30, 0}, {"summa", 'N', 12, 2}, {"dats", 'D', 8, 0},
                                                {"flag", 'L', 1, 0}, {"cnt", 'N', 5, 0}};
         QVERIFY(Table::create(path, fields, {{"NAME", "name"}}, QByteArray()));
         {

@@ -72,7 +72,7 @@ void checkLayout(const data::TableSchema& schema, const data::Table& table, Repo
         report.note(file, QStringLiteral("таблица не ссылается на контейнер journal.dbc"));
     if (h.codePageMark != 0xC9 && h.codePageMark != 0x65 && h.codePageMark != 0x26)
         report.note(file, QStringLiteral("нет отметки кодовой страницы 1251 или 866 (читается как 1251)"));
-    for (const data::FieldSpec& declared : schema.fields) {
+    for (const data::FieldDeclaration& declared : schema.fields) {
         const int i = table.fieldIndex(QString::fromLatin1(declared.name));
         if (i < 0) {
             report.fault(QStringLiteral("%1: нет поля %2").arg(file, QLatin1String(declared.name)));
@@ -164,7 +164,7 @@ void checkIndex(const data::TableSchema& schema, const data::Table& table, const
     const int n = std::min<int>(int(tags.size()), expectedCount);
     for (int i = 0; i < n; ++i) {
         const data::CdxTag& tag = tags[std::size_t(i)];
-        const data::OrderSpec& declared = schema.orders[std::size_t(i)];
+        const data::OrderDefinition& declared = schema.orders[std::size_t(i)];
         const int order = i + 1;
         if (tag.name.compare(QByteArray(declared.tag), Qt::CaseInsensitive) != 0) {
             report.fault(QStringLiteral("%1: тег %2 называется %3, а должен называться %4")

@@ -12,8 +12,8 @@ namespace data {
 namespace {
 
 // The fields of the container table, in their file order.
-const std::vector<FieldSpec>& containerFields() {
-    static const std::vector<FieldSpec> fields = {
+const std::vector<FieldDeclaration>& containerFields() {
+    static const std::vector<FieldDeclaration> fields = {
         {"objectid", 'I', 4, 0, 0x04},   {"parentid", 'I', 4, 0, 0x04}, {"objecttype", 'C', 10, 0, 0},
         {"objectname", 'C', 128, 0, 0},  {"property", 'M', 4, 0, 0x04}, {"code", 'M', 4, 0, 0x04},
         {"riinfo", 'C', 6, 0, 0},        {"user", 'M', 4, 0, 0},
@@ -85,10 +85,10 @@ Status create(FileSystem& fs, const QString& folder, const QString& name, const 
         const QByteArray path = (tableName + QStringLiteral(".dbf")).toLatin1() + QByteArray(1, '\0');
         rows.push_back({tableId, 1, QStringLiteral("Table"), tableName,
                         property(kPropSubType, byteValue(1)) + property(kPropPath, path)});
-        for (const FieldSpec& field : table.fields)
+        for (const FieldDeclaration& field : table.fields)
             rows.push_back({std::int32_t(rows.size()) + 1, tableId, QStringLiteral("Field"),
                             QString::fromLatin1(field.name).toLower(), {}});
-        for (const OrderSpec& order : table.orders)
+        for (const OrderDefinition& order : table.orders)
             rows.push_back({std::int32_t(rows.size()) + 1, tableId, QStringLiteral("Index"),
                             QString::fromLatin1(order.tag).toLower(), property(kPropPrimCand, byteValue(0))});
     }

@@ -17,8 +17,8 @@ namespace data {
 
 struct ContainerTable {
     QString name;                    // lower case, e.g. "regist"
-    std::vector<FieldSpec> fields;
-    std::vector<OrderSpec> orders;
+    std::vector<FieldDeclaration> fields;
+    std::vector<OrderDefinition> orders;
 };
 
 namespace container {

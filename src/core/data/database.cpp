@@ -177,6 +177,7 @@ Table::Options Database::tableOptions(const TableSchema& schema, OpenMode mode) 
     o.mode = mode;
     o.durability = options_.durability;
     o.orders = schema.orders;
+    o.fields = schema.fields;
     o.fs = fs_;
     o.readOnly = options_.readOnly;
     return o;

@@ -69,7 +69,7 @@ int DbfHeader::fieldIndex(QAnyStringView name) const {
 
 namespace dbf {
 
-DbfHeader makeHeader(const std::vector<FieldSpec>& declared, std::uint8_t tableFlags, const QByteArray& backlink,
+DbfHeader makeHeader(const std::vector<FieldDeclaration>& declared, std::uint8_t tableFlags, const QByteArray& backlink,
                      Codepage::Id codepage) {
     DbfHeader h;
     h.version = 0x30;
@@ -77,7 +77,7 @@ DbfHeader makeHeader(const std::vector<FieldSpec>& declared, std::uint8_t tableF
     h.codePageMark = Codepage::markOf(codepage);
     h.backlink = backlink.left(DbfHeader::kBacklinkSize);
     int offset = 1;
-    for (const FieldSpec& s : declared) {
+    for (const FieldDeclaration& s : declared) {
         Field f;
         f.name = QString::fromLatin1(s.name).toLower();
         f.type = s.type;

@@ -22,7 +22,7 @@ namespace data {
 class MemoFile;
 
 // A field as the program declares it when it creates a table.
-struct FieldSpec {
+struct FieldDeclaration {
     const char* name;  // lower case, at most 10 characters
     char type;         // 'C', 'N', 'D', 'L', 'M' (and 'I', 'B', 'Y', 'T', 'F' for tests)
     int length;
@@ -76,7 +76,7 @@ namespace dbf {
 
 // Builds the description of a new table: offsets, record and header length. The table
 // gets the 1251 mark, the given flags (a memo field adds kFlagMemo) and the backlink.
-DbfHeader makeHeader(const std::vector<FieldSpec>& fields, std::uint8_t tableFlags, const QByteArray& backlink,
+DbfHeader makeHeader(const std::vector<FieldDeclaration>& fields, std::uint8_t tableFlags, const QByteArray& backlink,
                      Codepage::Id codepage = Codepage::Cp1251);
 
 // Parses and checks a header: `bytes` holds at least the first 32 bytes of the file (the

@@ -14,10 +14,10 @@ constexpr int kAccount = 20;
 constexpr int kOkpo = 10;
 constexpr int kOkonh = 10;
 
-FieldSpec text(const char* name, int length) { return {name, 'C', length, 0}; }
-FieldSpec money(const char* name) { return {name, 'N', kMoneyLength, kMoneyDecimals}; }
-FieldSpec date(const char* name) { return {name, 'D', 8, 0}; }
-FieldSpec logical(const char* name) { return {name, 'L', 1, 0}; }
+FieldDeclaration text(const char* name, int length) { return {name, 'C', length, 0}; }
+FieldDeclaration money(const char* name) { return {name, 'N', kMoneyLength, kMoneyDecimals}; }
+FieldDeclaration date(const char* name) { return {name, 'D', 8, 0}; }
+FieldDeclaration logical(const char* name) { return {name, 'L', 1, 0}; }
 
 std::vector<TableSchema> build() {
     std::vector<TableSchema> t;
@@ -31,34 +31,34 @@ std::vector<TableSchema> build() {
                   text("adgrusopol", kName), text("kdok", 50), date("datkdok"), text("dopoln", 240),
                   text("valnam", 50), text("valkod", 3), logical("avans"), money("summas"), money("nds"),
                   money("summands"), text("nomer1", 20), date("dats1"), logical("kkll")},
-                 {{"NOMER", "nomer"}, {"DATS", "dats"}, {"POSTAV", "postav"}, {"POKUP", "pokup"}}});
+                 {{regist::kByNumber, "nomer"}, {regist::kByDate, "dats"}, {regist::kBySeller, "postav"}, {regist::kByBuyer, "pokup"}}});
     t.push_back({"scheta",
                  {{"schfakt", 'N', kNumberLength, 0}, text("tovar", kName), text("kodtov", kCode), text("edizm", 20),
                   text("kod1", 4), {"kolvo", 'N', 16, 3}, money("cena"), money("stoim"), money("akciz"),
                   text("stnds", 10), money("sumnalog"), money("stoimnds"), text("strana", 60), text("kod2", 3),
                   text("nomtam", 40)},
                  {}});
-    const std::vector<FieldSpec> firm = {text("kod", kCode),        text("namep", kName),   text("knam", kShort),
+    const std::vector<FieldDeclaration> firm = {text("kod", kCode),        text("namep", kName),   text("knam", kShort),
                                          text("nambank", kName),    text("schet", kAccount), text("korschet", kAccount),
                                          text("adres", kName),      text("bik", kBik),       text("inn", kInn),
                                          text("kpp", kKpp),         text("okpo", kOkpo),     text("okonh", kOkonh),
                                          text("telef", kPhone),     text("dir", kShort),     text("bux", kShort)};
-    t.push_back({"post", firm, {{"NAMEP", "namep"}}});
+    t.push_back({"post", firm, {{post::kByName, "namep"}}});
     t.push_back({"pol",
                  {text("kod", kCode), text("kname", kShort), text("namep", kName), text("nambank", kName),
                   text("schet", kAccount), text("korschet", kAccount), text("adres", kName), text("bik", kBik),
                   text("inn", kInn), text("kpp", kKpp), text("okpo", kOkpo), text("okonh", kOkonh),
                   text("telef", kPhone)},
-                 {{"KNAME", "kname"}, {"NAMEP", "namep"}}});
+                 {{pol::kByShortName, "kname"}, {pol::kByName, "namep"}}});
     t.push_back({"tovar", {text("kod", kCode), text("namtovar", kName), money("price")},
-                 {{"NAMTOVAR", "namtovar"}, {"KOD", "kod"}}});
-    t.push_back({"dopol", {text("ndop", kCode), text("dopoln", 240)}, {{"NDOP", "ndop"}, {"DOPOLN", "dopoln"}}});
+                 {{tovar::kByName, "namtovar"}, {tovar::kByCode, "kod"}}});
+    t.push_back({"dopol", {text("ndop", kCode), text("dopoln", 240)}, {{dopol::kByCode, "ndop"}, {dopol::kByText, "dopoln"}}});
     t.push_back({"login", {text("userid", 50), text("pwhash", 200), text("password", 50), text("level", 10)}, {}});
     t.push_back({"nast", {logical("kl"), logical("kl1"), text("svet", 20)}, {}, true});
     t.push_back({"help", {{"nn", 'M', 4, 0}}, {}, true});
     t.push_back({"arput", {text("put", 254)}, {}, true});
     t.push_back({"arput1", {text("put", 254)}, {}, true});
-    t.push_back({"fils", {text("fname", kName), date("fdate")}, {{"FNAME", "fname"}}});
+    t.push_back({"fils", {text("fname", kName), date("fdate")}, {{fils::kByName, "fname"}}});
     return t;
 }
 

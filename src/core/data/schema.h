@@ -13,8 +13,8 @@ namespace data {
 
 struct TableSchema {
     const char* name;
-    std::vector<FieldSpec> fields;
-    std::vector<OrderSpec> orders;
+    std::vector<FieldDeclaration> fields;
+    std::vector<OrderDefinition> orders;
     bool oneRecord = false;  // nast, help, arput, arput1: exactly one record
 };
 
@@ -26,6 +26,33 @@ constexpr const char* kDatabaseName = "journal";
 const std::vector<TableSchema>& tables();
 // nullptr for a name that is not a table of the database.
 const TableSchema* find(QStringView name);
+
+// The order tags of each table, as the screens select them (Table::setOrder): each sorts
+// ascending by the field of the same name.
+namespace regist {
+constexpr const char* kByNumber = "NOMER";
+constexpr const char* kByDate = "DATS";
+constexpr const char* kBySeller = "POSTAV";
+constexpr const char* kByBuyer = "POKUP";
+}  // namespace regist
+namespace post {
+constexpr const char* kByName = "NAMEP";
+}  // namespace post
+namespace pol {
+constexpr const char* kByShortName = "KNAME";
+constexpr const char* kByName = "NAMEP";
+}  // namespace pol
+namespace tovar {
+constexpr const char* kByName = "NAMTOVAR";
+constexpr const char* kByCode = "KOD";
+}  // namespace tovar
+namespace dopol {
+constexpr const char* kByCode = "NDOP";
+constexpr const char* kByText = "DOPOLN";
+}  // namespace dopol
+namespace fils {
+constexpr const char* kByName = "FNAME";
+}  // namespace fils
 
 // Widths that screens need for their editors.
 constexpr int kMoneyLength = 16;   // a sign, 12 digits before the point, the point, two decimals

@@ -3,6 +3,7 @@
 
 #include "data/cdx_file.h"
 #include "data/memo_file.h"
+#include "data/name_fault.h"
 #include "data/store_log.h"
 #include "data/table_detail.h"
 
@@ -31,10 +32,10 @@ Value Record::value(int field) const {
     return dbf::decode(table_->header(), f, table_->recordBytes(position_), table_->memo());
 }
 
-Value Record::value(QAnyStringView field) const { return value(table_->fieldIndex(field)); }
+Value Record::value(QAnyStringView field) const { return value(table_->requireField(field)); }
 QString Record::text(QAnyStringView field) const { return value(field).toText(); }
 Decimal Record::number(QAnyStringView field) const {
-    const int i = table_->fieldIndex(field);
+    const int i = table_->requireField(field);
     const int scale = i >= 0 ? table_->fields()[std::size_t(i)].decimals : 0;
     return value(i).toDecimal(scale);
 }
@@ -57,7 +58,8 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
     t->readOnly_ = options.readOnly;
     t->durability_ = options.durability;
     t->fs_ = options.fs ? options.fs : &FileSystem::real();
-    for (const OrderSpec& definition : options.orders) {
+    t->declaredFields_ = options.fields;
+    for (const OrderDefinition& definition : options.orders) {
         Order o;
         o.definition = definition;
         t->orders_.push_back(std::move(o));
@@ -85,6 +87,10 @@ Status Table::load() {
     auto header = dbf::parseHeader(headerBytes_, *size, name);
     if (!header) return header.status();
     header_ = std::move(*header);
+    for (const FieldDeclaration& declared : declaredFields_) {
+        if (header_.fieldIndex(QLatin1String(declared.name)) < 0)
+            return Status::failure(QStringLiteral("%1: нет поля %2").arg(name, QLatin1String(declared.name)));
+    }
 
     if (header_.hasMemo() || std::any_of(header_.fields.begin(), header_.fields.end(), [](const Field& f) { return f.isMemo(); })) {
         const QString memoPath = siblingPath(path_, isContainerFile(path_) ? "dct" : "fpt");
@@ -122,7 +128,7 @@ Status Table::load() {
     return {};
 }
 
-Status Table::create(const QString& path, const std::vector<FieldSpec>& fields, const std::vector<OrderSpec>& orders,
+Status Table::create(const QString& path, const std::vector<FieldDeclaration>& fields, const std::vector<OrderDefinition>& orders,
                      const QByteArray& backlink, FileSystem* fs) {
     FileSystem& files = fs ? *fs : FileSystem::real();
     DbfHeader h = dbf::makeHeader(fields, orders.empty() ? 0 : DbfHeader::kFlagCdx, backlink);
@@ -136,7 +142,7 @@ Status Table::create(const QString& path, const std::vector<FieldSpec>& fields, 
     if (Status s = replaceFileAtomically(files, path, bytes); !s) return s;
     if (!orders.empty()) {
         std::vector<CdxTag> tags;
-        for (const OrderSpec& o : orders) {
+        for (const OrderDefinition& o : orders) {
             const int fi = h.fieldIndex(QString::fromLatin1(o.field));
             if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path), QLatin1String(o.field)));
             CdxTag tag;
@@ -171,6 +177,12 @@ Status Table::close() {
     file_.reset();
     memo_.reset();
     return result;
+}
+
+int Table::requireField(QAnyStringView name) const {
+    const int i = header_.fieldIndex(name);
+    if (i < 0) reportNameFault(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), name.toString()));
+    return i;
 }
 
 QString Table::name() const { return QFileInfo(path_).completeBaseName().toLower(); }
@@ -423,7 +435,7 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
     std::vector<char> updated(rec, rec + header_.recordLength);
     std::vector<int> fieldsChanged;
     for (const auto& [name, value] : values) {
-        const int fi = header_.fieldIndex(name);
+        const int fi = requireField(name);
         if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), name));
         if (Status s = dbf::encode(header_, header_.fields[std::size_t(fi)], value, updated.data(), memo_.get()); !s) return s;
         fieldsChanged.push_back(fi);
@@ -519,7 +531,7 @@ Result<int> Table::markDeletedWhere(const Predicate& predicate) {
 
 Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Predicate& predicate) {
     if (Status s = refuseReadOnly(); !s) return s;
-    const int fi = header_.fieldIndex(field);
+    const int fi = requireField(field);
     if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), field.toString()));
     const Field& f = header_.fields[std::size_t(fi)];
     std::vector<char> scratch(header_.recordLength, ' ');
@@ -568,7 +580,7 @@ Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Pr
 }
 
 std::optional<Decimal> Table::sum(QAnyStringView field) const {
-    const int fi = header_.fieldIndex(field);
+    const int fi = requireField(field);
     if (fi < 0) return Decimal();
     const Field& f = header_.fields[std::size_t(fi)];
     std::optional<Decimal> total = Decimal(0, f.decimals);

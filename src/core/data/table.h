@@ -39,7 +39,7 @@ enum class Durability { Sync, Flush };
 
 // An order: a tag of the compound index that sorts ascending by one field; ties in storage
 // order. Numbered from 1 in the order of the list.
-struct OrderSpec {
+struct OrderDefinition {
     const char* tag;    // upper case, at most 10 characters
     const char* field;  // lower case
 };
@@ -90,10 +90,13 @@ public:
     struct Options {
         OpenMode mode = OpenMode::Shared;
         Durability durability = Durability::Sync;
-        std::vector<OrderSpec> orders;  // the orders this table has; empty: none
+        std::vector<OrderDefinition> orders;  // the orders this table has; empty: none
         FileSystem* fs = nullptr;       // nullptr: the real file system
         // Opened for reading only: every write fails, and closing writes no index file.
         bool readOnly = false;
+        // Fields the file must have (the schema's): a missing one fails the open, so the
+        // names the program uses are known to exist from then on.
+        std::vector<FieldDeclaration> fields = {};
     };
 
     // Opens `path` (a .dbf). Reads and checks the header and the records; builds the
@@ -102,7 +105,7 @@ public:
     // goes to the store log.
     static Result<std::unique_ptr<Table>> open(const QString& path, const Options& options);
     // Creates a new, empty table file (and its memo and index files) at `path`.
-    static Status create(const QString& path, const std::vector<FieldSpec>& fields, const std::vector<OrderSpec>& orders,
+    static Status create(const QString& path, const std::vector<FieldDeclaration>& fields, const std::vector<OrderDefinition>& orders,
                          const QByteArray& backlink, FileSystem* fs = nullptr);
 
     ~Table();
@@ -117,16 +120,28 @@ public:
     const QString& path() const { return path_; }
     const DbfHeader& header() const { return header_; }
     const std::vector<Field>& fields() const { return header_.fields; }
+    // Index of the field with this name (any letter case), or -1: for asking whether a
+    // file has a field.
     int fieldIndex(QAnyStringView name) const { return header_.fieldIndex(name); }
+    // Index of a field the program names: an unknown name is reported as a name fault
+    // (data/name_fault.h) and gives -1, which reads as the empty value and fails a write.
+    int requireField(QAnyStringView name) const;
     OpenMode mode() const { return mode_; }
     bool readOnly() const { return readOnly_; }
 
     // ---- orders and restriction
     int orderCount() const { return int(orders_.size()); }
-    const OrderSpec& orderSpec(int number) const { return orders_[std::size_t(number - 1)].definition; }
+    const OrderDefinition& orderDefinition(int number) const { return orders_[std::size_t(number - 1)].definition; }
     // 0 selects storage order; 1..orderCount() the numbered orders. Others are ignored.
     void setOrder(int number);
     int order() const { return activeOrder_; }
+    // Orders by their tag names (data/schema.h names them), any letter case. An unknown
+    // tag is reported as a name fault (data/name_fault.h): orderNumber() gives -1 then and
+    // setOrder() changes nothing.
+    int orderNumber(QAnyStringView tag) const;
+    void setOrder(QAnyStringView tag);
+    // The active order's tag; empty in storage order.
+    QString orderTag() const;
     // A restriction changes only what is visible; it does not move the cursor.
     void setRestriction(Predicate predicate, KeyRange range = {});
     void clearRestriction();
@@ -216,7 +231,7 @@ public:
 
 private:
     struct Order {
-        OrderSpec definition;
+        OrderDefinition definition;
         int field = -1;
         // Number and date orders compare their keys alone; text orders compare the first
         // eight bytes held in keys and, on a tie, the field's bytes in the record.
@@ -263,6 +278,7 @@ private:
     DbfHeader header_;
     QByteArray headerBytes_;
     std::vector<char> data_;
+    std::vector<FieldDeclaration> declaredFields_;
     std::vector<Order> orders_;
     int activeOrder_ = 0;
     Predicate restriction_;

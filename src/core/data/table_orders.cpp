@@ -1,6 +1,7 @@
 // The orders of a table: sortable keys per record and position lists sorted by them.
 #include "data/table.h"
 
+#include "data/name_fault.h"
 #include "data/table_detail.h"
 
 #include <algorithm>
@@ -113,6 +114,24 @@ void Table::setOrder(int number) {
     activeOrder_ = number;
     rebuildVisible();
     notify(TableChange::VisibleRowsReset);
+}
+
+int Table::orderNumber(QAnyStringView tag) const {
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        if (QAnyStringView::compare(tag, QLatin1String(orders_[i].definition.tag), Qt::CaseInsensitive) == 0)
+            return int(i) + 1;
+    }
+    reportNameFault(QStringLiteral("%1: нет тега %2").arg(fileNameOf(path_), tag.toString()));
+    return -1;
+}
+
+void Table::setOrder(QAnyStringView tag) {
+    const int number = orderNumber(tag);
+    if (number > 0) setOrder(number);
+}
+
+QString Table::orderTag() const {
+    return activeOrder_ > 0 ? QString::fromLatin1(orders_[std::size_t(activeOrder_ - 1)].definition.tag) : QString();
 }
 
 void Table::setRestriction(Predicate predicate, KeyRange range) {

@@ -13,10 +13,10 @@ using data::Decimal;
 using data::Result;
 using data::Status;
 
-const data::FieldSpec& fieldOf(const char* table, const char* name) {
+const data::FieldDeclaration& fieldOf(const char* table, const char* name) {
     const data::TableSchema* schema = data::schema::find(QString::fromLatin1(table));
     Q_ASSERT(schema);
-    for (const data::FieldSpec& f : schema->fields) {
+    for (const data::FieldDeclaration& f : schema->fields) {
         if (qstrcmp(f.name, name) == 0) return f;
     }
     Q_ASSERT_X(false, "invoice::fieldOf", name);
@@ -25,7 +25,7 @@ const data::FieldSpec& fieldOf(const char* table, const char* name) {
 
 // A field a computed value goes into, with the caption the user knows it by.
 struct Target {
-    const data::FieldSpec& field;
+    const data::FieldDeclaration& field;
     const char* caption;
 };
 
@@ -44,7 +44,7 @@ const std::array<Target, 3>& totalFields() {
 const QString kTotalsNotStored = QStringLiteral("итоги не записаны");
 
 // Digits a field holds before the point, with room for a sign.
-int wholeDigits(const data::FieldSpec& f) { return f.length - (f.decimals > 0 ? f.decimals + 1 : 0) - 1; }
+int wholeDigits(const data::FieldDeclaration& f) { return f.length - (f.decimals > 0 ? f.decimals + 1 : 0) - 1; }
 
 Status tooLarge(const Target& t, const QString& what) {
     return Status::failure(QStringLiteral("Значение не помещается в поле «%1» (не более %2 знаков до запятой); %3.")
@@ -55,7 +55,7 @@ Status tooLarge(const Target& t, const QString& what) {
 
 // The value as its field stores it: rounded to the field's decimals, half away from zero;
 // empty when it does not fit the field.
-std::optional<Decimal> stored(const std::optional<Decimal>& value, const data::FieldSpec& f) {
+std::optional<Decimal> stored(const std::optional<Decimal>& value, const data::FieldDeclaration& f) {
     if (!value) return std::nullopt;
     const std::optional<Decimal> r = value->tryRescaled(f.decimals);
     if (!r) return std::nullopt;

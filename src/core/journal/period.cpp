@@ -30,7 +30,7 @@ namespace {
 // The number of the table's order on `field`, 0 when it has none.
 int orderOn(const data::Table& table, const char* field) {
     for (int number = 1; number <= table.orderCount(); ++number) {
-        if (std::strcmp(table.orderSpec(number).field, field) == 0) return number;
+        if (std::strcmp(table.orderDefinition(number).field, field) == 0) return number;
     }
     return 0;
 }

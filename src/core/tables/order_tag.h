@@ -9,8 +9,8 @@
 
 namespace tables {
 
-// The number of the table's order with the tag `tag` (letter case ignored); 0 when the
-// table has no such order.
+// The number of the table's order with the tag `tag`; 0 for an empty tag, and for a tag
+// the table lacks (which the store also reports as a name fault).
 int orderNumber(const data::Table& table, std::string_view tag);
 
 }  // namespace tables

@@ -3,13 +3,17 @@
 
 #include "state/app_state.h"
 #include "app/startup.h"
+#include "data/name_fault.h"
+#include "widgets/error_handler.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMetaObject>
 #include <QScreen>
 #include <QSocketNotifier>
 
 #include <memory>
+#include <set>
 
 #include <csignal>
 #include <unistd.h>
@@ -31,6 +35,13 @@ void onShutdownSignal(int) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     app::installRussianTranslation(application);
+    // A field or order name that a table lacks goes to the error handler, once a name and
+    // after the event that met it (often a redraw) is done.
+    data::setNameFaultHandler([](const QString& message) {
+        static std::set<QString> reported;
+        if (!reported.insert(message).second) return;
+        QMetaObject::invokeMethod(qApp, [message] { ui::err(nullptr, message); }, Qt::QueuedConnection);
+    });
 
     if (::pipe(shutdownPipe) == 0) {
         struct sigaction action {};
@@ -55,7 +66,7 @@ int main(int argc, char** argv) {
                          [&outcome] { outcome.window->exitWithoutConfirmation(); });
     }
 
-    // Step 12: the event loop runs until one of the exits ends it.
+    // The event loop runs until one of the exits ends it.
     const int code = QApplication::exec();
     outcome.window->exitWithoutConfirmation();  // finishes an exit asked for inside a dialog
     outcome.window.reset();

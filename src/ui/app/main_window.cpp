@@ -61,16 +61,16 @@ const ui::ScreenLayout& MainWindow::layoutFor(bool wide) {
 
 MainWindow::MainWindow(AppState& state, const ui::ScreenLayout& layout, QWidget* parent)
     : QMainWindow(parent), state_(state), layout_(layout) {
-    // Step 1: the exit without confirmation handles closing this window (closeEvent) and
-    // the operating system's shutdown.
+    // The exit without confirmation handles closing this window (closeEvent) and the
+    // operating system's shutdown.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { exitWithoutConfirmation(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::exitWithoutConfirmation);
 
-    // Step 2: no status bar (none is ever created) and the program's own menu bar inside
-    // the window in place of the platform's.
+    // No status bar (none is ever created) and the program's own menu bar inside the
+    // window in place of the platform's.
     menuBar()->setNativeMenuBar(false);
 
-    // Step 4: size, background, font and title.
+    // Size, background, font and title.
     setObjectName(QLatin1String(layout_.name));
     resize(layout_.size);
     QPalette palette = this->palette();

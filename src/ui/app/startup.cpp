@@ -32,9 +32,9 @@ bool installRussianTranslation(QCoreApplication& application) {
 }
 
 bool showSplashAndLogin(AppState& state, MainWindow& window) {
-    // The splash window (step 8, when `kl` of the first record of `nast` is false) and the
-    // login dialog (step 9, when `kl1` is false; `nal` := 0 before it, and start-up ends
-    // when it is still 0 after) come with those windows. Until then start-up goes on.
+    // The splash window (when `kl` of the first record of `nast` is false) and the login
+    // dialog (when `kl1` is false; `nal` := 0 before it, and start-up ends when it is
+    // still 0 after) come with those windows. Until then start-up goes on.
     Q_UNUSED(state);
     Q_UNUSED(window);
     return true;
@@ -45,19 +45,15 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
     state.workingFolder = workingFolder;
     ui::setErrorLogFolder(workingFolder);
 
-    // Step 3 comes first because the main window is built in the layout it selects.
+    // The screen width first: the main window is built in the layout it selects.
     state.h1 = screenWidth;
 
-    // Steps 1, 2 and 4: the exit handlers, no status bar and no platform menu bar, the
-    // window's size, background, font and title.
+    // The main window brings the exit handlers, no status bar and no platform menu bar,
+    // and its size, background, font and title.
     auto window = std::make_unique<MainWindow>(state, MainWindow::layoutFor(state.wide()));
 
-    // Step 5: dates are shown in the system's short date form with day.month.year as the
-    // default (ui::shortDateFormat); files not found in the working folder are looked for
-    // in its sub-folder DATABASE and tables are opened shared (data::Database::open).
-
-    // Step 6: close whatever is open; open the database (a folder without one gets a new
-    // one). Records marked deleted are hidden by every table from here on.
+    // Close whatever is open; open the database (a folder without one gets a new one).
+    // Records marked deleted are hidden by every table from here on.
     state.database.reset();
     if (!data::Database::existsIn(workingFolder) && !folderTakesFiles(workingFolder)) {
         outcome.failure = QStringLiteral("В рабочую папку «%1» нельзя записывать, поэтому в ней нельзя создать базу "
@@ -74,7 +70,7 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
     }
     state.database = std::move(opened.value());
 
-    // Step 7: the highlight colour from the settings' first record.
+    // The highlight colour from the settings' first record.
     state.svt1 = state::Rgb{0, 255, 0};
     QString error;
     if (data::Table* nast = state.database->table(u"nast", &error)) {
@@ -84,21 +80,18 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
         ui::err(nullptr, error);
     }
 
-    // Steps 8 and 9.
     if (!showSplashAndLogin(state, *window)) {
         window->exitWithoutConfirmation();
         return outcome;
     }
 
-    // Step 10: close all tables; the database stays open.
+    // Close all tables; the database stays open.
     ui::check(nullptr, state.database->closeAllTables());
 
-    // Step 11: the main menu and the journal window of the layout.
+    // The main menu and the journal window of the layout.
     window->installMenu();
     window->show();
     window->showJournal();
-
-    // Step 12, the event loop, is the caller's.
     outcome.window = std::move(window);
     return outcome;
 }

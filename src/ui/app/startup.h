@@ -22,12 +22,12 @@ struct StartUpOutcome {
     QString failure;
 };
 
-// Runs the start-up steps up to the event loop for `workingFolder` and a screen
-// `screenWidth` pixels wide. `state` must outlive the main window.
+// Starts the program up to its event loop, which is the caller's, for `workingFolder`
+// and a screen `screenWidth` pixels wide. `state` must outlive the main window.
 StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screenWidth);
 
-// Steps 8 and 9: the splash window and the login dialog, each unless the settings switch
-// it off. Returns whether start-up goes on.
+// The splash window and the login dialog, each unless the settings switch it off. Returns
+// whether start-up goes on.
 bool showSplashAndLogin(AppState& state, MainWindow& window);
 
 // Loads Qt's own Russian translation, so that standard buttons and dialogs read "Да",

@@ -56,7 +56,7 @@ JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QW
         dateOrder_ = tables::orderNumber(*regist_, kDateOrder);
     }
 
-    // Opening, step 1: the current month and year, order by date, the first record.
+    // On opening: the current month and year, order by date, the first record.
     const QDate today = QDate::currentDate();
     state_.vvv = 0;
     state_.m = QString::number(today.month());
@@ -64,7 +64,7 @@ JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QW
     if (regist_) {
         regist_->setOrder(dateOrder_);
         regist_->first();
-        // The month view of step 5 goes on before the list is built, so the list never lays
+        // The month view goes on before the list is built, so the list never lays
         // out all invoices of the table just to drop them. The first record of the table is
         // often outside the month; then the first invoice the month lists is the current
         // one, as after a change of month, so the list opens with a current row.
@@ -74,21 +74,21 @@ JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QW
 
     buildScreen();
 
-    // Step 2: the spinner and the month list show them.
+    // The spinner and the month list show them.
     {
         const QSignalBlocker blockYear(yearSpinner_);
         const QSignalBlocker blockMonth(monthList_);
         yearSpinner_->setValue(today.year());
         monthList_->setCurrentIndex(today.month() - 1);
     }
-    // Step 3: the list is set up on the date order; regnomer is the current invoice's.
+    // The list is set up on the date order; regnomer is the current invoice's.
     if (regist_) {
         if (regist_->order() != dateOrder_) regist_->setOrder(dateOrder_);
         state_.regnomer = regist_->atEnd() ? data::Decimal() : regist_->number(u"nomer");
     }
-    // Step 4: the highlight follows aa from now on.
+    // The highlight follows aa from now on.
     state_.aa = regist_ ? regist_->position() : 0;
-    // Step 5: the window becomes active.
+    // The window becomes active.
     becomeActive();
 }
 
