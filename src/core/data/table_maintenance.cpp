@@ -38,7 +38,7 @@ Status Table::pack() {
     image.append(kEndOfFile);
     // The packed table is written beside the old one, opened and locked, and only then
     // renamed over it: a failure at any step leaves the old table open and as it was.
-    const QString temp = path_ + QStringLiteral(".tmp");
+    const QString temp = uniqueTemporaryName(path_);
     auto file = fs_->open(temp, FileSystem::Access::Create);
     if (!file) return file.status();
     Status written = (*file)->writeAt(0, image.constData(), std::size_t(image.size()));
@@ -101,6 +101,14 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
         }
         map.push_back({from, int(i), same});
     }
+    // The header lock is held from reading the count in the file to writing the new one.
+    if (Status s = file_->lockHeader(true); !s) return s;
+    struct HeaderLock {
+        File* file;
+        ~HeaderLock() { file->lockHeader(false); }
+    } headerLock{file_.get()};
+    if (Status s = refreshCount(); !s) return s;
+    if (!tailFault_.isEmpty()) return Status::failure(tailFault_);
     const QByteArray blank = dbf::blankRecord(header_);
     const std::size_t reclen = header_.recordLength;
     const std::size_t oldSize = data_.size();

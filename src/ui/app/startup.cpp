@@ -2,8 +2,11 @@
 
 #include "app/highlight_colour.h"
 #include "widgets/error_handler.h"
+#include "widgets/notice.h"
+#include "widgets/question.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -46,14 +49,23 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
 
     // Step 6: close whatever is open; open the database (a folder without one gets a new
     // one). Records marked deleted are hidden by every table from here on.
+    // A database that lacks some of its files gets them, empty, only when the user agrees.
     state.database.reset();
-    auto opened = data::Database::open(workingFolder);
+    data::Database::Options options;
+    options.confirmCreateMissing = [&window](const QString& folder, const QStringList& missing) {
+        const QString text = QStringLiteral("В базе данных journal (папка %1) не найдены файлы:\n%2\n\n"
+                                            "Создать их пустыми? Данные, которые в них были, это не вернёт.")
+                                 .arg(QDir::toNativeSeparators(folder), missing.join(QStringLiteral(", ")));
+        return ui::ask(window.get(), text, QString(), ui::Answer::No) == ui::Answer::Yes;
+    };
+    auto opened = data::Database::open(workingFolder, options);
     if (!opened) {
         outcome.failure = opened.message();
         ui::err(nullptr, outcome.failure);
         return outcome;
     }
     state.database = std::move(opened.value());
+    for (const QString& notice : state.database->notices()) ui::Notice::show(window.get(), notice, 3000);
 
     // Step 7: the highlight colour from the settings' first record.
     state.svt1 = QColor(0, 255, 0);
