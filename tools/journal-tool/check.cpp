@@ -104,9 +104,13 @@ void checkSize(const data::Table& table, Report& report) {
         report.note(file, QStringLiteral("последний байт файла не является признаком конца файла"));
         return;
     }
+    if (!table.writeRefusal().isEmpty()) {
+        report.fault(table.writeRefusal());
+        return;
+    }
     const std::int64_t extra = size - expected;
-    report.note(file, QStringLiteral("после последней записи %1 байт, не учтённых в заголовке "
-                                     "(запись, не завершённая при сбое?)").arg(extra));
+    report.note(file, QStringLiteral("после последней записи %1 байт, не учтённых в заголовке: добавление записи, "
+                                     "прерванное сбоем; программа отбросит их при следующем открытии таблицы").arg(extra));
 }
 
 void checkMemos(const data::Table& table, Report& report) {
@@ -220,6 +224,7 @@ void checkTable(const data::TableSchema& schema, const DatabaseFolder& db, ReadO
     options.durability = data::Durability::Flush;
     options.orders = schema.orders;
     options.fs = &fs;
+    options.readOnly = true;
     auto opened = data::Table::open(path, options);
     if (!opened) {
         report.fault(opened.message());
