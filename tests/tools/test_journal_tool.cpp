@@ -125,6 +125,7 @@ private slots:
         QTest::newRow("missing index file") << "no-cdx" << "pol.cdx";
         QTest::newRow("records past the header's count") << "count-low" << "regist.dbf";
         QTest::newRow("damaged memo file") << "memo" << "help.fpt";
+        QTest::newRow("index file far too big") << "cdx-big" << "post.cdx";
     }
 
     void checkReportsDamagedFiles() {
@@ -144,6 +145,10 @@ private slots:
         } else if (damage == QLatin1String("count-low")) {
             bytes[4] = char(1);
             writeFile(regist, bytes);
+        } else if (damage == QLatin1String("cdx-big")) {
+            QByteArray image = readFile(folder.file(QStringLiteral("post.cdx")));
+            image.append(QByteArray(8 << 20, '\0'));
+            writeFile(folder.file(QStringLiteral("post.cdx")), image);
         } else if (damage == QLatin1String("memo")) {
             writeFile(folder.file(QStringLiteral("help.fpt")), QByteArray(100, '\0'));
         } else if (damage == QLatin1String("version")) {
