@@ -71,6 +71,9 @@ private Q_SLOTS:
     void reopenAfterMaintenance();
     void secondCopyIsRefused();
     void secondProgramIsRefused();
+    void missingTableIsCreatedOnlyOnYes_data();
+    void missingTableIsCreatedOnlyOnYes();
+    void shutdownEndsAStartUpErrorBox();
 
 private:
     QStringList questions_;
@@ -375,6 +378,50 @@ void StartupTest::secondProgramIsRefused() {
     second.waitForFinished();
     QCOMPARE(readFile(run.folder.file("regist.dbf")), regist);
     QVERIFY(run.window().isVisible());
+}
+
+void StartupTest::missingTableIsCreatedOnlyOnYes_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("no") << false;
+    QTest::newRow("yes") << true;
+}
+
+// A database that lost a table: the user is asked, No being the default, and only Yes
+// creates it empty.
+void StartupTest::missingTableIsCreatedOnlyOnYes() {
+    QFETCH(bool, yes);
+    testing_support::TempFolder folder;
+    QVERIFY(data::Database::create(folder.path()));
+    QVERIFY(QFile::remove(folder.file("scheta.dbf")));
+    answer_ = yes ? ui::Answer::Yes : ui::Answer::No;
+    AppState state;
+    app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY2(questions_.first().contains(QStringLiteral("scheta.dbf")) && questions_.first().endsWith(QStringLiteral("|No")),
+             qPrintable(questions_.first()));
+    QCOMPARE(bool(outcome.window), yes);
+    QCOMPARE(QFile::exists(folder.file("scheta.dbf")), yes);
+    if (!yes) QVERIFY(errors_.size() == 1 && errors_.first().contains(QStringLiteral("scheta.dbf")));
+}
+
+// The program's shutdown signal ends it while a start-up error box waits for the user.
+void StartupTest::shutdownEndsAStartUpErrorBox() {
+    testing_support::TempFolder folder;
+    auto first = data::Database::open(folder.path());
+    QVERIFY(first);
+    QProcess second;
+    second.setProgram(QStringLiteral(JOURNAL_PROGRAM_PATH));
+    second.setWorkingDirectory(folder.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(env);
+    second.start();
+    QVERIFY(second.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!readFile(folder.file("journal.log")).isEmpty(), 20000);
+    QCOMPARE(second.state(), QProcess::Running);
+    second.terminate();
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
 }
 
 QTEST_MAIN(StartupTest)

@@ -6,9 +6,77 @@
 
 #include "support/temp_folder.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
+#include <utility>
+
 using namespace data;
+
+namespace {
+
+using testing_support::readFile;
+using testing_support::writeFile;
+
+// The real file system, with a hook that runs once when a file whose name ends so is
+// created, and a record of every file created.
+class WatchingFileSystem final : public FileSystem {
+public:
+    QString trigger;
+    std::function<void()> hook;
+    QStringList created;
+    int failAfter = -1;  // operations (creations, writes, renames) that succeed; -1: all
+    Result<std::unique_ptr<File>> open(const QString& path, Access access) override {
+        if (access == Access::Create) {
+            if (Status s = spend(); !s) return s;
+            created << QFileInfo(path).fileName();
+            if (hook && path.contains(trigger)) std::exchange(hook, {})();
+        }
+        auto f = FileSystem::real().open(path, access);
+        if (!f) return f;
+        return std::unique_ptr<File>(new Wrapped(std::move(*f), this));
+    }
+    bool exists(const QString& path) override { return FileSystem::real().exists(path); }
+    Status rename(const QString& a, const QString& b) override {
+        if (Status s = spend(); !s) return s;
+        return FileSystem::real().rename(a, b);
+    }
+    Status remove(const QString& path) override { return FileSystem::real().remove(path); }
+    Status spend() {
+        if (failAfter == 0) return Status::failure(QStringLiteral("killed"));
+        if (failAfter > 0) --failAfter;
+        return {};
+    }
+
+private:
+    class Wrapped final : public File {
+    public:
+        Wrapped(std::unique_ptr<File> f, WatchingFileSystem* fs) : f_(std::move(f)), fs_(fs) {}
+        Result<std::int64_t> size() override { return f_->size(); }
+        Status readAt(std::int64_t o, char* b, std::size_t n) override { return f_->readAt(o, b, n); }
+        Status writeAt(std::int64_t o, const char* b, std::size_t n) override {
+            if (Status s = fs_->spend(); !s) return s;
+            return f_->writeAt(o, b, n);
+        }
+        Status truncate(std::int64_t s) override { return f_->truncate(s); }
+        Status sync() override { return f_->sync(); }
+        Status lock(LockMode m) override { return f_->lock(m); }
+        Status lockHeader(bool take) override { return f_->lockHeader(take); }
+        const QString& path() const override { return f_->path(); }
+
+    private:
+        std::unique_ptr<File> f_;
+        WatchingFileSystem* fs_;
+    };
+};
+
+QStringList databaseFilesIn(const QString& folder) {
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(Database::lockFileName());
+    return files;
+}
+
+}  // namespace
 
 class DatabaseTest : public QObject {
     Q_OBJECT
@@ -187,6 +255,173 @@ private Q_SLOTS:
         QVERIFY(Database::open(folder.path(), readOnly));
         first->reset();
         QVERIFY(Database::open(folder.path()));
+    }
+
+    // A second copy started while the first is still creating the database, or after the
+    // container was deleted under it, is refused and creates nothing; two writers never
+    // share a temporary file name.
+    void secondCopyIsRefusedAtEveryMoment() {
+        testing_support::TempFolder folder;
+        WatchingFileSystem fs;
+        Result<std::unique_ptr<Database>> second = Status::failure(QStringLiteral("not run"));
+        QStringList filesSeen;
+        fs.trigger = QStringLiteral("regist.dbf");
+        fs.hook = [&] {
+            filesSeen = databaseFilesIn(folder.path());
+            second = Database::open(folder.path());
+        };
+        Database::Options options;
+        options.fs = &fs;
+        auto first = Database::open(folder.path(), options);
+        QVERIFY2(first, qPrintable(first.message()));
+        QVERIFY(!second);
+        QVERIFY2(second.message().contains(QStringLiteral("уже используется")), qPrintable(second.message()));
+        QVERIFY(filesSeen.isEmpty());
+        QVERIFY(fs.created.filter(QRegularExpression(QStringLiteral("^[a-z0-9]+\\.(dbf|cdx|dbc|dct|dcx)\\.tmp$"))).isEmpty());
+
+        QVERIFY(QFile::remove(folder.file("journal.dbc")));
+        auto third = Database::open(folder.path());
+        QVERIFY(!third);
+        QVERIFY2(third.message().contains(QStringLiteral("уже используется")), qPrintable(third.message()));
+        QVERIFY(!QFile::exists(folder.file("journal.dbc")));
+    }
+
+    // A first start cut short at any moment leaves either nothing of the database or all of
+    // it, and the next start completes it: every index file, the settings record.
+    void creationIsAllOrNothing() {
+        for (int budget = 0; budget < 400; budget += 7) {
+            testing_support::TempFolder folder;
+            WatchingFileSystem fs;
+            fs.failAfter = budget;
+            Database::Options options;
+            options.fs = &fs;
+            const bool done = bool(Database::open(folder.path(), options));
+            const QStringList left = databaseFilesIn(folder.path());
+            if (!done) QVERIFY2(left.isEmpty() || left.contains(QStringLiteral("journal.dbc")) || QDir(folder.file(".journal-new")).exists(),
+                                qPrintable(left.join(' ')));
+            auto db = Database::open(folder.path());
+            QVERIFY2(db, qPrintable(QStringLiteral("budget %1: %2").arg(budget).arg(db.message())));
+            QVERIFY(!QDir(folder.file(".journal-new")).exists());
+            for (const char* f : {"fils.cdx", "regist.cdx", "journal.dcx", "help.fpt"}) QVERIFY2(QFile::exists(folder.file(f)), f);
+            Table* nast = (*db)->table(u"nast");
+            QVERIFY(nast);
+            QCOMPARE(nast->recordCount(), 1u);
+            nast->first();
+            QVERIFY(nast->logical(u"kl1"));
+            if (done) break;
+        }
+    }
+
+    // Missing files are never replaced silently: the caller is asked, and only a yes
+    // creates them, empty; an index file is rebuilt from its table.
+    void missingFilesAreCreatedOnlyWhenAgreed_data() {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<bool>("inSubfolder");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("table, no") << "regist.dbf" << false << false;
+        QTest::newRow("table, yes") << "regist.dbf" << false << true;
+        QTest::newRow("container in DATABASE, no") << "journal.dbc" << true << false;
+        QTest::newRow("container in DATABASE, yes") << "journal.dbc" << true << true;
+    }
+    void missingFilesAreCreatedOnlyWhenAgreed() {
+        QFETCH(QString, removed);
+        QFETCH(bool, inSubfolder);
+        QFETCH(bool, agree);
+        testing_support::TempFolder folder;
+        const QString dbFolder = inSubfolder ? folder.file("DATABASE") : folder.path();
+        QVERIFY(QDir().mkpath(dbFolder));
+        QVERIFY(Database::create(dbFolder));
+        QVERIFY(QFile::remove(dbFolder + '/' + removed));
+        const QByteArray cdx = readFile(dbFolder + "/regist.cdx");
+        QStringList asked;
+        Database::Options options;
+        options.confirmCreateMissing = [&](const QString& where, const QStringList& missing) {
+            asked << where << missing;
+            return agree;
+        };
+        auto db = Database::open(folder.path(), options);
+        QCOMPARE(asked, (QStringList{dbFolder, removed}));
+        QCOMPARE(bool(db), agree);
+        if (!agree) QVERIFY2(db.message().contains(removed), qPrintable(db.message()));
+        QCOMPARE(QFile::exists(dbFolder + '/' + removed), agree);
+        if (removed != QLatin1String("regist.dbf")) QCOMPARE(readFile(dbFolder + "/regist.cdx"), cdx);
+        if (inSubfolder) QCOMPARE(databaseFilesIn(folder.path()), QStringList{});
+        if (agree) QVERIFY((*db)->table(u"regist"));
+    }
+
+    void missingIndexFileIsRebuilt() {
+        testing_support::TempFolder folder;
+        QVERIFY(Database::create(folder.path()));
+        QVERIFY(QFile::remove(folder.file("fils.cdx")));
+        auto db = Database::open(folder.path());
+        QVERIFY2(db, qPrintable(db.message()));
+        QVERIFY(QFile::exists(folder.file("fils.cdx")));
+        QVERIFY((*db)->notices().join(' ').contains(QStringLiteral("fils.cdx")));
+    }
+
+    void damagedHelpTextLeavesTheHelpBlank() {
+        testing_support::TempFolder folder;
+        QVERIFY(Database::create(folder.path()));
+        writeFile(folder.file("help.fpt"), QByteArray(100, '\0'));
+        auto db = Database::open(folder.path());
+        QVERIFY2(db, qPrintable(db.message()));
+        QVERIFY2((*db)->notices().join(' ').contains(QStringLiteral("help.fpt")), qPrintable((*db)->notices().join(' ')));
+        Table* help = (*db)->table(u"help");
+        QVERIFY(help);
+        help->first();
+        QCOMPARE(help->text(u"nn"), QString());
+        QVERIFY((*db)->table(u"regist"));
+    }
+
+    // A table without a field the program uses, or with one of another kind, is refused.
+    void fieldsOfTheWrongKindAreRefused_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<char>("kind");  // 0: the field is left out
+        QTest::newRow("nomer as text") << "nomer" << 'C';
+        QTest::newRow("dats as text") << "dats" << 'C';
+        QTest::newRow("no pokup") << "pokup" << char(0);
+    }
+    void fieldsOfTheWrongKindAreRefused() {
+        QFETCH(QString, field);
+        QFETCH(char, kind);
+        testing_support::TempFolder folder;
+        QVERIFY(Database::create(folder.path()));
+        const TableSchema* regist = schema::find(u"regist");
+        std::vector<FieldDeclaration> fields;
+        for (FieldDeclaration f : regist->fields) {
+            if (field == QLatin1String(f.name)) {
+                if (!kind) continue;
+                f.type = kind;
+            }
+            fields.push_back(f);
+        }
+        QVERIFY(QFile::remove(folder.file("regist.dbf")));
+        QVERIFY(Table::create(folder.file("regist.dbf"), fields, field == QLatin1String("pokup") ? std::vector<OrderDefinition>{} : regist->orders, "journal.dbc"));
+        auto db = Database::open(folder.path());
+        QVERIFY2(db, qPrintable(db.message()));
+        QString error;
+        QVERIFY(!(*db)->table(u"regist", &error));
+        QVERIFY2(error.contains(QStringLiteral("regist.dbf")) && error.contains(field), qPrintable(error));
+    }
+
+    // A settings table whose count was made too low is not appended over.
+    void settingsRecordPastTheCountIsNotOverwritten() {
+        testing_support::TempFolder folder;
+        QVERIFY(Database::create(folder.path()));
+        {
+            auto db = Database::open(folder.path());
+            QVERIFY(db);
+            Table* nast = (*db)->table(u"nast");
+            nast->first();
+            QVERIFY(nast->setValues({{QStringLiteral("kl1"), true}, {QStringLiteral("svet"), QStringLiteral("Красный")}}));
+        }
+        QByteArray bytes = readFile(folder.file("nast.dbf"));
+        bytes[4] = 0;
+        writeFile(folder.file("nast.dbf"), bytes);
+        auto db = Database::open(folder.path());
+        QVERIFY(!db);
+        QVERIFY2(db.message().contains(QStringLiteral("nast.dbf")), qPrintable(db.message()));
+        QCOMPARE(readFile(folder.file("nast.dbf")), bytes);
     }
 
     void missingDatabaseIsNotCreatedWhenNotAsked() {

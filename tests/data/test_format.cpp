@@ -170,7 +170,9 @@ private Q_SLOTS:
         QCOMPARE(Codepage::get(Codepage::Cp1251).encode(QStringLiteral("А")), QByteArray("\xC0"));
         QCOMPARE(Codepage::fromMark(0x00).id(), Codepage::Cp1251);  // no mark: 1251
         QCOMPARE(Codepage::fromMark(0x26).id(), Codepage::Cp866);
-        QCOMPARE(Codepage::get(Codepage::Cp1251).encode(QStringLiteral("€漢")), QByteArray("\x88?"));
+        QString lost;
+        QCOMPARE(Codepage::get(Codepage::Cp1251).encode(QStringLiteral("€漢✓漢"), &lost), QByteArray("\x88???"));
+        QCOMPARE(lost, QStringLiteral("漢✓"));
     }
 
     void tableWithMarkOf866ReadsCyrillic() {
@@ -206,6 +208,10 @@ private Q_SLOTS:
         QByteArray version = good + records;
         version[0] = char(0x99);
         QTest::newRow("unknown version") << version << "неизвестный тип таблицы";
+        // The terminator lost: the backlink behind it must not be read as a field.
+        QByteArray unterminated = good + records;
+        unterminated.replace(32 + 2 * 32, 12, QByteArray("\x20journal.dbc", 12));
+        QTest::newRow("no field terminator") << unterminated << "нет признака конца описаний полей";
     }
     void unreadableFilesAreRefusedAndLeftAlone() {
         QFETCH(QByteArray, bytes);

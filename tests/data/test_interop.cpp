@@ -144,6 +144,42 @@ private slots:
                  (QJsonObject{{"kl", false}, {"kl1", true}, {"svet", "Зеленый"}}));
     }
 
+    // python3-dbf appends to regist while the program has it open: the program's next
+    // append goes after those records, and nothing is lost.
+    void appendsOfPythonDbfBetweenOursAreKept() {
+        testing_support::TempFolder folder;
+        Database::Options options;
+        options.durability = Durability::Flush;
+        auto db = Database::open(folder.path(), options);
+        QVERIFY2(db, qPrintable(db.message()));
+        Table* regist = (*db)->table(u"regist");
+        QVERIFY(regist);
+        appendRecord(*regist, {{QStringLiteral("nomer"), 1}, {QStringLiteral("pokup"), QStringLiteral("наша первая")}});
+        const QString json = folder.file(QStringLiteral("rows.json"));
+        {
+            QFile f(json);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QJsonDocument(QJsonArray{QJsonObject{{"nomer", 2}, {"pokup", "чужая 1"}},
+                                             QJsonObject{{"nomer", 3}, {"pokup", "чужая 2"}}})
+                        .toJson());
+        }
+        int code = -1;
+        testing_support::runPython(QStringLiteral("dbf_append.py"), {folder.file(QStringLiteral("regist.dbf")), json}, &code);
+        QCOMPARE(code, 0);
+        appendRecord(*regist, {{QStringLiteral("nomer"), 4}, {QStringLiteral("pokup"), QStringLiteral("наша вторая")}});
+        QCOMPARE(regist->recordCount(), 4u);
+        regist->setOrder(1);
+        QList<int> numbers;
+        for (regist->first(); !regist->atEnd(); regist->next()) numbers << int(regist->number(u"nomer").wholePart());
+        QCOMPARE(numbers, (QList<int>{1, 2, 3, 4}));
+        QVERIFY((*db)->closeAllTables());
+
+        const QJsonArray records = readWithDbfread(folder.file(QStringLiteral("regist.dbf"))).value(QStringLiteral("records")).toArray();
+        QStringList buyers;
+        for (const QJsonValue& r : records) buyers << r.toObject().value(QStringLiteral("pokup")).toString();
+        QCOMPARE(buyers, (QStringList{"наша первая", "чужая 1", "чужая 2", "наша вторая"}));
+    }
+
     void tablesOfOtherWritersAppendByFieldName_data() {
         QTest::addColumn<QString>("codepage");
         QTest::addColumn<QString>("dialect");

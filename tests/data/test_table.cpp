@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <utility>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,8 @@ class FailingFileSystem final : public FileSystem {
 public:
     int writesLeft = 1 << 30;
     bool locksFail = false;
+    std::vector<QString> syncs;             // the files synced, in order
+    std::function<void()> afterFirstSize;   // runs once, right after a size is taken
     Result<std::unique_ptr<File>> open(const QString& path, Access access) override {
         auto f = FileSystem::real().open(path, access);
         if (!f) return f;
@@ -50,14 +54,21 @@ private:
     class Wrapped final : public File {
     public:
         Wrapped(std::unique_ptr<File> f, FailingFileSystem* fs) : f_(std::move(f)), fs_(fs) {}
-        Result<std::int64_t> size() override { return f_->size(); }
+        Result<std::int64_t> size() override {
+            auto s = f_->size();
+            if (auto hook = std::exchange(fs_->afterFirstSize, {})) hook();
+            return s;
+        }
         Status readAt(std::int64_t o, char* b, std::size_t n) override { return f_->readAt(o, b, n); }
         Status writeAt(std::int64_t o, const char* b, std::size_t n) override {
             if (fs_->writesLeft-- <= 0) return Status::failure(QStringLiteral("disk full"));
             return f_->writeAt(o, b, n);
         }
         Status truncate(std::int64_t s) override { return f_->truncate(s); }
-        Status sync() override { return f_->sync(); }
+        Status sync() override {
+            fs_->syncs.push_back(QFileInfo(f_->path()).fileName());
+            return f_->sync();
+        }
         Status lock(LockMode m) override {
             if (fs_->locksFail) return Status::failure(QStringLiteral("lock refused"));
             return f_->lock(m);
@@ -567,6 +578,128 @@ private Q_SLOTS:
         waitpid(pid, &status, 0);
         QVERIFY(Table::open(path_, Table::Options{OpenMode::Exclusive, Durability::Flush, {}, nullptr}));
         for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+    }
+
+    // What lies past the records the header counts: records the count does not reach are
+    // never written over; what an append cut short leaves is dropped.
+    void bytesPastTheCount_data() {
+        QTest::addColumn<int>("count");      // the header's count, of four records in the file
+        QTest::addColumn<int>("tail");       // bytes of the fourth record kept past the third
+        QTest::addColumn<bool>("blankTail");  // the record past the count is blank
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("count too low by two") << 2 << -1 << false << false;
+        QTest::newRow("one record past the count") << 3 << -1 << false << false;
+        QTest::newRow("a blank record past the count") << 3 << -1 << true << true;
+        QTest::newRow("part of a record past the count") << 3 << 7 << false << true;
+        QTest::newRow("the count right") << 4 << -1 << false << true;
+    }
+    void bytesPastTheCount() {
+        QFETCH(int, count);
+        QFETCH(int, tail);
+        QFETCH(bool, blankTail);
+        QFETCH(bool, writable);
+        QVERIFY(makeTable(sample_));
+        QByteArray bytes = testing_support::readFile(path_);
+        const int headerLength = quint8(bytes[8]) | (quint8(bytes[9]) << 8);
+        const int recordLength = quint8(bytes[10]) | (quint8(bytes[11]) << 8);
+        bytes[4] = char(count);
+        if (blankTail) bytes.replace(headerLength + 3 * recordLength, recordLength, QByteArray(recordLength, ' '));
+        if (tail >= 0) bytes.truncate(headerLength + count * recordLength + tail);
+        testing_support::writeFile(path_, bytes);
+
+        auto t = openTable();
+        QVERIFY(t);
+        QCOMPARE(t->recordCount(), std::uint32_t(count));
+        QCOMPARE(t->writeRefusal().isEmpty(), writable);
+        t->go(1);
+        const Status edited = t->setValue(u"name", QStringLiteral("Новое"));
+        const Status appended = t->append();
+        QCOMPARE(edited.ok(), writable);
+        QCOMPARE(appended.ok(), writable);
+        if (!writable) {
+            QVERIFY2(appended.message().contains(QStringLiteral("t.dbf")) && appended.message().contains(QStringLiteral("счётчик")),
+                     qPrintable(appended.message()));
+            t.reset();
+            QCOMPARE(testing_support::readFile(path_), bytes);
+            return;
+        }
+        // The new record takes the place right after the counted ones; the file ends there.
+        QCOMPARE(t->recordCount(), std::uint32_t(count + 1));
+        t.reset();
+        QCOMPARE(testing_support::readFile(path_).size(), headerLength + (count + 1) * recordLength + 1);
+    }
+
+    // Another program's appends between two of ours are kept: the count is read from the
+    // file before each append.
+    void appendsOfAnotherWriterAreKept() {
+        auto ours = makeTable(sample_);
+        QVERIFY(ours);
+        {
+            auto other = openTable();
+            QVERIFY(other && other->append());
+            QVERIFY(other->setValues({{"nomer", 50}, {"name", QStringLiteral("чужая")}}));
+        }
+        QVERIFY(ours->append());
+        QVERIFY(ours->setValue(u"nomer", 60));
+        QCOMPARE(ours->recordCount(), 6u);
+        QCOMPARE(ours->record(5).text(u"name"), QStringLiteral("чужая"));
+        ours->setOrder(1);
+        QCOMPARE(walk(*ours), (QList<int>{10, 20, 30, 40, 50, 60}));
+        ours.reset();
+        auto again = openTable();
+        QVERIFY(again);
+        QCOMPARE(walk(*again), (QList<int>{30, 10, 20, 40, 50, 60}));
+    }
+
+    // A reader beside a writer: the size is taken after the header, so an append between
+    // the two reads is no damage.
+    void headerIsReadBeforeTheSize() {
+        QVERIFY(makeTable(sample_));
+        FailingFileSystem fs;
+        fs.afterFirstSize = [this] {
+            auto writer = openTable();
+            QVERIFY(writer && writer->append());
+        };
+        auto t = openTable(&fs);
+        QVERIFY(t);
+        QCOMPARE(t->recordCount(), 5u);
+    }
+
+    void tableTooBigForMemoryIsRefused() {
+        // A sparse file of about a terabyte with a count that matches it.
+        const DbfHeader h = dbf::makeHeader({{"name", 'C', 250}, {"more", 'C', 250}, {"rest", 'C', 250}, {"last", 'C', 250}}, 0, "");
+        DbfHeader big = h;
+        big.recordCount = 1000u * 1000u * 1000u;
+        testing_support::writeFile(path_, dbf::buildHeader(big));
+        QVERIFY(QFile::resize(path_, std::int64_t(big.headerLength) + std::int64_t(big.recordCount) * big.recordLength));
+        auto t = Table::open(path_, Table::Options{});
+        QVERIFY(!t);
+        QVERIFY2(t.message().contains(QStringLiteral("слишком велика")), qPrintable(t.message()));
+    }
+
+    void charactersTheCodePageLacksAreReported() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        t->go(1);
+        const Status s = t->setValue(u"name", QStringLiteral("Знак ✓ и 漢"));
+        QVERIFY(s);
+        QVERIFY2(s.note().contains(QStringLiteral("name")) && s.note().contains(QStringLiteral("✓漢")), qPrintable(s.note()));
+        QCOMPARE(t->text(u"name"), QStringLiteral("Знак ? и ?"));
+        QVERIFY(t->setValue(u"name", QStringLiteral("Только кириллица")).note().isEmpty());
+    }
+
+    // Under Sync, a long text is on the disk before the record that points to it.
+    void memoIsSyncedBeforeItsRecord() {
+        const QString memoTable = folder_->file("m.dbf");
+        QVERIFY(Table::create(memoTable, {{"nn", 'M', 4}}, {}, ""));
+        FailingFileSystem fs;
+        Table::Options o;
+        o.fs = &fs;
+        auto t = Table::open(memoTable, o);
+        QVERIFY(t && (*t)->append());
+        fs.syncs.clear();
+        QVERIFY((*t)->setValue(u"nn", QStringLiteral("Длинный текст")));
+        QCOMPARE(fs.syncs, (std::vector<QString>{"m.fpt", "m.dbf"}));
     }
 
     void appendFromCopiesByFieldName() {

@@ -118,7 +118,9 @@ public:
         timer->setInterval(5);
         QObject::connect(timer, &QTimer::timeout, timer, [this, timer, action] {
             auto* dialog = qobject_cast<journal::NumberingDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
+            // Acts once the dialog is the active window, as the user meets it (it is modal a
+            // moment before the platform activates it and its box gets the focus).
+            if (!dialog || !dialog->isActiveWindow()) return;
             timer->stop();
             timer->deleteLater();
             dialogsSeen++;

@@ -486,6 +486,25 @@ private Q_SLOTS:
         QVERIFY(!f.regist->record(2).isDeleted());
     }
 
+    // An index file that cannot be written when the window closes its table reaches the
+    // error handler, not only the program's standard error.
+    void closingFailureGoesToTheErrorHandler() {
+        Fixture f;
+        QVERIFY(f.state.database->closeTable(u"regist"));
+        const QString cdx = f.folder.file("regist.cdx");
+        QVERIFY(QFile::remove(cdx));
+        QVERIFY(QDir().mkdir(cdx));  // a folder where the index file belongs: the rename fails
+        {
+            JournalWindow w(f.state, journal::journalLayout(false));
+            data::Table* regist = f.state.database->table(u"regist");
+            QVERIFY(regist && regist->append());
+            QVERIFY(f.errors.empty());
+        }
+        QCOMPARE(f.errors.size(), std::size_t(1));
+        QVERIFY2(f.errors.front().contains(QStringLiteral("regist.cdx")), qPrintable(f.errors.front()));
+        QVERIFY(!f.state.database->isOpen(u"regist"));
+    }
+
     void exitAsksToClose() {
         Fixture f;
         JournalWindow w(f.state, journal::journalLayout(false));

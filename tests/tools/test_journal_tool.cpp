@@ -123,6 +123,9 @@ private slots:
         QTest::newRow("records appended behind the index") << "stale" << "regist.cdx";
         QTest::newRow("missing table file") << "missing" << "fils.dbf";
         QTest::newRow("missing index file") << "no-cdx" << "pol.cdx";
+        QTest::newRow("records past the header's count") << "count-low" << "regist.dbf";
+        QTest::newRow("damaged memo file") << "memo" << "help.fpt";
+        QTest::newRow("index file far too big") << "cdx-big" << "post.cdx";
     }
 
     void checkReportsDamagedFiles() {
@@ -139,6 +142,15 @@ private slots:
         } else if (damage == QLatin1String("count")) {
             bytes[4] = char(9);
             writeFile(regist, bytes);
+        } else if (damage == QLatin1String("count-low")) {
+            bytes[4] = char(1);
+            writeFile(regist, bytes);
+        } else if (damage == QLatin1String("cdx-big")) {
+            QByteArray image = readFile(folder.file(QStringLiteral("post.cdx")));
+            image.append(QByteArray(8 << 20, '\0'));
+            writeFile(folder.file(QStringLiteral("post.cdx")), image);
+        } else if (damage == QLatin1String("memo")) {
+            writeFile(folder.file(QStringLiteral("help.fpt")), QByteArray(100, '\0'));
         } else if (damage == QLatin1String("version")) {
             bytes[0] = char(0x03);
             writeFile(regist, bytes);
@@ -186,6 +198,8 @@ private slots:
         QVERIFY2(!faults.isEmpty() && !faults.first().contains(QStringLiteral(": OK")), qPrintable(run.out));
         QVERIFY2(run.out.contains(QStringLiteral("Итог: ошибок: ")), qPrintable(run.out));
         QVERIFY2(run.out.contains(QStringLiteral("scheta.dbf: OK")), qPrintable(run.out));
+        if (damage == QLatin1String("count-low"))  // a fault, not a note
+            QVERIFY2(faults.filter(QStringLiteral("замечание")).isEmpty() && faults.first().contains(QStringLiteral("не учитывает")), qPrintable(run.out));
         QCOMPARE(snapshot(folder.path()), before);
     }
 

@@ -104,9 +104,13 @@ void checkSize(const data::Table& table, Report& report) {
         report.note(file, QStringLiteral("последний байт файла не является признаком конца файла"));
         return;
     }
+    if (!table.writeRefusal().isEmpty()) {
+        report.fault(table.writeRefusal());
+        return;
+    }
     const std::int64_t extra = size - expected;
-    report.note(file, QStringLiteral("после последней записи %1 байт, не учтённых в заголовке "
-                                     "(запись, не завершённая при сбое?)").arg(extra));
+    report.note(file, QStringLiteral("после последней записи %1 байт, не учтённых в заголовке: добавление записи, "
+                                     "прерванное сбоем; программа отбросит их при следующем открытии таблицы").arg(extra));
 }
 
 void checkMemos(const data::Table& table, Report& report) {
@@ -252,6 +256,23 @@ void checkTable(const data::TableSchema& schema, const DatabaseFolder& db, ReadO
     checkLayout(schema, table, report);
     checkSize(table, report);
     checkMemos(table, report);
+    if (!schema.orders.empty() && cdxImage) {
+        // An index file far bigger than its table's keys can fill is not read whole: its
+        // keys, unpacked, could take many times the file's size in memory.
+        std::int64_t keyBytes = 0;
+        for (const data::OrderDefinition& o : schema.orders) {
+            const int f = table.fieldIndex(QString::fromLatin1(o.field));
+            keyBytes += (f >= 0 && table.fields()[std::size_t(f)].type == 'C' ? std::min(table.fields()[std::size_t(f)].length, 240) : 8) + 8;
+        }
+        const std::int64_t limit = 64 * 1024 + std::int64_t(schema.orders.size()) * 4096 + 3 * std::int64_t(table.recordCount()) * keyBytes;
+        if (cdxImage->size() > limit) {
+            report.fault(QStringLiteral("%1: индексный файл (%2 байт) намного больше, чем нужно для %3 записей таблицы; "
+                                        "он повреждён или чужой, постройте индекс заново")
+                             .arg(fileName(cdxPath)).arg(cdxImage->size()).arg(table.recordCount()));
+            cdxImage.reset();
+            return;
+        }
+    }
     if (!schema.orders.empty()) checkIndex(schema, table, cdxPath, cdxImage, report);
     if (schema.oneRecord && table.recordCount() == 0)
         report.fault(QStringLiteral("%1: в таблице нет ни одной записи, а программе нужна первая").arg(fileName(path)));

@@ -53,21 +53,24 @@ QString Codepage::decode(std::string_view bytes) const {
     return s;
 }
 
-void Codepage::encodePadded(const QString& text, char* out, std::size_t width) const {
+void Codepage::encodePadded(const QString& text, char* out, std::size_t width, QString* lost) const {
     std::size_t n = 0;
     for (QChar c : text) {
         if (n >= width) break;
         const char16_t u = c.unicode();
         std::uint8_t b = fromUnicode_[u];
-        if (b == 0) b = u == 0 ? 0x20 : std::uint8_t('?');
+        if (b == 0) {
+            b = u == 0 ? 0x20 : std::uint8_t('?');
+            if (lost && u != 0 && !lost->contains(c)) lost->append(c);
+        }
         out[n++] = char(b);
     }
     if (n < width) std::memset(out + n, ' ', width - n);
 }
 
-QByteArray Codepage::encode(const QString& text) const {
+QByteArray Codepage::encode(const QString& text, QString* lost) const {
     QByteArray out(text.size(), Qt::Uninitialized);
-    encodePadded(text, out.data(), std::size_t(out.size()));
+    encodePadded(text, out.data(), std::size_t(out.size()), lost);
     return out;
 }
 

@@ -22,10 +22,10 @@ public:
 
     Id id() const { return id_; }
     QString decode(std::string_view bytes) const;
-    // Characters the code page cannot hold become '?'. Writes at most `width` bytes into
-    // `out` and pads the rest with blanks.
-    void encodePadded(const QString& text, char* out, std::size_t width) const;
-    QByteArray encode(const QString& text) const;
+    // Characters the code page cannot hold become '?' (and are added to `lost` when given).
+    // Writes at most `width` bytes into `out` and pads the rest with blanks.
+    void encodePadded(const QString& text, char* out, std::size_t width, QString* lost = nullptr) const;
+    QByteArray encode(const QString& text, QString* lost = nullptr) const;
 
 private:
     explicit Codepage(Id id);

@@ -95,7 +95,9 @@ Status create(FileSystem& fs, const QString& folder, const QString& name, const 
 
     // The memo file first (it hands out the blocks the records point to), under a
     // temporary name; the three files replace the old ones only when all are complete.
-    const QString dctTemp = dctPath + QStringLiteral(".tmp");
+    const QString dctTemp = uniqueTemporaryName(dctPath);
+    const QString dcxTemp = uniqueTemporaryName(dcxPath);
+    const QString dbcTemp = uniqueTemporaryName(dbcPath);
     DbfHeader header = dbf::makeHeader(containerFields(), DbfHeader::kFlagCdx | DbfHeader::kFlagMemo | DbfHeader::kFlagContainer, {});
     header.recordCount = std::uint32_t(rows.size());
     QByteArray records;
@@ -146,17 +148,17 @@ Status create(FileSystem& fs, const QString& folder, const QString& name, const 
     std::sort(byName.keys.begin(), byName.keys.end());
     std::sort(byType.keys.begin(), byType.keys.end());
 
-    if (Status s = replaceFileAtomically(fs, dcxPath + QStringLiteral(".new"), cdx::build({byName, byType})); !s) {
+    if (Status s = replaceFileAtomically(fs, dcxTemp, cdx::build({byName, byType})); !s) {
         fs.remove(dctTemp);
         return s;
     }
-    if (Status s = replaceFileAtomically(fs, dbcPath + QStringLiteral(".new"), dbf::buildHeader(header) + records); !s) {
+    if (Status s = replaceFileAtomically(fs, dbcTemp, dbf::buildHeader(header) + records); !s) {
         fs.remove(dctTemp);
-        fs.remove(dcxPath + QStringLiteral(".new"));
+        fs.remove(dcxTemp);
         return s;
     }
-    for (const auto& [from, to] : {std::pair{dctTemp, dctPath}, std::pair{dcxPath + QStringLiteral(".new"), dcxPath},
-                                   std::pair{dbcPath + QStringLiteral(".new"), dbcPath}}) {
+    for (const auto& [from, to] : {std::pair{dctTemp, dctPath}, std::pair{dcxTemp, dcxPath},
+                                   std::pair{dbcTemp, dbcPath}}) {
         if (Status s = fs.rename(from, to); !s) return s;
     }
     return {};

@@ -58,6 +58,7 @@ std::vector<ContainerTable> containerTables() {
 Status fillOneRecordTable(const TableSchema& t, const QString& path, FileSystem* fs) {
     Table::Options options;
     options.fs = fs;
+    options.tolerateMemoFault = true;
     auto table = Table::open(path, options);
     if (!table) return table.status();
     if ((*table)->recordCount() > 0) return (*table)->close();
@@ -68,11 +69,84 @@ Status fillOneRecordTable(const TableSchema& t, const QString& path, FileSystem*
         // A new database has no users: the password login is off, nobody is locked out.
         s = (*table)->setValues({{QStringLiteral("kl"), false}, {QStringLiteral("kl1"), true},
                                  {QStringLiteral("svet"), QStringLiteral("Зеленый")}});
-    } else if (name == QLatin1String("help")) {
+    } else if (name == QLatin1String("help") && (*table)->memo()) {
         s = (*table)->setValue(u"nn", QString::fromUtf8(kHelpText));
     }
     if (!s) return s;
     return (*table)->close();
+}
+
+QString tableFile(const TableSchema& t, const char* extension) {
+    return QString::fromLatin1(t.name) + QLatin1Char('.') + QLatin1String(extension);
+}
+
+// Every file name that belongs to the database (container, tables, index and memo files).
+QStringList databaseFileNames() {
+    QStringList names;
+    for (const char* e : {"dbc", "dct", "dcx"}) names << QString::fromLatin1(schema::kDatabaseName) + QLatin1Char('.') + QLatin1String(e);
+    for (const TableSchema& t : schema::tables()) {
+        names << tableFile(t, "dbf");
+        if (!t.orders.empty()) names << tableFile(t, "cdx");
+        for (const FieldDeclaration& f : t.fields) {
+            if (f.type == 'M') {
+                names << tableFile(t, "fpt");
+                break;
+            }
+        }
+    }
+    return names;
+}
+
+bool holdsAnyDatabaseFile(const QString& folder) {
+    if (folder.isEmpty()) return false;
+    for (const QString& name : databaseFileNames()) {
+        if (!findInFolder(folder, name).isEmpty()) return true;
+    }
+    return false;
+}
+
+// A new database is built here and moved into its folder once it is complete; the marker
+// says it got that far.
+QString creationFolder(const QString& folder) { return folder + QStringLiteral("/.journal-new"); }
+const char kCompleteMarker[] = "complete";
+
+// Moves the files of a finished creation into `folder` (the container last, so a database
+// is there only once every table is) and removes the creation folder. A creation that was
+// cut short before it finished is thrown away.
+Status finishCreation(const QString& folder, FileSystem& fs) {
+    const QString work = creationFolder(folder);
+    QDir dir(work);
+    if (!dir.exists()) return {};
+    const bool complete = QFileInfo::exists(dir.filePath(QLatin1String(kCompleteMarker)));
+    QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QLatin1String(kCompleteMarker));
+    if (complete) {
+        std::stable_partition(files.begin(), files.end(), [](const QString& f) { return !f.startsWith(QLatin1String("journal.")); });
+        for (const QString& f : files) {
+            if (!findInFolder(folder, f).isEmpty()) continue;  // never overwrite
+            if (Status s = fs.rename(dir.filePath(f), folder + QLatin1Char('/') + f); !s) return s;
+        }
+        syncFolderOf(folder + QStringLiteral("/x"));
+    }
+    for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden)) fs.remove(dir.filePath(f));
+    if (!QDir(folder).rmdir(QStringLiteral(".journal-new")))
+        return Status::failure(QStringLiteral("Не удалось удалить временную папку %1").arg(QDir::toNativeSeparators(work)));
+    return {};
+}
+
+Status createTables(const QString& folder, FileSystem& files, const QStringList& only = {}) {
+    const QByteArray backlink = containerFileName().toLatin1();
+    for (const TableSchema& t : schema::tables()) {
+        const QString fileName = tableFile(t, "dbf");
+        if (!only.isEmpty() && !only.contains(fileName)) continue;
+        if (!findInFolder(folder, fileName).isEmpty()) continue;  // never overwrite a table
+        const QString path = folder + QLatin1Char('/') + fileName;
+        if (Status s = Table::create(path, t.fields, t.orders, backlink, &files); !s) return s;
+        if (t.oneRecord) {
+            if (Status s = fillOneRecordTable(t, path, &files); !s) return s;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -83,74 +157,146 @@ bool Database::existsIn(const QString& workingFolder) {
     return !sub.isEmpty() && !findInFolder(sub, containerFileName()).isEmpty();
 }
 
+QStringList Database::missingFiles(const QString& folder) {
+    QStringList missing;
+    for (const char* e : {"dbc", "dct", "dcx"}) {
+        const QString name = QString::fromLatin1(schema::kDatabaseName) + QLatin1Char('.') + QLatin1String(e);
+        if (findInFolder(folder, name).isEmpty()) missing << name;
+    }
+    for (const TableSchema& t : schema::tables()) {
+        if (findInFolder(folder, tableFile(t, "dbf")).isEmpty()) missing << tableFile(t, "dbf");
+    }
+    return missing;
+}
+
 Status Database::create(const QString& folder, FileSystem* fs) {
     FileSystem& files = fs ? *fs : FileSystem::real();
-    const QByteArray backlink = containerFileName().toLatin1();
-    for (const TableSchema& t : schema::tables()) {
-        const QString fileName = QString::fromLatin1(t.name) + QStringLiteral(".dbf");
-        if (!findInFolder(folder, fileName).isEmpty()) continue;  // never overwrite a table
-        const QString path = folder + QLatin1Char('/') + fileName;
-        if (Status s = Table::create(path, t.fields, t.orders, backlink, &files); !s) return s;
-        if (t.oneRecord) {
-            if (Status s = fillOneRecordTable(t, path, &files); !s) return s;
-        }
+    if (Status s = finishCreation(folder, files); !s) return s;
+    const QString work = creationFolder(folder);
+    if (!QDir(folder).mkpath(QStringLiteral(".journal-new")))
+        return Status::failure(QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(work)));
+    Status s = createTables(work, files);
+    if (s) s = container::create(files, work, QString::fromLatin1(schema::kDatabaseName), containerTables());
+    if (s) {
+        auto marker = files.open(work + QLatin1Char('/') + QLatin1String(kCompleteMarker), FileSystem::Access::Create);
+        s = marker ? (*marker)->sync() : marker.status();
+        if (s) syncFolderOf(work + QStringLiteral("/x"));
     }
-    // The container comes last: once it exists, the database is complete.
-    return container::create(files, folder, QString::fromLatin1(schema::kDatabaseName), containerTables());
+    if (!s) {
+        finishCreation(folder, files);  // throws the unfinished creation away
+        return s;
+    }
+    return finishCreation(folder, files);
 }
 
 Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, const Options& options) {
     std::unique_ptr<Database> db(new Database());
     db->options_ = options;
     db->fs_ = options.fs ? options.fs : &FileSystem::real();
-    QString folder = QDir(workingFolder).absolutePath();
-    QString dbc = findInFolder(folder, containerFileName());
-    if (dbc.isEmpty()) {
-        const QString sub = databaseSubfolder(folder);
-        if (!sub.isEmpty()) {
-            const QString inSub = findInFolder(sub, containerFileName());
-            if (!inSub.isEmpty()) {
-                dbc = inSub;
-                folder = sub;
+    const QString working = QDir(workingFolder).absolutePath();
+    const QString inUse = QStringLiteral("База данных journal в папке %1 уже используется другой копией программы. "
+                                         "Закройте её и запустите программу снова.")
+                              .arg(QDir::toNativeSeparators(working));
+    // The lock of the working folder comes before anything is looked for or created.
+    bool lockCreated = false;
+    auto dropLock = [&] {
+        db->lock_.reset();
+        if (lockCreated) db->fs_->remove(working + QLatin1Char('/') + lockFileName());
+    };
+    if (options.lockContainer) {
+        const QString lockPath = working + QLatin1Char('/') + lockFileName();
+        lockCreated = !db->fs_->exists(lockPath);
+        auto lock = db->fs_->open(lockPath, lockCreated ? FileSystem::Access::Create : FileSystem::Access::ReadWrite);
+        if (!lock) return lock.status();
+        if (!(*lock)->lock(LockMode::Exclusive)) return Status::failure(inUse);
+        db->lock_ = std::move(*lock);
+        if (!options.readOnly) {
+            if (Status s = finishCreation(working, *db->fs_); !s) return s;
+            const QString sub = databaseSubfolder(working);
+            if (!sub.isEmpty()) {
+                if (Status s = finishCreation(sub, *db->fs_); !s) return s;
             }
         }
     }
-    if (dbc.isEmpty()) {
-        if (!options.createIfMissing)
-            return Status::failure(QStringLiteral("В папке %1 нет базы данных journal (journal.dbc)").arg(QDir::toNativeSeparators(folder)));
-        if (Status s = create(folder, db->fs_); !s) return s;
-        dbc = folder + QLatin1Char('/') + containerFileName();
+
+    // Where the database is: the folder of the container, else the folder that holds its
+    // tables (the working folder first, then DATABASE).
+    QString folder = working;
+    const QString sub = databaseSubfolder(working);
+    QString dbc = findInFolder(working, containerFileName());
+    if (dbc.isEmpty() && !sub.isEmpty()) {
+        const QString inSub = findInFolder(sub, containerFileName());
+        if (!inSub.isEmpty()) {
+            dbc = inSub;
+            folder = sub;
+        } else if (!holdsAnyDatabaseFile(working) && holdsAnyDatabaseFile(sub)) {
+            folder = sub;
+        }
+    }
+    const bool brandNew = !holdsAnyDatabaseFile(working) && !holdsAnyDatabaseFile(sub);
+    if (brandNew) {
+        if (!options.createIfMissing || options.readOnly) {
+            dropLock();
+            return Status::failure(QStringLiteral("В папке %1 нет базы данных journal (journal.dbc)").arg(QDir::toNativeSeparators(working)));
+        }
+        if (Status s = create(working, db->fs_); !s) return s;
+        dbc = working + QLatin1Char('/') + containerFileName();
     }
     db->folder_ = folder;
-    db->workingFolder_ = QDir(workingFolder).absolutePath();
-    if (options.lockContainer) {
-        {
-            auto probe = db->fs_->open(dbc, FileSystem::Access::ReadOnly);
-            if (!probe) return probe.status();
-            if (!(*probe)->lock(LockMode::Exclusive))
-                return Status::failure(QStringLiteral("База данных journal в папке %1 уже используется другой копией программы. "
-                                                      "Закройте её и запустите программу снова.")
-                                           .arg(QDir::toNativeSeparators(folder)));
+    db->workingFolder_ = working;
+
+    // Files of the database that are missing: created empty only when the caller agrees.
+    QStringList missing;
+    for (const QString& name : missingFiles(folder)) {
+        if (!name.endsWith(QLatin1String(".dbf")) || !QFileInfo::exists(db->filePath(name.chopped(4)))) missing << name;
+    }
+    if (!missing.isEmpty()) {
+        const bool create = !options.readOnly && options.createIfMissing && options.confirmCreateMissing &&
+                            options.confirmCreateMissing(folder, missing);
+        if (!create)
+            return Status::failure(QStringLiteral("В базе данных journal (папка %1) нет файлов: %2. Без вашего согласия они не создаются; "
+                                                  "восстановите их из архива или согласитесь создать их пустыми.")
+                                       .arg(QDir::toNativeSeparators(folder), missing.join(QStringLiteral(", "))));
+        if (Status s = createTables(folder, *db->fs_, missing); !s) return s;
+        if (missing.contains(containerFileName()) || missing.contains(QStringLiteral("journal.dct")) ||
+            missing.contains(QStringLiteral("journal.dcx"))) {
+            if (Status s = container::create(*db->fs_, folder, QString::fromLatin1(schema::kDatabaseName), containerTables()); !s) return s;
         }
+        dbc = findInFolder(folder, containerFileName());
+    }
+
+    if (options.lockContainer) {
         Table::Options to;
         to.mode = OpenMode::Exclusive;
         to.fs = db->fs_;
         auto container = Table::open(dbc, to);
-        if (!container) return container.status();
-        db->container_ = std::move(*container);
-    }
-    // Tables that a new version of the program added are created beside the old ones.
-    for (const TableSchema& t : (options.readOnly || !options.createIfMissing) ? std::vector<TableSchema>{} : schema::tables()) {
-        const QString path = db->filePath(QString::fromLatin1(t.name));
-        if (!QFileInfo::exists(path)) {
-            if (Status s = Table::create(path, t.fields, t.orders, containerFileName().toLatin1(), db->fs_); !s) return s;
+        if (!container) {
+            if (container.message().contains(QStringLiteral("монопольный доступ невозможен"))) return Status::failure(inUse);
+            return container.status();
         }
+        db->container_ = std::move(*container);
     }
     if (!options.readOnly && options.createIfMissing) {
         for (const TableSchema& t : schema::tables()) {
-            if (!t.oneRecord) continue;
-            if (Status s = fillOneRecordTable(t, db->filePath(QString::fromLatin1(t.name)), db->fs_); !s) return s;
+            const QString path = db->filePath(QString::fromLatin1(t.name));
+            // An index file that is missing is built anew from its table, whether or not
+            // the program opens the table in this run.
+            if (!t.orders.empty() && !QFileInfo::exists(db->filePath(QString::fromLatin1(t.name), QStringLiteral("cdx")))) {
+                auto table = Table::open(path, db->tableOptions(t, OpenMode::Shared));
+                if (!table) return table.status();
+                if (Status s = (*table)->writeIndex(); !s) return s;
+                if (Status s = (*table)->close(); !s) return s;
+                db->notices_ << QStringLiteral("Индексный файл %1 не найден и построен заново.").arg(tableFile(t, "cdx"));
+            }
+            if (t.oneRecord) {
+                if (Status s = fillOneRecordTable(t, path, db->fs_); !s) return s;
+            }
         }
+        // A help text that cannot be read leaves the help blank; the rest of the program works.
+        Table::Options ho = db->tableOptions(*schema::find(u"help"), OpenMode::Shared);
+        ho.readOnly = true;
+        if (auto help = Table::open(db->filePath(QStringLiteral("help")), ho); help && !(*help)->memoFault().isEmpty())
+            db->notices_ << QStringLiteral("Текст справки не прочитан (%1); справка будет пустой.").arg((*help)->memoFault());
     }
     return db;
 }
@@ -158,6 +304,8 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
 Database::~Database() {
     closeAllTables();
     if (container_) container_->close();
+    container_.reset();
+    lock_.reset();  // the lock file stays: removing it would let two copies lock two files
 }
 
 QString Database::filePath(const QString& table, const QString& extension) const {
@@ -180,6 +328,7 @@ Table::Options Database::tableOptions(const TableSchema& schema, OpenMode mode) 
     o.fields = schema.fields;
     o.fs = fs_;
     o.readOnly = options_.readOnly;
+    o.tolerateMemoFault = true;
     return o;
 }
 
@@ -206,6 +355,7 @@ Result<Table*> Database::openTable(QStringView name, OpenMode mode) {
     }
     auto table = Table::open(filePath(key), tableOptions(*schema, mode));
     if (!table) return table.status();
+    if (Status s = schema::checkFields(*schema, (*table)->header(), QFileInfo((*table)->path()).fileName()); !s) return s;
     Table* raw = table->get();
     tables_[key] = std::move(*table);
     return raw;

@@ -1,9 +1,14 @@
 #pragma once
 // The database `journal` in a working folder: the container and the twelve tables of the
-// schema. Opening it creates a new database in a folder that has none (every table, the
-// container, and the one record of the one-record tables). The database holds the
-// container for exclusive use while it is open, so a second copy of the program on the
-// same folder is told the database is in use.
+// schema. Opening it creates a new database only in a folder that holds none of its files
+// (every table, the container, and the one record of the one-record tables), all or
+// nothing: it is built in a sub-folder and moved in once complete. A database with some
+// files missing gets them only when the caller agrees; nothing is ever overwritten.
+//
+// Before it looks for anything, the database takes the lock file journal.lck of the
+// working folder and keeps it while it is open, so a second copy of the program on the
+// same folder is told the database is in use; it also holds the container for exclusive
+// use, as other xBase engines expect.
 //
 // Each table is open at most once; table() opens it shared on first use and hands out the
 // same Table (and so the same cursor) to everyone after that.
@@ -14,6 +19,9 @@
 #include "data/table.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -47,14 +55,22 @@ public:
         FileSystem* fs = nullptr;
         // Tables open for reading only and no index file is ever written (tools that check).
         bool readOnly = false;
+        // Asked when the database lacks some of its files (the folder and their names):
+        // true creates them empty. Not set, or false: the database is not opened.
+        std::function<bool(const QString& folder, const QStringList& missing)> confirmCreateMissing;
     };
 
     // Opens the database in `workingFolder`. Files not found there are looked for in its
     // sub-folder DATABASE; a new database is created in the working folder itself.
     static Result<std::unique_ptr<Database>> open(const QString& workingFolder, const Options& options);
     static Result<std::unique_ptr<Database>> open(const QString& workingFolder) { return open(workingFolder, Options{}); }
-    // Creates the container and all tables in `folder` (which must hold none of them).
+    // Creates the container and all tables in `folder` (which must hold none of them), all
+    // or nothing.
     static Status create(const QString& folder, FileSystem* fs = nullptr);
+    // The database's files (container, tables) that `folder` lacks.
+    static QStringList missingFiles(const QString& folder);
+    // The name of the lock file in the working folder.
+    static QString lockFileName() { return QStringLiteral("journal.lck"); }
     // True when the folder (or its DATABASE sub-folder) holds journal.dbc.
     static bool existsIn(const QString& workingFolder);
 
@@ -77,6 +93,10 @@ public:
     // The view `reggi`, evaluated anew at each call.
     Result<ReggiView> openReggi();
 
+    // What opening repaired or left out, for the user: index files built anew, a help text
+    // that could not be read.
+    const QStringList& notices() const { return notices_; }
+
 private:
     Database() = default;
     Table::Options tableOptions(const TableSchema& schema, OpenMode mode) const;
@@ -85,7 +105,9 @@ private:
     QString workingFolder_;  // the folder the program works in
     Options options_;
     FileSystem* fs_ = nullptr;
+    std::unique_ptr<File> lock_;
     std::unique_ptr<Table> container_;
+    QStringList notices_;
     std::map<QString, std::unique_ptr<Table>> tables_;
 };
 

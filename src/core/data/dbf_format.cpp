@@ -49,6 +49,13 @@ int fixedWidth(char t) {
     }
 }
 
+// The note of a text written with characters the table's code page cannot hold.
+Status lostCharacters(const DbfHeader& h, const Field& f, const QString& lost) {
+    if (lost.isEmpty()) return {};
+    return Status::succeededWithNote(QStringLiteral("Поле %1: символы «%2» не входят в кодовую страницу %3 и записаны как «?»")
+                                         .arg(f.name, lost).arg(int(h.codepage().id())));
+}
+
 QString failText(const QString& file, const QString& what) { return QStringLiteral("%1: %2").arg(file, what); }
 
 bool nullFlagSet(const DbfHeader& h, const char* record, int bit) {
@@ -137,10 +144,19 @@ Result<DbfHeader> parseHeader(const QByteArray& bytes, std::int64_t fileSize, co
     bool terminated = false;
     int nullableBits = 0;
     std::vector<std::pair<int, bool>> pendingBits;  // per field: (nullable, var-length)
+    // In the container dialect the terminator is followed by the backlink: a descriptor
+    // that makes no sense where only the backlink fits means the terminator is missing
+    // (the backlink was read as a descriptor).
+    const int descriptorsEnd = containerDialect ? h.headerLength - 1 - DbfHeader::kBacklinkSize : h.headerLength;
+    const auto noTerminator = [&] {
+        return Status::failure(failText(fileName, QStringLiteral("нет признака конца описаний полей (байт 0x0D после описания поля %1)").arg(h.fields.size())));
+    };
     while (pos < h.headerLength) {
         if (p[pos] == 0x0D) { terminated = true; break; }
+        const bool inBacklink = containerDialect && pos + 32 > descriptorsEnd;
+        const auto bad = [&](const QString& what) { return inBacklink ? noTerminator() : Status::failure(failText(fileName, what)); };
         if (pos + 32 > h.headerLength)
-            return Status::failure(failText(fileName, QStringLiteral("описание поля выходит за конец заголовка")));
+            return bad(QStringLiteral("описание поля выходит за конец заголовка"));
         const char* d = p + pos;
         Field f;
         const int nameLen = int(strnlen(d, 11));
@@ -151,20 +167,20 @@ Result<DbfHeader> parseHeader(const QByteArray& bytes, std::int64_t fileSize, co
         f.decimals = std::uint8_t(d[17]);
         f.flags = std::uint8_t(d[18]);
         if (!knownType(f.type))
-            return Status::failure(failText(fileName, QStringLiteral("поле %1 неизвестного типа '%2'").arg(f.name, QString::fromLatin1(&d[11], 1))));
+            return bad(QStringLiteral("поле %1 неизвестного типа '%2'").arg(f.name, QString::fromLatin1(&d[11], 1)));
         if (f.name.isEmpty())
-            return Status::failure(failText(fileName, QStringLiteral("поле без имени в описании %1").arg((pos - 32) / 32 + 1)));
+            return bad(QStringLiteral("поле без имени в описании %1").arg((pos - 32) / 32 + 1));
         if (f.type == 'C' && !containerDialect) f.length += 256 * f.decimals, f.decimals = 0;
         if (f.length < 1)
-            return Status::failure(failText(fileName, QStringLiteral("поле %1 нулевой длины").arg(f.name)));
+            return bad(QStringLiteral("поле %1 нулевой длины").arg(f.name));
         if (fixedWidth(f.type) && f.length != fixedWidth(f.type) && !(f.type == 'M' && f.length == 10 && !containerDialect))
-            return Status::failure(failText(fileName, QStringLiteral("поле %1 типа %2 имеет недопустимую длину %3").arg(f.name, QString(QLatin1Char(f.type))).arg(f.length)));
+            return bad(QStringLiteral("поле %1 типа %2 имеет недопустимую длину %3").arg(f.name, QString(QLatin1Char(f.type))).arg(f.length));
         if ((f.type == 'N' || f.type == 'F') && (f.length > 20 || f.decimals >= f.length))
-            return Status::failure(failText(fileName, QStringLiteral("числовое поле %1 с недопустимым размером %2,%3").arg(f.name).arg(f.length).arg(f.decimals)));
+            return bad(QStringLiteral("числовое поле %1 с недопустимым размером %2,%3").arg(f.name).arg(f.length).arg(f.decimals));
         const std::uint32_t storedOffset = le32(d + 12);
         f.offset = (containerDialect && storedOffset != 0) ? int(storedOffset) : nextOffset;
         if (f.offset < 1 || f.offset + f.length > h.recordLength)
-            return Status::failure(failText(fileName, QStringLiteral("поле %1 выходит за пределы записи").arg(f.name)));
+            return bad(QStringLiteral("поле %1 выходит за пределы записи").arg(f.name));
         nextOffset = f.offset + f.length;
         if (f.type == '0') {
             h.nullFlagsField = int(h.fields.size());
@@ -175,7 +191,7 @@ Result<DbfHeader> parseHeader(const QByteArray& bytes, std::int64_t fileSize, co
         pos += 32;
     }
     if (!terminated)
-        return Status::failure(failText(fileName, QStringLiteral("нет признака конца описаний полей")));
+        return noTerminator();
     if (h.fields.empty())
         return Status::failure(failText(fileName, QStringLiteral("в таблице нет полей")));
     // Fields must not overlap.
@@ -344,8 +360,9 @@ Status encode(const DbfHeader& h, const Field& f, const Value& value, char* reco
     switch (f.type) {
     case 'C': case 'V': {
         if (f.type == 'V' && f.varLengthBit >= 0) return Status::failure(QStringLiteral("Поле %1 не поддерживается для записи").arg(f.name));
-        h.codepage().encodePadded(value.toText(), b, std::size_t(f.length));
-        return {};
+        QString lost;
+        h.codepage().encodePadded(value.toText(), b, std::size_t(f.length), &lost);
+        return lostCharacters(h, f, lost);
     }
     case 'N': case 'F': {
         if (const auto* s = std::get_if<QString>(&value); s && !s->trimmed().isEmpty() && !Decimal::parse(*s))
@@ -391,12 +408,13 @@ Status encode(const DbfHeader& h, const Field& f, const Value& value, char* reco
     case 'M': case 'G': case 'P': case 'W': {
         if (!memo) return Status::failure(QStringLiteral("Для поля %1 нет файла примечаний").arg(f.name));
         QByteArray bytes;
+        QString lost;
         if (const auto* raw = std::get_if<QByteArray>(&value)) bytes = *raw;
-        else bytes = h.codepage().encode(value.toText());
+        else bytes = h.codepage().encode(value.toText(), &lost);
         auto block = memo->write(bytes, f.type == 'M' ? MemoFile::kTextType : MemoFile::kPictureType);
         if (!block) return block.status();
         put32(b, *block);
-        return {};
+        return lostCharacters(h, f, lost);
     }
     default:
         return Status::failure(QStringLiteral("Поле %1 типа %2 не поддерживается для записи").arg(f.name, QString(QLatin1Char(f.type))));

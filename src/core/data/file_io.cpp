@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -65,6 +66,24 @@ public:
                                        : QStringLiteral("%1: файл занят другой программой").arg(name()));
         return fail("не удалось заблокировать", errno);
     }
+    Status lockHeader(bool take) override {
+        struct flock fl {};
+        fl.l_type = take ? F_WRLCK : F_UNLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0;
+        fl.l_len = 32;
+        // Open-file-description locks: held by this descriptor alone, so closing another
+        // descriptor of the same file in this process does not drop them.
+        for (int attempt = 0;; ++attempt) {
+            if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return {};
+            const int e = errno;
+            if (e == EINVAL && !take) return {};
+            if ((e != EAGAIN && e != EACCES) || !take) return fail("не удалось заблокировать заголовок", e);
+            if (attempt >= 300)
+                return Status::failure(QStringLiteral("%1: заголовок таблицы долго занят другой программой").arg(name()));
+            ::usleep(10000);
+        }
+    }
     const QString& path() const override { return path_; }
 
 private:
@@ -117,8 +136,13 @@ FileSystem& FileSystem::real() {
     return fs;
 }
 
+QString uniqueTemporaryName(const QString& path) {
+    static std::atomic<unsigned> counter{0};
+    return QStringLiteral("%1.%2-%3.tmp").arg(path).arg(::getpid()).arg(counter.fetch_add(1) + 1);
+}
+
 Status replaceFileAtomically(FileSystem& fs, const QString& path, const QByteArray& bytes) {
-    const QString temp = path + QStringLiteral(".tmp");
+    const QString temp = uniqueTemporaryName(path);
     auto file = fs.open(temp, FileSystem::Access::Create);
     if (!file) return file.status();
     Status s = (*file)->writeAt(0, bytes.constData(), std::size_t(bytes.size()));

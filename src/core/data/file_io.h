@@ -27,6 +27,14 @@ public:
     virtual Status sync() = 0;
     // Non-blocking: fails at once when another process holds a conflicting lock.
     virtual Status lock(LockMode mode) = 0;
+    // The lock that every writer of a table shared with other programs holds while it reads
+    // the record count from the file, appends past it and writes the new count (a lock on
+    // the header's first bytes, apart from lock() above). Waits a short while for another
+    // holder, then fails. Files that need no such lock take it at once.
+    virtual Status lockHeader(bool take) {
+        (void)take;
+        return {};
+    }
     virtual const QString& path() const = 0;
 };
 
@@ -45,6 +53,10 @@ public:
 
 // Makes a rename in the folder that holds `path` durable (syncs the folder).
 void syncFolderOf(const QString& path);
+
+// A name for a temporary file beside `path` that no other writer (another copy of the
+// program, or another write in this one) uses at the same time.
+QString uniqueTemporaryName(const QString& path);
 
 // Writes a whole new file next to `path` and renames it over `path` once it is complete
 // and synced, so that a failure leaves the old file as it was.

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -84,6 +85,21 @@ Result<QByteArray> MemoFile::read(std::uint32_t block) const {
 
 Result<std::uint32_t> MemoFile::write(const QByteArray& data, std::uint32_t type) {
     if (data.isEmpty()) return std::uint32_t(0);
+    // Another program may have added memos since the file was opened: the next free block
+    // is read from the file, under the header lock, before it is handed out.
+    if (Status s = file_->lockHeader(true); !s) return s;
+    struct HeaderLock {
+        File* file;
+        ~HeaderLock() { file->lockHeader(false); }
+    } headerLock{file_.get()};
+    char current[4];
+    if (Status s = file_->readAt(0, current, 4); !s) return s;
+    auto size = file_->size();
+    if (!size) return size.status();
+    size_ = std::max(size_, *size);
+    const std::int64_t endBlock = (size_ + blockSize_ - 1) / blockSize_;
+    const std::uint32_t inFile = be32(current);
+    if (inFile > nextFree_ && std::int64_t(inFile) <= endBlock) nextFree_ = inFile;
     const std::uint32_t block = nextFree_;
     const std::int64_t offset = std::int64_t(block) * blockSize_;
     const std::int64_t total = 8 + data.size();

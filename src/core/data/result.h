@@ -14,12 +14,16 @@ class Status {
 public:
     Status() = default;
     static Status failure(QString message) { Status s; s.message_ = std::move(message); s.failed_ = true; return s; }
+    // A success that the user should hear about (characters a field could not hold).
+    static Status succeededWithNote(QString note) { Status s; s.note_ = std::move(note); return s; }
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
     const QString& message() const { return message_; }
+    const QString& note() const { return note_; }
 
 private:
     QString message_;
+    QString note_;
     bool failed_ = false;
 };
 

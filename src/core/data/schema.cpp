@@ -76,4 +76,18 @@ const TableSchema* find(QStringView name) {
     return nullptr;
 }
 
+Status checkFields(const TableSchema& table, const DbfHeader& header, const QString& fileName) {
+    auto kind = [](char t) { return t == 'F' ? 'N' : t; };
+    for (const FieldDeclaration& declared : table.fields) {
+        const int i = header.fieldIndex(QLatin1String(declared.name));
+        if (i < 0)
+            return Status::failure(QStringLiteral("%1: нет поля %2, которое нужно программе").arg(fileName, QLatin1String(declared.name)));
+        const Field& f = header.fields[std::size_t(i)];
+        if (kind(f.type) != kind(declared.type))
+            return Status::failure(QStringLiteral("%1: поле %2 имеет тип %3, а программа читает его как тип %4")
+                                       .arg(fileName, f.name, QString(QLatin1Char(f.type)), QString(QLatin1Char(declared.type))));
+    }
+    return {};
+}
+
 }  // namespace data::schema

@@ -54,6 +54,10 @@ namespace fils {
 constexpr const char* kByName = "FNAME";
 }  // namespace fils
 
+// Every field the program uses is in the table with the kind the program reads it as (a
+// table of an earlier installation may have other widths). The message names the file.
+Status checkFields(const TableSchema& table, const DbfHeader& header, const QString& fileName);
+
 // Widths that screens need for their editors.
 constexpr int kMoneyLength = 16;   // a sign, 12 digits before the point, the point, two decimals
 constexpr int kMoneyDecimals = 2;

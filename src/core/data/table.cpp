@@ -8,10 +8,14 @@
 #include "data/table_detail.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <numeric>
+
+#include <unistd.h>
 
 namespace data {
 
@@ -57,6 +61,7 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
     t->mode_ = options.mode;
     t->readOnly_ = options.readOnly;
     t->durability_ = options.durability;
+    t->tolerateMemoFault_ = options.tolerateMemoFault;
     t->fs_ = options.fs ? options.fs : &FileSystem::real();
     t->declaredFields_ = options.fields;
     for (const OrderDefinition& definition : options.orders) {
@@ -73,20 +78,17 @@ Status Table::load() {
     if (!file) return file.status();
     file_ = std::move(*file);
     if (Status s = file_->lock(mode_ == OpenMode::Exclusive ? LockMode::Exclusive : LockMode::Shared); !s) return s;
-    auto size = file_->size();
-    if (!size) return size.status();
     const QString name = fileNameOf(path_);
-    if (*size < 32) return Status::failure(QStringLiteral("%1: файл короче заголовка таблицы").arg(name));
-    QByteArray head(32, '\0');
-    if (Status s = file_->readAt(0, head.data(), 32); !s) return s;
-    const std::uint16_t headerLength = dbf::headerLengthOf(head);
-    if (headerLength > *size)
-        return Status::failure(QStringLiteral("%1: длина заголовка (%2) не согласуется с размером файла (%3)").arg(name).arg(headerLength).arg(*size));
-    headerBytes_ = QByteArray(headerLength, '\0');
-    if (Status s = file_->readAt(0, headerBytes_.data(), headerLength); !s) return s;
-    auto header = dbf::parseHeader(headerBytes_, *size, name);
-    if (!header) return header.status();
-    header_ = std::move(*header);
+    // The header is read before the size is taken: another program appending meanwhile
+    // writes its record before its count, so a count read first never exceeds the size
+    // read after it. A header that still disagrees is read once more before it counts as
+    // damage.
+    std::int64_t size = 0;
+    for (int attempt = 1;; ++attempt) {
+        Status read = readHeader(&size);
+        if (read) break;
+        if (attempt == 2) return read;
+    }
     for (const FieldDeclaration& declared : declaredFields_) {
         if (header_.fieldIndex(QLatin1String(declared.name)) < 0)
             return Status::failure(QStringLiteral("%1: нет поля %2").arg(name, QLatin1String(declared.name)));
@@ -95,12 +97,21 @@ Status Table::load() {
     if (header_.hasMemo() || std::any_of(header_.fields.begin(), header_.fields.end(), [](const Field& f) { return f.isMemo(); })) {
         const QString memoPath = siblingPath(path_, isContainerFile(path_) ? "dct" : "fpt");
         auto memo = MemoFile::open(*fs_, memoPath, !readOnly_);
-        if (!memo) return memo.status();
-        memo_ = std::move(*memo);
+        if (memo) {
+            memo_ = std::move(*memo);
+        } else if (tolerateMemoFault_) {
+            // The table opens without its long texts, which read as empty; writing one fails.
+            memoFault_ = memo.message();
+        } else {
+            return memo.status();
+        }
     }
+
+    if (Status s = inspectTail(size, !readOnly_); !s) return s;
 
     const std::size_t bytes = std::size_t(header_.recordCount) * header_.recordLength;
     if (!loadRecords_) return {};  // the records are read in pieces by whoever asked for this
+    if (Status s = reserveRecords(bytes); !s) return s;
     data_.resize(bytes);
     if (bytes > 0) {
         if (Status s = file_->readAt(header_.headerLength, data_.data(), bytes); !s) return s;
@@ -126,6 +137,137 @@ Status Table::load() {
     rebuildVisible();
     first();
     return {};
+}
+
+Status Table::readHeader(std::int64_t* size) {
+    const QString name = fileNameOf(path_);
+    auto before = file_->size();
+    if (!before) return before.status();
+    if (*before < 32) return Status::failure(QStringLiteral("%1: файл короче заголовка таблицы").arg(name));
+    QByteArray head(32, '\0');
+    if (Status s = file_->readAt(0, head.data(), 32); !s) return s;
+    const std::uint16_t headerLength = dbf::headerLengthOf(head);
+    if (headerLength > *before)
+        return Status::failure(QStringLiteral("%1: длина заголовка (%2) не согласуется с размером файла (%3)").arg(name).arg(headerLength).arg(*before));
+    headerBytes_ = QByteArray(headerLength, '\0');
+    if (Status s = file_->readAt(0, headerBytes_.data(), headerLength); !s) return s;
+    auto after = file_->size();
+    if (!after) return after.status();
+    auto header = dbf::parseHeader(headerBytes_, *after, name);
+    if (!header) return header.status();
+    header_ = std::move(*header);
+    *size = *after;
+    return {};
+}
+
+Status Table::reserveRecords(std::size_t bytes) {
+    // Refused before trying: a table larger than the machine's memory (or what the
+    // process may use) gets a message, not an abort.
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const double physical = pages > 0 && pageSize > 0 ? double(pages) * double(pageSize) : 0.0;
+    auto tooBig = [&] {
+        return Status::failure(QStringLiteral("%1: таблица слишком велика, чтобы прочитать её в память (%2 МБ записей)")
+                                   .arg(fileNameOf(path_)).arg(qulonglong(bytes >> 20)));
+    };
+    if ((physical > 0 && double(bytes) > physical) || bytes > data_.max_size()) return tooBig();
+    try {
+        data_.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+        return tooBig();
+    }
+    return {};
+}
+
+namespace {
+
+bool isBlank(const char* bytes, const QByteArray& blank) { return std::memcmp(bytes, blank.constData(), std::size_t(blank.size())) == 0; }
+
+}  // namespace
+
+Status Table::inspectTail(std::int64_t size, bool repair) {
+    // What lies past the records the header counts. The end mark, or nothing, is as it
+    // should be. Less than a whole record, or one blank record with or without its end
+    // mark, is what an append cut short leaves (the record goes into the file before the
+    // count): it is dropped. Anything else is records the count does not reach (a count
+    // made too low, or another program's records); writing would overwrite them, so the
+    // table is refused for writing.
+    tailFault_.clear();
+    const std::int64_t end = header_.dataOffset(header_.recordCount + 1);
+    const std::int64_t extra = size - end;
+    if (extra <= 0) return {};
+    const std::int64_t reclen = header_.recordLength;
+    QByteArray tail(qsizetype(std::min<std::int64_t>(extra, reclen + 1)), '\0');
+    if (Status s = file_->readAt(end, tail.data(), std::size_t(tail.size())); !s) return s;
+    if (extra == 1 && tail[0] == kEndOfFile) return {};
+    bool torn = extra < reclen;
+    if (!torn && extra <= reclen + 1) {
+        torn = isBlank(tail.constData(), dbf::blankRecord(header_)) && (extra == reclen || tail[qsizetype(reclen)] == kEndOfFile);
+    }
+    if (!torn) {
+        tailFault_ = QStringLiteral("%1: за последней учтённой записью (%2) в файле есть ещё %3 байт записей, которых счётчик "
+                                    "записей в заголовке не учитывает (счётчик занижен или повреждён). Запись в таблицу "
+                                    "запрещена, чтобы не затереть их; восстановите таблицу из архива.")
+                         .arg(fileNameOf(path_)).arg(header_.recordCount).arg(extra);
+        return {};
+    }
+    // The next append overwrites such a remnant in any case; dropping it at once keeps the
+    // file as its header describes it. Where that fails (a file system that refuses
+    // writes) the table still opens.
+    if (repair && file_->lockHeader(true)) {
+        Status s = file_->truncate(end);
+        const char eof = kEndOfFile;
+        if (s) s = file_->writeAt(end, &eof, 1);
+        if (s && durability_ == Durability::Sync) file_->sync();
+        file_->lockHeader(false);
+    }
+    return {};
+}
+
+Status Table::refreshCount() {
+    // Called with the header lock held: another program may have appended since the table
+    // was read. Its records are read in and take their place in the orders; the count in
+    // the file is the one written next.
+    char head[8];
+    if (Status s = file_->readAt(0, head, sizeof head); !s) return s;
+    const std::uint32_t inFile = std::uint32_t(std::uint8_t(head[4])) | (std::uint32_t(std::uint8_t(head[5])) << 8) |
+                                 (std::uint32_t(std::uint8_t(head[6])) << 16) | (std::uint32_t(std::uint8_t(head[7])) << 24);
+    if (inFile < header_.recordCount)
+        return Status::failure(QStringLiteral("%1: другая программа уменьшила число записей таблицы (%2 вместо %3); "
+                                              "запись отменена, откройте таблицу заново")
+                                   .arg(fileNameOf(path_)).arg(inFile).arg(header_.recordCount));
+    auto size = file_->size();
+    if (!size) return size.status();
+    if (inFile > header_.recordCount) {
+        const std::uint32_t from = header_.recordCount + 1;
+        const std::size_t bytes = std::size_t(inFile - header_.recordCount) * header_.recordLength;
+        if (header_.dataOffset(from) + std::int64_t(bytes) > *size)
+            return Status::failure(QStringLiteral("%1: счётчик записей в заголовке больше, чем записей в файле").arg(fileNameOf(path_)));
+        const std::size_t old = data_.size();
+        if (Status s = reserveRecords(old + bytes); !s) return s;
+        data_.resize(old + bytes);
+        if (Status s = file_->readAt(header_.dataOffset(from), data_.data() + old, bytes); !s) {
+            data_.resize(old);
+            return s;
+        }
+        header_.recordCount = inFile;
+        std::memcpy(headerBytes_.data() + 4, head + 4, 4);
+        std::vector<int> all(orders_.size());
+        std::iota(all.begin(), all.end(), 0);
+        for (std::uint32_t p = from; p <= inFile; ++p) {
+            insertIntoOrders(p, all);
+            updateVisibility(p);
+            // The other program left the index file without these keys; they go in now,
+            // as for an append of our own.
+            if (!index_) continue;
+            beginIndexWrite(p);
+            for (std::size_t i = 0; i < orders_.size() && index_; ++i)
+                indexUpdate(index_->insert(int(i), indexKey(int(i) + 1, p), p));
+            endIndexWrite();
+        }
+        notify(TableChange::VisibleRowsReset);
+    }
+    return inspectTail(*size, false);
 }
 
 Status Table::create(const QString& path, const std::vector<FieldDeclaration>& fields, const std::vector<OrderDefinition>& orders,
@@ -358,6 +500,7 @@ bool Table::logical(QAnyStringView field) const { return current().logical(field
 Status Table::refuseReadOnly() const {
     if (!file_) return Status::failure(QStringLiteral("%1: таблица закрыта").arg(fileNameOf(path_)));
     if (readOnly_) return Status::failure(QStringLiteral("%1: таблица открыта только для чтения").arg(fileNameOf(path_)));
+    if (!tailFault_.isEmpty()) return Status::failure(tailFault_);
     return {};
 }
 
@@ -367,9 +510,16 @@ Status Table::writeRecord(std::uint32_t position, bool durable) {
         dateStamped_ = true;
         header_.lastUpdate = QDate::currentDate();
         dbf::patchCount(headerBytes_.data(), header_.recordCount, header_.lastUpdate);
-        if (Status s = file_->writeAt(0, headerBytes_.constData(), 8); !s) return s;
+        // The date alone: the count belongs to whoever appends, under the header lock.
+        if (Status s = file_->writeAt(1, headerBytes_.constData() + 1, 3); !s) return s;
     }
-    if (durable && durability_ == Durability::Sync) return file_->sync();
+    if (durable && durability_ == Durability::Sync) {
+        // A long text the record points to is on the disk before the record.
+        if (memo_) {
+            if (Status s = memo_->sync(); !s) return s;
+        }
+        return file_->sync();
+    }
     return {};
 }
 
@@ -384,6 +534,15 @@ Status Table::writeHeaderCount(bool durable) {
 
 Status Table::append() {
     if (Status s = refuseReadOnly(); !s) return s;
+    if (Status s = file_->lockHeader(true); !s) return s;
+    Status s = appendLocked();
+    file_->lockHeader(false);
+    return s;
+}
+
+Status Table::appendLocked() {
+    if (Status s = refreshCount(); !s) return s;
+    if (!tailFault_.isEmpty()) return Status::failure(tailFault_);
     const std::uint32_t position = header_.recordCount + 1;
     const QByteArray blank = dbf::blankRecord(header_);
     QByteArray bytes = blank;
@@ -434,13 +593,17 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
     char* rec = data_.data() + std::size_t(position - 1) * header_.recordLength;
     std::vector<char> updated(rec, rec + header_.recordLength);
     std::vector<int> fieldsChanged;
+    QStringList notes;  // characters the code page could not hold, per field
     for (const auto& [name, value] : values) {
         const int fi = requireField(name);
         if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), name));
-        if (Status s = dbf::encode(header_, header_.fields[std::size_t(fi)], value, updated.data(), memo_.get()); !s) return s;
+        Status s = dbf::encode(header_, header_.fields[std::size_t(fi)], value, updated.data(), memo_.get());
+        if (!s) return s;
+        if (!s.note().isEmpty()) notes << s.note();
         fieldsChanged.push_back(fi);
     }
-    if (std::memcmp(updated.data(), rec, updated.size()) == 0) return {};
+    const Status done = notes.isEmpty() ? Status() : Status::succeededWithNote(notes.join(QLatin1Char('\n')));
+    if (std::memcmp(updated.data(), rec, updated.size()) == 0) return done;
     std::vector<int> affected;
     for (std::size_t i = 0; i < orders_.size(); ++i) {
         if (std::find(fieldsChanged.begin(), fieldsChanged.end(), orders_[i].field) != fieldsChanged.end()) affected.push_back(int(i));
@@ -470,7 +633,7 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
     }
     if (!affected.empty()) endIndexWrite();
     notify(TableChange::RecordChanged, position);
-    return {};
+    return done;
 }
 
 Status Table::markDeleted() {

@@ -97,6 +97,9 @@ public:
         // Fields the file must have (the schema's): a missing one fails the open, so the
         // names the program uses are known to exist from then on.
         std::vector<FieldDeclaration> fields = {};
+        // A memo file that cannot be opened leaves the table open without its long texts
+        // (they read as empty, writing one fails) and memoFault() says why.
+        bool tolerateMemoFault = false;
     };
 
     // Opens `path` (a .dbf). Reads and checks the header and the records; builds the
@@ -228,6 +231,11 @@ public:
         return data_.data() + std::size_t(position - 1) * header_.recordLength;
     }
     const MemoFile* memo() const { return memo_.get(); }
+    // Why the memo file was left out at open (Options::tolerateMemoFault), or empty.
+    const QString& memoFault() const { return memoFault_; }
+    // Why writing to the table is refused (records the header's count does not reach), or
+    // empty.
+    const QString& writeRefusal() const { return tailFault_; }
 
 private:
     struct Order {
@@ -242,6 +250,11 @@ private:
 
     Table() = default;
     Status load();
+    Status readHeader(std::int64_t* size);
+    Status reserveRecords(std::size_t bytes);
+    Status inspectTail(std::int64_t size, bool repair);
+    Status refreshCount();
+    Status appendLocked();
     void buildOrder(Order& order);
     bool keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const;
     std::uint64_t sortKey(const Order& order, std::uint32_t position) const;
@@ -289,6 +302,9 @@ private:
     bool atBeginning_ = true;
     bool indexDirty_ = false;
     bool dateStamped_ = false;
+    bool tolerateMemoFault_ = false;
+    QString memoFault_;
+    QString tailFault_;
     std::vector<std::pair<int, std::function<void(const TableChange&)>>> observers_;
     int nextObserver_ = 1;
 };

@@ -40,7 +40,7 @@ Status Table::pack() {
     // The packed table is written beside the old one, opened and locked, and only then
     // renamed over it: a failure at any step leaves the old table open and as it was.
     markBulkIndexWrite();
-    const QString temp = path_ + QStringLiteral(".tmp");
+    const QString temp = uniqueTemporaryName(path_);
     auto file = fs_->open(temp, FileSystem::Access::Create);
     if (!file) {
         endIndexWrite();
@@ -110,6 +110,14 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
         }
         map.push_back({from, int(i), same});
     }
+    // The header lock is held from reading the count in the file to writing the new one.
+    if (Status s = file_->lockHeader(true); !s) return s;
+    struct HeaderLock {
+        File* file;
+        ~HeaderLock() { file->lockHeader(false); }
+    } headerLock{file_.get()};
+    if (Status s = refreshCount(); !s) return s;
+    if (!tailFault_.isEmpty()) return Status::failure(tailFault_);
     const QByteArray blank = dbf::blankRecord(header_);
     const std::size_t reclen = header_.recordLength;
     const std::size_t oldSize = data_.size();
@@ -266,6 +274,8 @@ Status Table::writeIndex() {
     }
     const QString cdxPath = siblingPath(path_, "cdx");
     index_.reset();
+    // Until the file is written, it is still to be written (at close, at the latest).
+    indexDirty_ = true;
     if (Status s = replaceFileAtomically(*fs_, cdxPath, cdx::build(tags)); !s) return s;
     indexDirty_ = false;
     // Kept open for the page updates of the writes to come.

@@ -52,19 +52,33 @@ int main(int argc, char** argv) {
         sigaction(SIGHUP, &action, nullptr);
     }
 
+    // The shutdown is heard from the first moment: during start-up (a message box or a
+    // question may be open) it ends every event loop, and start-up's outcome is then
+    // dropped; once the main window runs, it runs the exit without confirmation.
     AppState state;
+    bool shutdownRequested = false;
+    app::MainWindow* running = nullptr;
+    std::unique_ptr<QSocketNotifier> shutdownNotifier;
+    if (shutdownPipe[0] >= 0) {
+        shutdownNotifier = std::make_unique<QSocketNotifier>(shutdownPipe[0], QSocketNotifier::Read);
+        QObject::connect(shutdownNotifier.get(), &QSocketNotifier::activated, &application, [&] {
+            char byte = 0;
+            (void)!::read(shutdownPipe[0], &byte, 1);
+            shutdownRequested = true;
+            if (running) running->exitWithoutConfirmation();
+            else QCoreApplication::exit(0);
+        });
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 0;
     app::StartUpOutcome outcome = app::startUp(state, QDir::currentPath(), screenWidth);
-    if (!outcome.window) return outcome.failure.isEmpty() ? 0 : 1;
-
-    std::unique_ptr<QSocketNotifier> shutdownNotifier;
-    if (shutdownPipe[0] >= 0) {
-        // A signal that came during start-up waits in the pipe until the loop runs.
-        shutdownNotifier = std::make_unique<QSocketNotifier>(shutdownPipe[0], QSocketNotifier::Read);
-        QObject::connect(shutdownNotifier.get(), &QSocketNotifier::activated, outcome.window.get(),
-                         [&outcome] { outcome.window->exitWithoutConfirmation(); });
+    if (!outcome.window) return outcome.failure.isEmpty() || shutdownRequested ? 0 : 1;
+    if (shutdownRequested) {
+        outcome.window->exitWithoutConfirmation();
+        outcome.window.reset();
+        return 0;
     }
+    running = outcome.window.get();
 
     // The event loop runs until one of the exits ends it.
     const int code = QApplication::exec();

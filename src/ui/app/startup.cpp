@@ -2,6 +2,8 @@
 
 #include "state/highlight_colour.h"
 #include "widgets/error_handler.h"
+#include "widgets/notice.h"
+#include "widgets/question.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,6 +56,7 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
 
     // Close whatever is open; open the database (a folder without one gets a new one).
     // Records marked deleted are hidden by every table from here on.
+    // A database that lacks some of its files gets them, empty, only when the user agrees.
     state.database.reset();
     if (!data::Database::existsIn(workingFolder) && !folderTakesFiles(workingFolder)) {
         outcome.failure = QStringLiteral("В рабочую папку «%1» нельзя записывать, поэтому в ней нельзя создать базу "
@@ -62,13 +65,21 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
         ui::err(nullptr, outcome.failure);
         return outcome;
     }
-    auto opened = data::Database::open(workingFolder);
+    data::Database::Options options;
+    options.confirmCreateMissing = [&window](const QString& folder, const QStringList& missing) {
+        const QString text = QStringLiteral("В базе данных journal (папка %1) не найдены файлы:\n%2\n\n"
+                                            "Создать их пустыми? Данные, которые в них были, это не вернёт.")
+                                 .arg(QDir::toNativeSeparators(folder), missing.join(QStringLiteral(", ")));
+        return ui::ask(window.get(), text, QString(), ui::Answer::No) == ui::Answer::Yes;
+    };
+    auto opened = data::Database::open(workingFolder, options);
     if (!opened) {
         outcome.failure = opened.message();
         ui::err(nullptr, outcome.failure);
         return outcome;
     }
     state.database = std::move(opened.value());
+    for (const QString& notice : state.database->notices()) ui::Notice::show(window.get(), notice, 3000);
 
     // The highlight colour from the settings' first record.
     state.svt1 = state::Rgb{0, 255, 0};

@@ -97,8 +97,7 @@ JournalWindow::~JournalWindow() {
     if (regist_ && observer_) regist_->removeObserver(observer_);
     if (state_.database) {
         for (const QString& name : openedTables_) {
-            const data::Status closed = state_.database->closeTable(name);
-            if (!closed.ok()) qWarning("%s", qPrintable(closed.message()));
+            ui::check(nullptr, state_.database->closeTable(name));
         }
     }
 }

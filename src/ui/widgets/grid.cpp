@@ -223,6 +223,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         Q_EMIT writeFailed(status.message());
         return false;
     }
+    // The value went in, with "?" for the characters the code page lacks: the user is told.
+    if (!status.note().isEmpty()) Q_EMIT valueRejected(status.note());
     if (!resetPending_) {
         const int row = index.row();
         Q_EMIT dataChanged(this->index(row, 0), this->index(row, int(columns_.size()) - 1));
