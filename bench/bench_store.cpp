@@ -1,9 +1,12 @@
 // The table store on a journal of 100 000 invoices and 500 000 lines. Every figure is
 // also given as a ratio measured in the same run: against reading the same file's bytes
-// with std::ifstream, or against a full open of the invoice table. A summary with the
-// targets is printed at the end.
+// as `cat` does (128 KiB pieces into one reused buffer), or against a full open of the
+// invoice table. A summary with the targets is printed at the end.
 //
 //   bench_store [benchmark options]
+//   bench_store --make-database FOLDER    (writes the benchmarks' database into FOLDER/journal
+//                                          and the earlier installation's table into
+//                                          FOLDER/old, to time whole commands on them)
 //   bench_store --measure-memory FOLDER   (internal: a fresh process that opens the whole
 //                                          database and prints its peak memory)
 #include "bench_data.h"
@@ -41,8 +44,7 @@ std::map<std::string, double>& figures() {
 const data::TableSchema& registSchema() { return *data::schema::find(u"regist"); }
 QString registPath() { return bench::benchDatabase().folder + QStringLiteral("/regist.dbf"); }
 
-// Fresh memory from the system for each read, as a table's records get when it opens (the
-// allocator may otherwise hand back pages it already has, which costs far less here).
+// Fresh memory from the system, as new records get it.
 class FreshBuffer {
 public:
     explicit FreshBuffer(std::size_t n) : n_(n) {
@@ -59,16 +61,24 @@ private:
     std::size_t n_;
 };
 
+// The physical limit of reading a file, as `cat` reaches it: 128 KiB pieces into one
+// buffer that is used again for every piece.
 double readBytesOnce(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    static std::vector<char> buffer(std::size_t(128) << 10);
     const auto t0 = Clock::now();
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const auto size = std::size_t(in.tellg());
-    FreshBuffer buffer(size);
-    in.seekg(0);
-    in.read(buffer.data(), std::streamsize(size));
-    if (!in || size == 0) std::abort();
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    std::size_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) std::abort();
+        if (n == 0) break;
+        total += std::size_t(n);
+    }
+    ::close(fd);
     benchmark::DoNotOptimize(buffer.data());
+    if (total == 0) std::abort();
     return secondsSince(t0);
 }
 
@@ -423,6 +433,16 @@ void printSummary(const Memory& memory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--make-database") {
+        try {
+            const bench::BenchDatabase db = bench::detail::generate(QString::fromLocal8Bit(argv[2]));
+            std::printf("%s\n%s\n", db.folder.toLocal8Bit().constData(), db.legacyTable.toLocal8Bit().constData());
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
     if (argc == 3 && std::string(argv[1]) == "--measure-memory") return measureMemory(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

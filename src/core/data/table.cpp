@@ -94,26 +94,23 @@ Status Table::load() {
 
     const std::size_t bytes = std::size_t(header_.recordCount) * header_.recordLength;
     if (!loadRecords_) return {};  // the records are read in pieces by whoever asked for this
-    data_.resize(bytes);
-    if (bytes > 0) {
-        if (Status s = file_->readAt(header_.headerLength, data_.data(), bytes); !s) return s;
-    }
-
     for (Order& o : orders_) {
         o.field = header_.fieldIndex(QString::fromLatin1(o.definition.field));
         if (o.field < 0)
             return Status::failure(QStringLiteral("%1: нет поля %2, по которому упорядочивается тег %3")
                                        .arg(name, QLatin1String(o.definition.field), QLatin1String(o.definition.tag)));
-        buildOrder(o);
     }
+    // The records go into memory that is not cleared first; the orders' keys are taken
+    // from each piece as it is read.
+    data_.resize(bytes);
+    if (Status s = readRecords(bytes); !s) return s;
     if (!orders_.empty()) {
         const QString cdxPath = siblingPath(path_, "cdx");
         const QFileInfo cdxInfo(cdxPath);
         const QFileInfo dbfInfo(path_);
         if (!cdxInfo.exists() || cdxInfo.lastModified() < dbfInfo.lastModified()) indexDirty_ = true;
     }
-    rebuildVisible();
-    first();
+    first();  // readRecords() made the visible rows: storage order, no restriction
     return {};
 }
 

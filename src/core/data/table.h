@@ -11,6 +11,7 @@
 
 #include "data/dbf_format.h"
 #include "data/file_io.h"
+#include "data/record_buffer.h"
 #include "data/result.h"
 #include "data/value.h"
 
@@ -155,6 +156,13 @@ public:
     // The first visible record, in the active order, that satisfies the condition becomes
     // current; when none does the cursor is at the end and false is returned.
     bool find(const Predicate& predicate);
+    // The same for the condition "the field equals `key`": the first visible record whose
+    // field holds the key (in storage order among several) becomes current. Answered by
+    // binary search in the order on that field; a field without an order is scanned in the
+    // active order, as find() does. A key the field cannot hold matches nothing.
+    bool findKey(QAnyStringView field, const Value& key);
+    // The number of the order that sorts by `field`, or 0 when none does.
+    int orderOf(QAnyStringView field) const;
 
     // ---- visible rows, in the active order (the grids use these)
     int visibleCount() const { return int(visible_.size()); }
@@ -218,9 +226,19 @@ private:
         std::vector<std::uint64_t> keys;    // per record: the sortable key or its prefix
     };
 
+    struct TextIds;     // the distinct texts of a text order met so far
+    struct OrderBuild;  // the state of building orders in one pass over the records
+
     Table() = default;
     Status load();
+    Status readRecords(std::size_t bytes);
     void buildOrder(Order& order);
+    std::vector<OrderBuild> startOrderBuilds(const std::vector<int>& orderIndexes);
+    static std::vector<TextIds*> dictionariesOf(std::vector<OrderBuild>& builds);
+    void extractKeys(std::vector<OrderBuild>& builds, std::vector<TextIds*> dictionaries, std::uint32_t from,
+                     std::uint32_t to) const;
+    void finishOrderBuilds(std::vector<OrderBuild>& builds);
+    std::uint64_t keyOfRecord(const Order& order, const char* record) const;
     bool keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const;
     std::uint64_t sortKey(const Order& order, std::uint32_t position) const;
     std::uint64_t sortKeyOfValue(const Order& order, const Value& value) const;
@@ -248,7 +266,7 @@ private:
     std::unique_ptr<MemoFile> memo_;
     DbfHeader header_;
     QByteArray headerBytes_;
-    std::vector<char> data_;
+    RecordBytes data_;
     std::vector<Order> orders_;
     int activeOrder_ = 0;
     Predicate restriction_;

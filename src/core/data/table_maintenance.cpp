@@ -19,7 +19,7 @@ Status Table::pack() {
     if (Status s = refuseReadOnly(); !s) return s;
     if (mode_ != OpenMode::Exclusive)
         return Status::failure(QStringLiteral("%1: упаковка требует монопольного доступа к таблице").arg(fileNameOf(path_)));
-    std::vector<char> kept;
+    RecordBytes kept;
     kept.reserve(data_.size());
     std::uint32_t count = 0;
     for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {

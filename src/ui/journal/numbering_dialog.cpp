@@ -91,14 +91,8 @@ void NumberingDialog::enter() {
 
     // The journal has lifted its restriction, so the search sees every invoice not marked
     // deleted; a found invoice becomes the current record.
-    const int nomerField = regist->fieldIndex(u"nomer");
-    const auto sameNumber = [nomerField, number](const data::Record& record) {
-        const data::Value value = record.value(nomerField);
-        const auto* stored = std::get_if<data::Decimal>(&value);
-        return stored && *stored == number;
-    };
     const bool searchNeeded = variant_ == NumberingVariant::Copy || regist->visibleCount() > 0;
-    if (searchNeeded && regist->find(sameNumber)) {
+    if (searchNeeded && regist->findKey(u"nomer", number)) {
         ui::Notice::show(this, kNumberInUse, kNoticeMs);
         numberBox_->setFocus();
         return;
