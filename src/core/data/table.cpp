@@ -195,13 +195,19 @@ void Table::rebuildVisible() {
         return;
     }
     visible_.reserve(n);
+    // Each test reads a record far from the last one: the records a few steps ahead are
+    // asked for early, so that the memory works on them while these are tested.
+    constexpr std::uint32_t kAhead = 16;
     if (activeOrder_ == 0) {
         for (std::uint32_t p = 1; p <= n; ++p) {
+            if (p + kAhead <= n) __builtin_prefetch(recordBytes(p + kAhead));
             if (isVisible(p)) visible_.push_back(p);
         }
     } else {
-        for (std::uint32_t p : orders_[std::size_t(activeOrder_ - 1)].sorted) {
-            if (isVisible(p)) visible_.push_back(p);
+        const std::vector<std::uint32_t>& sorted = orders_[std::size_t(activeOrder_ - 1)].sorted;
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            if (i + kAhead < sorted.size()) __builtin_prefetch(recordBytes(sorted[i + kAhead]));
+            if (isVisible(sorted[i])) visible_.push_back(sorted[i]);
         }
     }
 }

@@ -277,7 +277,7 @@ Status Table::readRecords(std::size_t bytes) {
     // records' keys with text ids of its own, made one afterwards; nothing else is shared
     // but disjoint stretches of the records and of the key lists, and every slice is joined
     // before the table is used.
-    constexpr std::size_t kSliceBytes = std::size_t(32) << 20;
+    constexpr std::size_t kSliceBytes = std::size_t(8) << 20;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const auto sliceCount = std::uint32_t(std::clamp<std::size_t>(bytes / kSliceBytes, 1, std::min(4u, cores)));
     struct Slice {
