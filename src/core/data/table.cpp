@@ -53,7 +53,8 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
     std::unique_ptr<Table> t(new Table());
     t->path_ = path;
     t->mode_ = options.mode;
-    t->readOnly_ = options.readOnly;
+    t->readOnly_ = options.readOnly || options.streamRecords;
+    t->loadRecords_ = !options.streamRecords;
     t->durability_ = options.durability;
     t->fs_ = options.fs ? options.fs : &FileSystem::real();
     for (const OrderSpec& definition : options.orders) {
@@ -159,6 +160,14 @@ Status Table::close() {
     file_.reset();
     memo_.reset();
     return result;
+}
+
+Status Table::readStoredRecords(std::uint32_t first, std::uint32_t count, char* out) const {
+    if (!file_) return Status::failure(QStringLiteral("%1: таблица закрыта").arg(fileNameOf(path_)));
+    if (count == 0) return {};
+    if (first == 0 || std::uint64_t(first) + count - 1 > header_.recordCount)
+        return Status::failure(QStringLiteral("%1: нет записей %2–%3").arg(fileNameOf(path_)).arg(first).arg(std::uint64_t(first) + count - 1));
+    return file_->readAt(header_.dataOffset(first), out, std::size_t(count) * header_.recordLength);
 }
 
 QString Table::name() const { return QFileInfo(path_).completeBaseName().toLower(); }

@@ -92,6 +92,10 @@ public:
         FileSystem* fs = nullptr;       // nullptr: the real file system
         // Opened for reading only: every write fails, and closing writes no index file.
         bool readOnly = false;
+        // The records are not read into memory at open (tools that stream a table): only
+        // the header, the fields, the memo file and readStoredRecords() may be used then,
+        // and the table is open for reading only.
+        bool streamRecords = false;
     };
 
     // Opens `path` (a .dbf). Reads and checks the header and the records; builds the
@@ -214,6 +218,9 @@ public:
         return data_.data() + std::size_t(position - 1) * header_.recordLength;
     }
     const MemoFile* memo() const { return memo_.get(); }
+    // Reads `count` records from position `first` on, as the file holds them, into `out`
+    // (count × recordLength bytes). For tables opened with streamRecords.
+    Status readStoredRecords(std::uint32_t first, std::uint32_t count, char* out) const;
 
 private:
     struct Order {
