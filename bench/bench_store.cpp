@@ -114,6 +114,20 @@ double writeAndSyncSeconds(const QString& dir, std::size_t bytes) {
     return s;
 }
 
+// The physical limit of appending a table of the same layout: `cp` of the source file,
+// then an fdatasync of the copy.
+double copyAndSyncSeconds(const QString& source, const QString& dir) {
+    const QString copy = dir + QStringLiteral("/copy-baseline.dbf");
+    const auto t0 = Clock::now();
+    if (QProcess::execute(QStringLiteral("cp"), {source, copy}) != 0) std::abort();
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY);
+    if (fd < 0 || ::fdatasync(fd) != 0) std::abort();
+    ::close(fd);
+    const double s = secondsSince(t0);
+    QFile::remove(copy);
+    return s;
+}
+
 std::unique_ptr<data::Table> openRegist(const std::vector<data::OrderSpec>& orders, data::Durability d = data::Durability::Flush) {
     data::Table::Options o;
     o.orders = orders;
@@ -236,15 +250,18 @@ void BM_SwitchOrder(benchmark::State& state) {
 // Loading: every record of another table file appended by field name into an empty
 // invoice table (0: the earlier installation's layout and code page; 1: the same layout,
 // as from a backup).
+// Loading: every record of another table file appended by field name into an empty
+// invoice table (0: the earlier installation's layout and code page; 1: the same layout,
+// as from a backup), against its physical limit measured around each run: for the same
+// layout `cp` of the source and an fdatasync of the copy, for a narrower one writing the
+// new records' bytes to a new file and an fdatasync.
 void BM_AppendFromFile(benchmark::State& state) {
     const bool sameLayout = state.range(0) == 1;
     const QString source = sameLayout ? registPath() : bench::benchDatabase().legacyTable;
-    const double readSource = readBytesSeconds(source);
-    std::fprintf(stderr, "source %s: %lld bytes, read in %.1f ms\n", source.toLocal8Bit().constData(),
-                 static_cast<long long>(QFileInfo(source).size()), readSource * 1e3);
     QTemporaryDir dir;
     double best = 1e30, closing = 0, openingSource = 0;
     std::size_t appendedBytes = 0;
+    std::vector<double> ratios, limits;
     int n = 0;
     for (auto _ : state) {
         const QString target = dir.filePath(QStringLiteral("regist%1.dbf").arg(n++));
@@ -270,20 +287,26 @@ void BM_AppendFromFile(benchmark::State& state) {
         const auto t2 = Clock::now();
         auto src = data::Table::open(source, data::Table::Options{});
         openingSource += secondsSince(t2);
+        src = data::Status();
+        const double limit = sameLayout ? copyAndSyncSeconds(source, dir.path()) : writeAndSyncSeconds(dir.path(), appendedBytes);
+        limits.push_back(limit);
+        ratios.push_back(sec / limit);
         state.SetIterationTime(sec);
         best = std::min(best, sec);
     }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(limits.begin(), limits.end());
     const double iters = double(state.iterations());
     const std::string name = sameLayout ? "append from file, same layout" : "append from file, earlier layout";
     figures()[name] = best;
-    figures()[name + ": read source"] = readSource;
+    figures()[name + ": ratio to the limit"] = ratios[ratios.size() / 2];
+    figures()[name + ": limit"] = limits[limits.size() / 2];
+    figures()[name + ": read source"] = readBytesSeconds(source);
     figures()[name + ": open source"] = openingSource / iters;
     figures()[name + ": close (index write)"] = closing / iters;
-    figures()[name + ": write and sync"] =
-        writeAndSyncSeconds(dir.path(), appendedBytes);
     figures()[name + ": fresh memory"] = freshMemorySeconds(appendedBytes);
     state.SetLabel(name);
-    state.counters["ratio_to_read"] = best / readSource;
+    state.counters["ratio_to_limit"] = ratios[ratios.size() / 2];
     state.counters["close_index_s"] = closing / iters;
 }
 
@@ -328,7 +351,7 @@ BENCHMARK(BM_OpenRegistAllOrders)->UseManualTime()->Iterations(5)->Unit(benchmar
 BENCHMARK(BM_OpenRegistBreakdown)->DenseRange(0, 4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthViewFirst30Rows)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SwitchOrder)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AppendFromFile)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendFromFile)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append1000Invoices)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 long statusKb(const char* key) {
@@ -409,14 +432,15 @@ void printSummary(const Memory& memory) {
     }
     for (const char* k : {"append from file, earlier layout", "append from file, same layout"}) {
         const std::string base(k);
-        const double r = get(base + ": read source");
-        const std::string label = base + " / read source";
-        row(label.c_str(), get(base) / r, "x", "within 3x", get(base) / r <= 3);
-        std::printf("    (%.1f ms; reading the source's bytes %.1f ms; within appendFrom: opening the source as a table %.1f ms,\n"
-                    "     writing and syncing the new records' bytes at least %.1f ms, building the 4 orders about %.1f ms,\n"
-                    "     each copy of the new records into new memory at least %.1f ms; closing then writes the index in %.1f ms)\n",
-                    get(base) * 1e3, r * 1e3, get(base + ": open source") * 1e3, get(base + ": write and sync") * 1e3,
-                    (get("open regist") - get("open regist, no order")) * 1e3, get(base + ": fresh memory") * 1e3,
+        const double r = get(base + ": ratio to the limit");
+        const std::string label = base + " / its limit (median of pairs)";
+        row(label.c_str(), r, "x", "within 2x", r <= 2);
+        std::printf("    (best %.1f ms; the limit %.1f ms: %s; reading the source's bytes %.1f ms;\n"
+                    "     opening the source as a table %.1f ms; each copy of the new records into new memory at least %.1f ms;\n"
+                    "     closing then writes the index in %.1f ms)\n",
+                    get(base) * 1e3, get(base + ": limit") * 1e3,
+                    base.find("same") != std::string::npos ? "cp of the source and an fdatasync" : "writing the new records' bytes and an fdatasync",
+                    get(base + ": read source") * 1e3, get(base + ": open source") * 1e3, get(base + ": fresh memory") * 1e3,
                     get(base + ": close (index write)") * 1e3);
     }
     if (memory.peakKb > 0) {
