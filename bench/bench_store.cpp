@@ -225,6 +225,31 @@ void BM_MonthViewFirst30Rows(benchmark::State& state) {
     state.counters["rows_in_month"] = double(rows) / double(state.iterations());
 }
 
+// The numbering dialog's test for a number in use, as the dialog asks it right after a
+// start: all invoices visible (the journal lifted its restriction), the date order active;
+// numbers in use and free ones in turn.
+void BM_NumberInUse(benchmark::State& state) {
+    auto t = openRegist(registSchema().orders);
+    t->setOrder(2);
+    t->clearRestriction();
+    double best = 1e30;
+    std::vector<double> samples;
+    int k = 0;
+    for (auto _ : state) {
+        const int number = (k++ % 2 == 0) ? 1 + (k * 7919) % bench::kInvoices : bench::kInvoices + 1 + k;
+        const auto t0 = Clock::now();
+        const bool found = t->findKey(u"nomer", data::Decimal::fromInt(number));
+        const double s = secondsSince(t0);
+        if (found != (number <= bench::kInvoices)) std::abort();
+        state.SetIterationTime(s);
+        samples.push_back(s);
+        best = std::min(best, s);
+    }
+    std::sort(samples.begin(), samples.end());
+    figures()["number in use"] = samples[samples.size() / 2];
+    state.counters["fraction_of_open"] = samples[samples.size() / 2] / figures()["open regist"];
+}
+
 // A header click: another order over the same restriction (0: no restriction, 1: a month).
 void BM_SwitchOrder(benchmark::State& state) {
     auto t = openRegist(registSchema().orders);
@@ -350,6 +375,7 @@ BENCHMARK(BM_ReadRegistBytes)->UseManualTime()->Iterations(5)->Unit(benchmark::k
 BENCHMARK(BM_OpenRegistAllOrders)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenRegistBreakdown)->DenseRange(0, 4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthViewFirst30Rows)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NumberInUse)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SwitchOrder)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendFromFile)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append1000Invoices)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -420,6 +446,9 @@ void printSummary(const Memory& memory) {
     std::printf("\n");
     row("month restriction + first 30 rows / open", get("month view") / open, "", "under 0.02", get("month view") / open < 0.02);
     std::printf("    (%.3f ms)\n", get("month view") * 1e3);
+    row("numbering: test for a number in use / open (median)", get("number in use") / open, "", "under 1/200",
+        get("number in use") / open < 1.0 / 200);
+    std::printf("    (%.4f ms)\n", get("number in use") * 1e3);
     for (const char* k : {"switch order, all invoices", "switch order, month view"}) {
         const std::string label = std::string(k) + " / open";
         row(label.c_str(), get(k) / open, "", "small fraction", get(k) / open < 0.05);

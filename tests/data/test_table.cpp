@@ -408,6 +408,65 @@ private Q_SLOTS:
         QCOMPARE(t->number(u"summa"), Decimal(371, 2));  // 3.705 rounds half away from zero
         QVERIFY(!t->date(u"dats").isValid());
     }
+
+    void appendFromRecodesTextAndCopiesTheSameLayoutWhole() {
+        // A DOS code page table with a wider text field: letters are carried over, a sign
+        // the journal's code page lacks becomes "?", a text too long is cut to the field.
+        const QString dosPath = folder_->file("dos.dbf");
+        QVERIFY(Table::create(dosPath, {{"name", 'C', 40, 0}, {"nomer", 'N', 10, 0}}, {}, ""));
+        {
+            QByteArray file = testing_support::readFile(dosPath);
+            file[29] = char(0x65);
+            testing_support::writeFile(dosPath, file);
+            auto o = Table::open(dosPath, Table::Options{});
+            QVERIFY(o);
+            QCOMPARE((*o)->header().codepage().id(), Codepage::Cp866);
+            const QString names[] = {QStringLiteral("Привет ╬ мир"), QStringLiteral("удалённая"),
+                                     QStringLiteral("Длинное имя, которое не поместится в поле"), QString()};
+            for (int i = 0; i < 4; ++i) {
+                QVERIFY((*o)->append());
+                QVERIFY((*o)->setValues({{"name", names[i]}, {"nomer", i + 1}}));
+            }
+            (*o)->go(2);
+            QVERIFY((*o)->markDeleted());
+        }
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        auto n = t->appendFrom(dosPath);
+        QVERIFY2(n, qPrintable(n.message()));
+        QCOMPARE(*n, 3);
+        QCOMPARE(t->record(5).text(u"name"), QStringLiteral("Привет ? мир"));
+        QCOMPARE(t->record(6).text(u"name"), QStringLiteral("Длинное имя, которое не помест"));
+        QCOMPARE(t->record(7).text(u"name"), QString());
+        QCOMPARE(t->record(7).number(u"nomer"), Decimal::fromInt(4));
+        t->go(3);
+        QVERIFY(t->markDeleted());
+        QVERIFY(t->close());
+
+        // A table of the same layout: every record not marked comes over byte for byte.
+        const QString copyPath = folder_->file("copy.dbf");
+        QVERIFY(Table::create(copyPath, kFields, kOrders, "journal.dbc"));
+        Table::Options o;
+        o.orders = kOrders;
+        auto copy = Table::open(copyPath, o);
+        QVERIFY(copy);
+        auto m = (*copy)->appendFrom(path_);
+        QVERIFY2(m, qPrintable(m.message()));
+        QCOMPARE(*m, 6);
+        auto original = openTable();
+        QVERIFY(original);
+        const std::size_t length = original->header().recordLength;
+        std::uint32_t to = 1;
+        for (std::uint32_t from = 1; from <= original->recordCount(); ++from) {
+            if (original->record(from).isDeleted()) continue;
+            QCOMPARE(QByteArray((*copy)->recordBytes(to++), qsizetype(length)), QByteArray(original->recordBytes(from), qsizetype(length)));
+        }
+        (*copy)->setOrder(3);
+        QStringList names;
+        for ((*copy)->first(); !(*copy)->atEnd(); (*copy)->next()) names << (*copy)->text(u"name");
+        QCOMPARE(names, (QStringList{QString(), QStringLiteral("Альфа"), QStringLiteral("Альфа"), QStringLiteral("Вега"),
+                                     QStringLiteral("Длинное имя, которое не помест"), QStringLiteral("Привет ? мир")}));
+    }
 };
 
 // Kept apart from the cases above: it writes a larger file.

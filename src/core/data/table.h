@@ -240,6 +240,7 @@ private:
     Status load();
     Status readRecords(std::size_t bytes);
     void buildOrder(Order& order);
+    void buildOrders();  // every order, in one pass over the records
     std::vector<OrderBuild> startOrderBuilds(const std::vector<int>& orderIndexes);
     static std::vector<TextIds*> dictionariesOf(std::vector<OrderBuild>& builds);
     void extractKeys(std::vector<OrderBuild>& builds, std::vector<TextIds*> dictionaries, std::uint32_t from,

@@ -266,6 +266,14 @@ void Table::buildOrder(Order& order) {
     finishOrderBuilds(builds);
 }
 
+void Table::buildOrders() {
+    std::vector<int> all(orders_.size());
+    std::iota(all.begin(), all.end(), 0);
+    std::vector<OrderBuild> builds = startOrderBuilds(all);
+    extractKeys(builds, dictionariesOf(builds), 1, header_.recordCount + 1);
+    finishOrderBuilds(builds);
+}
+
 Status Table::readRecords(std::size_t bytes) {
     std::vector<int> all(orders_.size());
     std::iota(all.begin(), all.end(), 0);
