@@ -413,7 +413,7 @@ private Q_SLOTS:
         // A DOS code page table with a wider text field: letters are carried over, a sign
         // the journal's code page lacks becomes "?", a text too long is cut to the field.
         const QString dosPath = folder_->file("dos.dbf");
-        QVERIFY(Table::create(dosPath, {{"name", 'C', 40, 0}, {"nomer", 'N', 10, 0}}, {}, ""));
+        QVERIFY(Table::create(dosPath, {{"name", 'C', 40, 0}, {"nomer", 'N', 10, 0}, {"summa", 'N', 12, 2}}, {}, ""));
         {
             QByteArray file = testing_support::readFile(dosPath);
             file[29] = char(0x65);
@@ -425,7 +425,7 @@ private Q_SLOTS:
                                      QStringLiteral("Длинное имя, которое не поместится в поле"), QString()};
             for (int i = 0; i < 4; ++i) {
                 QVERIFY((*o)->append());
-                QVERIFY((*o)->setValues({{"name", names[i]}, {"nomer", i + 1}}));
+                QVERIFY((*o)->setValues({{"name", names[i]}, {"nomer", i + 1}, {"summa", Decimal(-1250 * i, 2)}}));
             }
             (*o)->go(2);
             QVERIFY((*o)->markDeleted());
@@ -439,6 +439,9 @@ private Q_SLOTS:
         QCOMPARE(t->record(6).text(u"name"), QStringLiteral("Длинное имя, которое не помест"));
         QCOMPARE(t->record(7).text(u"name"), QString());
         QCOMPARE(t->record(7).number(u"nomer"), Decimal::fromInt(4));
+        // A number of another width comes over right-aligned, as the field writes it.
+        QCOMPARE(t->record(5).raw(t->fieldIndex(u"summa")), std::string_view("           0.00"));
+        QCOMPARE(t->record(7).raw(t->fieldIndex(u"summa")), std::string_view("         -37.50"));
         t->go(3);
         QVERIFY(t->markDeleted());
         QVERIFY(t->close());

@@ -147,31 +147,12 @@ private:
         }
     }
 
-    // A number written plainly (blanks, an optional minus, digits without a needless
-    // leading zero, the field's decimals after a point) is printed as it is written.
+    // A number written plainly is printed as it is written; a blank one as the empty value.
     static bool number(const char* b, std::size_t n, int decimals, std::string& out) {
-        std::size_t i = 0;
-        while (i < n && b[i] == ' ') ++i;
-        std::size_t end = n;
-        while (end > i && b[end - 1] == ' ') --end;
-        if (i == end) return true;  // blank: the empty value
-        const std::size_t start = i;
-        if (b[i] == '-') ++i;
-        const std::size_t wholeStart = i;
-        bool nonZero = false;
-        while (i < end && b[i] >= '0' && b[i] <= '9') nonZero |= b[i++] != '0';
-        const std::size_t whole = i - wholeStart;
-        if (whole == 0 || (whole > 1 && b[wholeStart] == '0')) return false;
-        if (decimals > 0) {
-            if (i >= end || b[i] != '.') return false;
-            ++i;
-            const std::size_t fractionStart = i;
-            while (i < end && b[i] >= '0' && b[i] <= '9') nonZero |= b[i++] != '0';
-            if (i - fractionStart != std::size_t(decimals)) return false;
-        }
-        if (i != end || whole + std::size_t(decimals) > 18) return false;
-        if (b[start] == '-' && !nonZero) return false;  // minus zero prints as zero
-        out.append(b + start, end - start);
+        if (allBlank(std::string_view(b, n))) return true;
+        const std::string_view text = data::dbf::plainNumberText(b, int(n), decimals);
+        if (text.empty()) return false;
+        out.append(text);
         return true;
     }
 

@@ -83,6 +83,7 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
         int to;
         bool copyBytes;
         bool recode = false;  // text from another code page: byte for byte through `recoded`
+        bool plainNumber = false;  // a number of the same decimals: its text when written plainly
     };
     std::vector<Mapping> map;
     // The other code page's bytes as this table's code page writes them ('?' for what it
@@ -111,7 +112,9 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
         }
         const bool recode = !same && f.type == 'C' && to.type == 'C' && f.nullBit < 0 && to.nullBit < 0 && !f.isBinary() &&
                             !to.isBinary() && src.header_.codepage().id() != header_.codepage().id();
-        map.push_back({from, int(i), same, recode});
+        const bool plainNumber = !same && (f.type == 'N' || f.type == 'F') && (to.type == 'N' || to.type == 'F') &&
+                                 f.nullBit < 0 && to.nullBit < 0 && f.decimals == to.decimals;
+        map.push_back({from, int(i), same, recode, plainNumber});
     }
     // A table of the very same layout: whole records are copied.
     bool identical = src.header_.recordLength == header_.recordLength && src.header_.fields.size() == header_.fields.size() &&
@@ -187,6 +190,14 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
                 const int n = std::min(f.length, to.length);
                 for (int k = 0; k < n; ++k) out[to.offset + k] = recoded[std::uint8_t(in[f.offset + k])];
                 continue;
+            }
+            if (m.plainNumber) {
+                // Right-aligned as the field writes it; any other writing is decoded below.
+                const std::string_view text = dbf::plainNumberText(in + f.offset, f.length, f.decimals);
+                if (!text.empty() && text.size() <= std::size_t(to.length)) {
+                    std::memcpy(out + to.offset + to.length - int(text.size()), text.data(), text.size());
+                    continue;
+                }
             }
             const Value v = dbf::decode(src.header_, f, in, src.memo());
             if (Status s = dbf::encode(header_, to, v, out, memo_.get()); !s) {
