@@ -3,7 +3,8 @@
 // as `cat` does (128 KiB pieces into one reused buffer), or against a full open of the
 // invoice table. A summary with the targets is printed at the end.
 //
-//   bench_store [benchmark options]
+//   bench_store [benchmark options]     (times `journal-tool dump` against pgdbf when it is
+//                                          installed, against `cat` otherwise)
 //   bench_store --make-database FOLDER    (writes the benchmarks' database into FOLDER/journal
 //                                          and the earlier installation's table into
 //                                          FOLDER/old, to time whole commands on them)
@@ -15,9 +16,12 @@
 #include "data/schema.h"
 #include "data/table.h"
 
+#include <QDir>
 #include <QProcess>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -335,6 +339,75 @@ void BM_AppendFromFile(benchmark::State& state) {
     state.counters["close_index_s"] = closing / iters;
 }
 
+// One run of a command with its standard output thrown away: wall seconds and the peak
+// memory of the process. The peak comes from GNU time, which runs the command as its own
+// small child (a child of this large process would report this process's peak); without
+// it the peak is unknown (0).
+struct CommandRun {
+    double seconds = 0;
+    long peakKb = 0;
+};
+
+CommandRun runCommand(const std::vector<std::string>& command) {
+    static const QString peakFile = QDir::tempPath() + QStringLiteral("/journal-bench-peak-%1.txt").arg(::getpid());
+    std::vector<std::string> argv;
+    const bool timed = ::access("/usr/bin/time", X_OK) == 0;
+    if (timed) argv = {"/usr/bin/time", "-f", "%M", "-o", QFile::encodeName(peakFile).toStdString()};
+    argv.insert(argv.end(), command.begin(), command.end());
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) std::abort();
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+    CommandRun r;
+    r.seconds = secondsSince(t0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (timed) {
+        QFile f(peakFile);
+        if (f.open(QIODevice::ReadOnly)) r.peakKb = f.readAll().trimmed().toLong();
+        f.remove();
+    }
+    return r;
+}
+
+// `journal-tool dump` of a table (0: regist, 1: scheta) against pgdbf converting the same
+// file from code page 1251 to UTF-8, run in turn, the ratio taken pair by pair; without
+// pgdbf on the machine, against `cat` of the file.
+void BM_DumpTable(benchmark::State& state) {
+    const char* table = state.range(0) == 0 ? "regist" : "scheta";
+    const std::string path = (bench::benchDatabase().folder + QStringLiteral("/%1.dbf").arg(QLatin1String(table))).toStdString();
+    const bool pgdbf = ::access("/usr/bin/pgdbf", X_OK) == 0;
+    const std::vector<std::string> baseline =
+        pgdbf ? std::vector<std::string>{"/usr/bin/pgdbf", "-s", "cp1251", path} : std::vector<std::string>{"/bin/cat", path};
+    std::vector<double> ratios;
+    long peak = 0, baselinePeak = 0;
+    double best = 1e30;
+    for (auto _ : state) {
+        const CommandRun dump = runCommand({JOURNAL_TOOL_PATH, "dump", path});
+        const CommandRun other = runCommand(baseline);
+        ratios.push_back(dump.seconds / other.seconds);
+        peak = std::max(peak, dump.peakKb);
+        baselinePeak = std::max(baselinePeak, other.peakKb);
+        best = std::min(best, dump.seconds);
+        state.SetIterationTime(dump.seconds);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const std::string name = std::string("dump ") + table;
+    figures()[name] = ratios[ratios.size() / 2];
+    figures()[name + ": peak MiB"] = double(peak) / 1024;
+    figures()[name + ": baseline peak MiB"] = double(baselinePeak) / 1024;
+    figures()[name + ": against pgdbf"] = pgdbf ? 1 : 0;
+    state.counters["ratio_to_baseline"] = ratios[ratios.size() / 2];
+    state.counters["peak_MiB"] = double(peak) / 1024;
+    state.SetLabel(pgdbf ? name + " against pgdbf" : name + " against cat (no pgdbf)");
+}
+
 // 1 000 new invoices as the numbering dialog and the invoice window make them: append,
 // then the header fields (0: durable writes, the program's mode; 1: flushed only).
 void BM_Append1000Invoices(benchmark::State& state) {
@@ -378,6 +451,7 @@ BENCHMARK(BM_MonthViewFirst30Rows)->UseManualTime()->Iterations(200)->Unit(bench
 BENCHMARK(BM_NumberInUse)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SwitchOrder)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AppendFromFile)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpTable)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append1000Invoices)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 long statusKb(const char* key) {
@@ -471,6 +545,18 @@ void printSummary(const Memory& memory) {
                     base.find("same") != std::string::npos ? "cp of the source and an fdatasync" : "writing the new records' bytes and an fdatasync",
                     get(base + ": read source") * 1e3, get(base + ": open source") * 1e3, get(base + ": fresh memory") * 1e3,
                     get(base + ": close (index write)") * 1e3);
+    }
+    for (const char* table : {"regist", "scheta"}) {
+        const std::string name = std::string("dump ") + table;
+        if (!f.count(name)) continue;
+        const bool pgdbf = get(name + ": against pgdbf") > 0;
+        const std::string label = name + (pgdbf ? " / pgdbf (median of pairs)" : " / cat (median of pairs)");
+        row(label.c_str(), get(name), "x", pgdbf ? "under 1x" : "(no pgdbf)", pgdbf && get(name) < 1);
+        if (get(name + ": peak MiB") > 0)
+            std::printf("    (peak memory %.1f MiB, target under 64 MiB: %s; the baseline's %.1f MiB)\n", get(name + ": peak MiB"),
+                        get(name + ": peak MiB") < 64 ? "met" : "MISSED", get(name + ": baseline peak MiB"));
+        else
+            std::printf("    (peak memory unknown: /usr/bin/time is not installed)\n");
     }
     if (memory.peakKb > 0) {
         const double files = double(bench::benchDatabase().databaseBytes) / 1024.0;
