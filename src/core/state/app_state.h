@@ -68,6 +68,14 @@ struct AppState {
     data::Decimal zzz;             // without VAT, over the invoices without VAT
     int periodHolds = 0;           // > 0: a period report runs; the journal keeps its restriction
 
+    // ---- the search text of the directory windows and its length
+    QString vvpost;                // supplier and supplement windows
+    int nznpost = 0;
+    QString vvpol;                 // buyer and consignee windows
+    int nznpol = 0;
+    QString vvtov;                 // goods window
+    int nzntov = 0;
+
     // ---- dialog outcomes
     int vvv = 0;                   // period dialog: 1 confirmed, 0 not
     int ee = 0;                    // backup folder dialog: 1 after "Далее"
