@@ -186,6 +186,7 @@ void BM_Search(benchmark::State& state) {
         processUntilPainted(shown.paints, shown.paints.count);
         const auto t0 = Clock::now();
         shown.window.searchButton()->click();
+        figures()[name + ": the call"].push_back(secondsSince(t0));
         processUntilPainted(shown.paints, before);
         const double s = secondsSince(t0);
         if (found == t.atEnd()) std::abort();
@@ -206,6 +207,7 @@ void BM_HeaderClick(benchmark::State& state) {
         const int before = shown.paints.count;
         const auto t0 = Clock::now();
         Q_EMIT header->sectionClicked(toFull ? full : brief);
+        figures()["header click: the call"].push_back(secondsSince(t0));
         processUntilPainted(shown.paints, before);
         const double s = secondsSince(t0);
         if (pol().orderTag() != QLatin1String(toFull ? "NAMEP" : "KNAME")) std::abort();
@@ -223,7 +225,8 @@ BENCHMARK(BM_HeaderClick)->UseManualTime()->Iterations(20)->Unit(benchmark::kMil
 void printSummary() {
     const double open = best("open pol through the store");
     std::printf("\n%d records; opening the table through the store: best %.2f ms (the baseline)\n", kRecords, open * 1000);
-    for (const char* name : {"open the window", "search, the last record", "search, nothing found", "header click"}) {
+    for (const char* name : {"open the window", "search, the last record", "search, the last record: the call", "search, nothing found",
+                             "search, nothing found: the call", "header click", "header click: the call"}) {
         const double m = median(name);
         if (m == 0 || open == 0) continue;
         std::printf("  %-26s median %7.2f ms  = %.3f of the open  (target below %.3f: %s)\n", name, m * 1000, m / open,

@@ -3,6 +3,7 @@
 #include "data/codepage.h"
 #include "tables/order_tag.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace directories {
@@ -38,12 +39,43 @@ bool search(data::Table& table, const char* orderTag, const char* field, const Q
     }
     const std::string_view wanted(bytes.constData(), std::size_t(bytes.size()));
     const int rows = table.visibleCount();
-    for (int row = 0; row < rows; ++row) {
-        const std::uint32_t position = table.visibleAt(row);
-        if (startsWithText(table.record(position).raw(fieldIndex), wanted)) {
-            table.go(position);
-            return true;
+    const auto fieldAt = [&](int row) { return table.record(table.visibleAt(row)).raw(fieldIndex); };
+    const auto found = [&](int row) {
+        table.go(table.visibleAt(row));
+        return true;
+    };
+    // Ordered by the field itself, the rows are sorted by the field's bytes: the fields
+    // that begin with a blank (or are empty) come first and are tried one by one; among the
+    // others the fields that begin with the text are together, from the first row whose
+    // bytes are not below the text's. The index keys hold at most the first
+    // kSortedBytes bytes in order; beyond them rows with equal keys stand in storage order.
+    const bool sortedByField = order > 0 && table.order() == order &&
+                               QLatin1String(table.orderDefinition(order).field) == QLatin1String(field);
+    int row = 0;
+    if (sortedByField && !wanted.empty()) {
+        for (; row < rows; ++row) {
+            const std::string_view stored = fieldAt(row);
+            if (stored.empty() || std::uint8_t(stored.front()) > std::uint8_t(' ')) break;
+            if (startsWithText(stored, wanted)) return found(row);
         }
+        constexpr std::size_t kSortedBytes = 8;
+        const std::size_t compared = std::min(wanted.size(), kSortedBytes);
+        const auto head = [compared](std::string_view s) { return s.substr(0, std::min(s.size(), compared)); };
+        const std::string_view wantedHead = wanted.substr(0, compared);
+        int low = row, high = rows;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (std::string_view(head(fieldAt(middle))) < wantedHead) low = middle + 1;
+            else high = middle;
+        }
+        for (row = low; row < rows && head(fieldAt(row)) == wantedHead; ++row) {
+            if (startsWithText(fieldAt(row), wanted)) return found(row);
+        }
+        table.go(0);
+        return false;
+    }
+    for (; row < rows; ++row) {
+        if (startsWithText(fieldAt(row), wanted)) return found(row);
     }
     table.go(0);
     return false;
