@@ -322,6 +322,11 @@ private Q_SLOTS:
                 QVERIFY(w->isVisible());
             }
         }
+        // Enter in the box searches as the button does.
+        w->searchBox()->clear();
+        type(w->searchBox(), QStringLiteral("альф"));
+        QTest::keyClick(w->searchBox(), Qt::Key_Return);
+        QCOMPARE(f.table(c.table)->position(), lower);
         // Typing alone searches nothing.
         f.table(c.table)->go(padded);
         type(w->searchBox(), QStringLiteral("альф"));
@@ -358,10 +363,14 @@ private Q_SLOTS:
         for (int row = 0; row < w->grid()->model()->rowCount(); ++row)
             QCOMPARE(w->grid()->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
         QAbstractItemModelTester tester(w->grid()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        // Two adds: two empty records, the last one current.
+        // Two adds, the second by the keyboard alone (Tab from the grid, Space): two
+        // empty records, the last one current.
         const int rows = w->grid()->model()->rowCount();
         QTest::mouseClick(w->addButton(), Qt::LeftButton);
-        QTest::mouseClick(w->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(w->grid()->hasFocus());
+        QTest::keyClick(w->grid(), Qt::Key_Tab);
+        QVERIFY(w->addButton()->hasFocus());
+        QTest::keyClick(w->addButton(), Qt::Key_Space);
         QCOMPARE(w->grid()->model()->rowCount(), rows + 2);
         QCOMPARE(t->position(), t->recordCount());
         QVERIFY(t->text(QLatin1String(c.searchField)).isEmpty());

@@ -86,6 +86,8 @@ void DirectoryWindow::buildScreen() {
     grid_->setObjectName(QStringLiteral("directoryGrid"));
     grid_->horizontalHeader()->setObjectName(QStringLiteral("directoryGridHeader"));
     grid_->installEventFilter(this);
+    // Tab walks the window's controls; the arrow keys walk the cells.
+    grid_->setTabKeyNavigation(false);
 
     addButton_ = button("addButton", QStringLiteral("Добавить пункт"));
     deleteButton_ = button("deleteButton", QStringLiteral("Удалить пункт"));
