@@ -32,6 +32,8 @@ DirectoryWindow::DirectoryWindow(AppState& state, const DirectoryDescription& de
     setObjectName(QLatin1String(description_.layout.name));
     setWindowTitle(description_.caption);
     setModal(description_.modal);
+    // The program's font (the main window's) reaches the directory windows too.
+    setAttribute(Qt::WA_WindowPropagation);
     resize(description_.layout.size);
 
     if (state_.database) {
