@@ -204,7 +204,7 @@ public:
     QStringList questions;
     std::vector<ui::Answer> defaults;
     std::vector<std::pair<QString, int>> notices;
-    std::vector<QString> errors;
+    QStringList errors;
 };
 
 // The row of a storage position in the window's grid.
@@ -642,6 +642,36 @@ private Q_SLOTS:
             for (int row = 0; row < model->rowCount(); ++row) QCOMPARE(model->positionAt(row), t->visibleAt(row));
             QCOMPARE(rowOf(*w, t->orderPositions(t->order()).front()), 0);
         }
+    }
+
+    // With no invoice (or line) current the choice writes nowhere and says so; with the
+    // invoice table closed as well.
+    void choiceWithoutInvoice() {
+        Fixture f;
+        const WindowCase& seller = windowCase("post");
+        f.addRecord(seller, QStringLiteral("A"), QStringLiteral("Альфа"));
+        f.regist->go(0);
+        auto w = f.open("post");
+        QTest::mouseClick(w->chooseButton(), Qt::LeftButton);
+        QCOMPARE(f.errors, QStringList{QStringLiteral("Нет текущего счета-фактуры: выбор никуда не записан.")});
+        QVERIFY(!w->isVisible());
+        for (std::uint32_t p : {1u, 2u}) QCOMPARE(f.regist->record(p).text(u"postav"), kMark);
+
+        f.errors.clear();
+        f.scheta->go(0);
+        f.addRecord(windowCase("tovq"), QStringLiteral("T"), QStringLiteral("Товар"));
+        auto goods = f.open("tovq");
+        QTest::mouseClick(goods->chooseButton(), Qt::LeftButton);
+        QCOMPARE(f.errors, QStringList{QStringLiteral("Нет текущей строки счета-фактуры: выбор никуда не записан.")});
+        for (std::uint32_t p : {1u, 2u}) QCOMPARE(f.scheta->record(p).text(u"tovar"), kMark);
+
+        f.errors.clear();
+        Fixture::check(f.state.database->closeTable(u"regist"));
+        f.regist = nullptr;
+        auto buyer = f.open("pol");
+        QTest::mouseClick(buyer->chooseButton(), Qt::LeftButton);
+        QCOMPARE(f.errors, QStringList{QStringLiteral("Счет-фактура не открыт: выбор никуда не записан.")});
+        QVERIFY(!f.state.database->isOpen(u"regist"));
     }
 
     // Seller, then consignor: the consignor changes alone; seller again: the consignor is
