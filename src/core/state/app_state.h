@@ -83,6 +83,14 @@ struct AppState {
     QString kop;                   // the kopeck figure without leading zero and the kopeck word
     QString minuss;                // "Минус" for a negative amount, else empty
 
+    // ---- the search text of the directory windows and its length
+    QString vvpost;                // supplier and supplement windows
+    int nznpost = 0;
+    QString vvpol;                 // buyer and consignee windows
+    int nznpol = 0;
+    QString vvtov;                 // goods window
+    int nzntov = 0;
+
     // ---- dialog outcomes
     int vvv = 0;                   // period dialog: 1 confirmed, 0 not
     int ee = 0;                    // backup folder dialog: 1 after "Далее"

@@ -3,6 +3,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/question.h"
 
+#include "directories/directory_choices.h"
 #include "journal/journal_window.h"
 
 #include <QAction>
@@ -127,6 +128,8 @@ void MainWindow::installMenu() {
         action->setObjectName(QLatin1String(entry.name));
         serviceActions_[int(entry.bar)] = action;
     }
+    connect(serviceAction(Bar::SupplierDirectory), &QAction::triggered, this,
+            [this] { directories::openSupplierUpkeep(state_, this, layout_.isWide()); });
 
     exitPad_ = bar->addAction(QStringLiteral("Выход"));
     exitPad_->setObjectName(QStringLiteral("exitPad"));

@@ -1,0 +1,41 @@
+#include "directories/directory_choices.h"
+
+#include "directories/directory_window.h"
+#include "widgets/error_handler.h"
+
+namespace directories {
+
+void runDirectory(AppState& state, QWidget* parent, const char* name) {
+    DirectoryWindow window(state, directoryDescription(name), parent);
+    window.exec();
+}
+
+void openSellerChoice(AppState& state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
+    runDirectory(state, parent, invoiceLayout.isWide() ? "postq" : "post");
+}
+
+void openConsignorChoice(AppState& state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
+    runDirectory(state, parent, invoiceLayout.isWide() ? "post2q" : "post2");
+}
+
+void openBuyerChoice(AppState& state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
+    runDirectory(state, parent, invoiceLayout.isWide() ? "polq" : "pol");
+}
+
+void openConsigneeChoice(AppState& state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
+    runDirectory(state, parent, invoiceLayout.isWide() ? "pol2q" : "pol2");
+}
+
+void openGoodsChoice(AppState& state, QWidget* parent, const ui::ScreenLayout&) { runDirectory(state, parent, "tovq"); }
+
+DirectoryWindow* openSupplementChoice(AppState& state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
+    auto* window = new DirectoryWindow(state, directoryDescription(invoiceLayout.isWide() ? "dopq" : "dop"), parent);
+    // It goes when it closes, or with the invoice window.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
+
+void openSupplierUpkeep(AppState& state, QWidget* parent, bool wide) { runDirectory(state, parent, wide ? "post1q" : "post1"); }
+
+}  // namespace directories

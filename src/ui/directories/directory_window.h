@@ -1,0 +1,102 @@
+#pragma once
+// The directory window: one class for every directory, configured by a description. A grid
+// over the whole table in its current order (every cell edited in place, no highlight),
+// "Добавить пункт", "Удалить пункт", a search box with its button, headers that set orders
+// and, in the choosing windows, "Ввод" (or a double-click on a cell) that copies the
+// current record into the invoice and closes the window. The upkeep window has "Выход"
+// instead. The window works on the table's shared cursor.
+//
+// Keyboard: Tab walks the controls; Enter in the grid makes the choice, Enter in the
+// search box runs the search; Escape closes the window without a choice.
+
+#include "directories/choices.h"
+#include "state/app_state.h"
+#include "widgets/grid.h"
+#include "widgets/screen_layout.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+
+namespace directories {
+
+// Which pair of program-wide values holds the window's search text and its length.
+enum class SearchSlot { Suppliers, Buyers, Goods };
+
+struct DirectoryDescription {
+    ui::ScreenLayout layout;            // the window's name ("post", "postq") and size
+    const char* table;                  // "post", "pol", "tovar", "dopol"
+    QString caption;
+    std::vector<ui::GridColumn> columns;  // captions, header orders, edit menu exceptions
+    const char* openingOrder;           // order tag set on opening
+    bool moveToFirst = true;            // false: the table's current record stays current
+    QString searchCaption;
+    const char* searchField;
+    const char* searchOrder;
+    SearchSlot searchSlot;
+    std::optional<Choice> choice;       // none: the upkeep window
+    bool searchEditMenu = true;         // the search box offers the edit shortcut menu
+    bool modal = true;
+};
+
+// The windows, by their names: "post", "post2", "post1", "pol", "pol2", "tovq", "dop" and
+// the wide twins "postq", "post2q", "post1q", "polq", "pol2q", "dopq".
+const DirectoryDescription& directoryDescription(const char* name);
+const std::vector<DirectoryDescription>& directoryDescriptions();
+
+class DirectoryWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Opens the description's table when it is not open (and closes it again with the
+    // window), sets the opening order and, unless the description says otherwise, moves
+    // to the first record. Empties the search text.
+    DirectoryWindow(AppState& state, const DirectoryDescription& description, QWidget* parent = nullptr);
+    ~DirectoryWindow() override;
+
+    const DirectoryDescription& description() const { return description_; }
+    data::Table* table() const { return table_; }
+    ui::GridView* grid() const { return grid_; }
+    QLineEdit* searchBox() const { return searchBox_; }
+    QPushButton* searchButton() const { return searchButton_; }
+    QPushButton* addButton() const { return addButton_; }
+    QPushButton* deleteButton() const { return deleteButton_; }
+    QPushButton* chooseButton() const { return chooseButton_; }  // nullptr in the upkeep window
+    QPushButton* exitButton() const { return exitButton_; }      // only in the upkeep window
+
+    // The window's actions, as its buttons, grid and headers run them.
+    void addRecord();
+    void deleteRecord();
+    void runSearch();
+    // Copies the current record into the invoice and closes the window (choosing windows
+    // only). The double-click on a cell first makes its row current.
+    void choose();
+    void chooseRow(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildScreen();
+    void searchTextChanged(const QString& content);
+    void report(const QString& message);
+
+    AppState& state_;
+    const DirectoryDescription& description_;
+    data::Table* table_ = nullptr;
+    bool openedTable_ = false;
+    ui::GridModel* model_ = nullptr;
+    ui::GridView* grid_ = nullptr;
+    QLineEdit* searchBox_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* chooseButton_ = nullptr;
+    QPushButton* exitButton_ = nullptr;
+};
+
+}  // namespace directories
