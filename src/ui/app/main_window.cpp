@@ -3,6 +3,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/question.h"
 
+#include "journal/journal_model.h"
 #include "journal/journal_window.h"
 
 #include <QAction>
@@ -144,6 +145,12 @@ void MainWindow::showJournal() {
     closeJournal();
     auto* journal = new journal::JournalWindow(state_, journal::journalLayout(state_.wide()));
     journal_ = journal;
+    journal->openInvoiceWindow = [this, journal] {
+        invoice::InvoiceWindow::run(state_, invoice::invoiceLayout(journal->isWide()), invoiceHooks, journal);
+        // The invoice window's line mark shares aa with the journal's highlight: the
+        // journal's current row gets it back.
+        if (journal->model() && journal->model()->table()) state_.aa = journal->model()->table()->position();
+    };
     content_->setWidget(journal);
     connect(journal, &journal::JournalWindow::closeRequested, this, [this, journal] {
         // Its own "Выход" button: the window goes when control is back in the event loop.
