@@ -56,6 +56,16 @@ bool belongsTo(const data::Record& line, int schfaktField, const data::Decimal& 
     return stored && *stored == nomer;
 }
 
+std::vector<std::uint32_t> linesOf(const data::Table& scheta, const data::Decimal& nomer) {
+    const int field = scheta.fieldIndex(u"schfakt");
+    std::vector<std::uint32_t> lines;
+    for (std::uint32_t p : scheta.positionsOfNumber(field, nomer)) {
+        const data::Record line = scheta.record(p);
+        if (!line.isDeleted() && belongsTo(line, field, nomer)) lines.push_back(p);
+    }
+    return lines;
+}
+
 void restrictToInvoice(data::Table& scheta, const data::Decimal& nomer) {
     const int field = scheta.requireField(u"schfakt");
     // Whole invoice numbers compare as they are stored; any other is compared exactly too.
@@ -63,7 +73,7 @@ void restrictToInvoice(data::Table& scheta, const data::Decimal& nomer) {
     const data::Decimal key = whole && *whole == nomer ? *whole : nomer;
     const std::uint32_t current = scheta.atEnd() ? 0 : scheta.position();
     if (scheta.order() != 0) scheta.setOrder(0);
-    scheta.setRestriction([field, key](const data::Record& r) { return belongsTo(r, field, key); });
+    scheta.setRestriction([field, key](const data::Record& r) { return belongsTo(r, field, key); }, linesOf(scheta, key));
     if (current == 0 || scheta.rowOf(current) < 0) scheta.first();
 }
 

@@ -147,7 +147,9 @@ data::Table* InvoiceWindow::openTable(const char* name) {
         fail(error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу %1.").arg(tableName) : error);
         return nullptr;
     }
-    if (!wasOpen) openedTables_.push_back(tableName);
+    // The line table stays open when the window closes: reading its records again for
+    // every invoice opened would cost as much as the whole table. The database closes it.
+    if (!wasOpen && tableName != QLatin1String("scheta")) openedTables_.push_back(tableName);
     return table;
 }
 
