@@ -155,6 +155,10 @@ private Q_SLOTS:
         QCOMPARE(f.regist->date(u"datkdok"), QDate(2012, 3, 5));
         QCOMPARE(f.regist->number(u"summands"), money("1234567.50"));
         QCOMPARE(w->box("summands")->text(), QStringLiteral("1 234 567.50"));
+        // Past the ten digits of the total's mask the amount is still shown whole.
+        typeBox(w->box("summands"), QStringLiteral("-123456789012.5"));
+        QCOMPARE(f.regist->number(u"summands"), money("-123456789012.50"));
+        QCOMPARE(w->box("summands")->text(), QStringLiteral("-123 456 789 012.50"));
         QVERIFY(f.notices.empty());
 
         typeBox(w->box("dats"), QStringLiteral("31.02.2012"));

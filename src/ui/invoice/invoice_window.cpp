@@ -49,6 +49,13 @@ QValidator* moneyValidator(QObject* parent) {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9 \\x{00A0}\\x{202F}.,']{0,24}")), parent);
 }
 
+// An amount through its mask; one with more digits than the mask holds (the total's mask
+// has two fewer than its field) is shown through the field's full mask, never as stars.
+QString shownMoney(const data::Decimal& value, const QString& mask) {
+    const QString text = ui::formatMoney(value, mask);
+    return (text.contains(QLatin1Char('*')) ? ui::formatMoney(value, kMoneyMask) : text).trimmed();
+}
+
 QString badMoney(const QString& text) {
     return QStringLiteral("Неверная сумма: «%1». Допускается до 12 цифр до точки и 2 после; значение не записано.")
         .arg(text.trimmed());
@@ -383,7 +390,7 @@ void InvoiceWindow::readBoxes() {
             case ShownNumber: text = regist_->number(QLatin1String(b.field)).toQString(); break;
             case Text: text = regist_->text(QLatin1String(b.field)); break;
             case Date: text = ui::formatDate(regist_->date(QLatin1String(b.field))); break;
-            case Money: text = ui::formatMoney(regist_->number(QLatin1String(b.field)), b.mask).trimmed(); break;
+            case Money: text = shownMoney(regist_->number(QLatin1String(b.field)), b.mask); break;
             }
         }
         if (b.edit->text() != text) b.edit->setText(text);
@@ -441,7 +448,7 @@ void InvoiceWindow::writeBox(Box& b) {
     // through its mask).
     if (b.kind != Text) {
         const QString shown = b.kind == Date ? ui::formatDate(regist_->date(QLatin1String(b.field)))
-                                             : ui::formatMoney(regist_->number(QLatin1String(b.field)), b.mask).trimmed();
+                                             : shownMoney(regist_->number(QLatin1String(b.field)), b.mask);
         b.edit->setText(shown);
         b.edit->setModified(false);
     }
