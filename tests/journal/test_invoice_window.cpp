@@ -444,6 +444,29 @@ private Q_SLOTS:
         QCOMPARE(w->lineModel()->rowCount(), 1);
     }
 
+    void theKeyboardReachesEveryControl() {
+        Fixture f;
+        const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});
+        addLine(f, 5, QStringLiteral("a"));
+        auto w = openInvoice(f, p);
+        w->box("nomer")->setFocus();
+        QSet<QString> reached;
+        for (int step = 0; step < 80; ++step) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            reached << focus->objectName();
+            // In the grid Tab goes from cell to cell; Ctrl+Tab leaves it.
+            const bool inGrid = focus == w->lines();
+            QTest::keyClick(focus, Qt::Key_Tab, inGrid ? Qt::ControlModifier : Qt::NoModifier);
+        }
+        for (const char* name : {"nomer", "dats", "avans", "preview", "postav", "grusoot", "pokup", "grusopol", "kdok",
+                                 "datkdok", "valnam", "valkod", "dopoln", "lineGrid", "addLineButton", "deleteLineButton",
+                                 "summas", "nds", "summands", "exciseBox", "okButton", "documentButton", "calculateButton",
+                                 "correctionButton"}) {
+            QVERIFY2(reached.contains(QLatin1String(name)), name);
+        }
+    }
+
     void theEditMenuIsOfferedExceptOnTheTwoCodeColumns() {
         Fixture f;
         const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});

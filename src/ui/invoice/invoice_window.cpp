@@ -358,10 +358,9 @@ void InvoiceWindow::buildScreen() {
     layout->addLayout(buttonsRow);
 
     // The keys reach the controls in reading order.
-    QWidget* order[] = {dats, advance_, preview_, postav, grusoot, pokup, grusopol, kdok, datkdok, valnam, valkod,
+    QWidget* order[] = {nomer, dats, advance_, preview_, postav, grusoot, pokup, grusopol, kdok, datkdok, valnam, valkod,
                         dopoln, grid_, add, remove, summas, nds, summands, excise_, ok, document, totals, correction};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-    nomer->setFocusPolicy(Qt::ClickFocus);
 }
 
 QLineEdit* InvoiceWindow::box(const char* field) const {

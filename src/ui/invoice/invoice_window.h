@@ -56,6 +56,8 @@ public:
     static void run(AppState& state, const ui::ScreenLayout& layout, const InvoiceHooks& hooks, QWidget* parent);
 
     const ui::ScreenLayout& layout() const { return layout_; }
+    // What the window was given (printing reopens the window with the same hooks).
+    const InvoiceHooks& hooks() const { return hooks_; }
     // The header box bound to `field` (nullptr for another name).
     QLineEdit* box(const char* field) const;
     QCheckBox* advanceBox() const { return advance_; }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -77,6 +78,17 @@ void LineGridView::focusOutEvent(QFocusEvent* event) {
     QWidget* focus = QApplication::focusWidget();
     if (focus && isAncestorOf(focus)) return;
     if (currentIndex().isValid() && !editing_.isValid()) Q_EMIT cellLeft(currentIndex());
+}
+
+void LineGridView::keyPressEvent(QKeyEvent* event) {
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(forward);  // the window's focus chain, not the cells
+        event->accept();
+        return;
+    }
+    GridView::keyPressEvent(event);
 }
 
 void LineGridView::mousePressEvent(QMouseEvent* event) {

@@ -28,6 +28,8 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Tab moves from cell to cell; Ctrl+Tab (with Shift: backwards) leaves the grid.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPersistentModelIndex editing_;  // the cell whose editor is open
