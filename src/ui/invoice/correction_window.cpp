@@ -70,6 +70,12 @@ CorrectionWindow::CorrectionWindow(AppState& state, QWidget* parent) : QDialog(p
     read();
 }
 
+CorrectionWindow::~CorrectionWindow() {
+    // The boxes go after this object: their signals while they go must not reach it.
+    QObject::disconnect(number_, nullptr, this, nullptr);
+    QObject::disconnect(date_, nullptr, this, nullptr);
+}
+
 void CorrectionWindow::run(AppState& state, QWidget* parent) {
     CorrectionWindow window(state, parent);
     window.exec();

@@ -15,6 +15,7 @@ class CorrectionWindow : public QDialog {
     Q_OBJECT
 public:
     CorrectionWindow(AppState& state, QWidget* parent = nullptr);
+    ~CorrectionWindow() override;
 
     // Opens the window and returns when it has closed.
     static void run(AppState& state, QWidget* parent);

@@ -130,6 +130,9 @@ InvoiceWindow::InvoiceWindow(AppState& state, const ui::ScreenLayout& layout, In
 }
 
 InvoiceWindow::~InvoiceWindow() {
+    // The controls go after this object: what they signal while they go (a box losing the
+    // focus) must not reach it.
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
     if (grid_) grid_->detach();
     if (state_.database) {
         for (const QString& name : openedTables_) ui::check(nullptr, state_.database->closeTable(name));
