@@ -94,11 +94,9 @@ NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const da
                 error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу счетов-фактур regist.") : error};
     }
 
-    // A found invoice becomes the current record.
-    const int nomerField = regist->fieldIndex(u"nomer");
+    // A found invoice becomes the current record; the number order answers it.
     const bool searchNeeded = variant == NumberingVariant::Copy || regist->visibleCount() > 0;
-    if (searchNeeded &&
-        regist->find([nomerField, &number](const data::Record& r) { return holdsNumber(r, nomerField, number); })) {
+    if (searchNeeded && regist->findKey(u"nomer", number)) {
         return {NumberingOutcome::NumberInUse, numberInUseNotice()};
     }
 
