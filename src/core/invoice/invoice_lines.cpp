@@ -56,7 +56,7 @@ bool belongsTo(const data::Record& line, int schfaktField, const data::Decimal& 
     return stored && *stored == nomer;
 }
 
-std::vector<std::uint32_t> linesOf(const data::Table& scheta, const data::Decimal& nomer) {
+std::vector<std::uint32_t> linePositionsOf(const data::Table& scheta, const data::Decimal& nomer) {
     const int field = scheta.fieldIndex(u"schfakt");
     std::vector<std::uint32_t> lines;
     for (std::uint32_t p : scheta.positionsOfNumber(field, nomer)) {
@@ -73,7 +73,7 @@ void restrictToInvoice(data::Table& scheta, const data::Decimal& nomer) {
     const data::Decimal key = whole && *whole == nomer ? *whole : nomer;
     const std::uint32_t current = scheta.atEnd() ? 0 : scheta.position();
     if (scheta.order() != 0) scheta.setOrder(0);
-    scheta.setRestriction([field, key](const data::Record& r) { return belongsTo(r, field, key); }, linesOf(scheta, key));
+    scheta.setRestriction([field, key](const data::Record& r) { return belongsTo(r, field, key); }, linePositionsOf(scheta, key));
     if (current == 0 || scheta.rowOf(current) < 0) scheta.first();
 }
 

@@ -30,7 +30,7 @@ data::Status storeCurrencyDefaults(data::Table& regist);
 bool belongsTo(const data::Record& line, int schfaktField, const data::Decimal& nomer);
 
 // The storage positions of the lines of the invoice `nomer` not marked deleted, ascending.
-std::vector<std::uint32_t> linesOf(const data::Table& scheta, const data::Decimal& nomer);
+std::vector<std::uint32_t> linePositionsOf(const data::Table& scheta, const data::Decimal& nomer);
 
 // Restricts `scheta` to the lines of the invoice `nomer`, in storage order (the order the
 // lines were added); deleted lines stay hidden. The current line stays when it is one of
