@@ -3,6 +3,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/question.h"
 
+#include "invoice/print_invoice.h"
 #include "journal/journal_model.h"
 #include "journal/journal_window.h"
 
@@ -66,6 +67,13 @@ MainWindow::MainWindow(AppState& state, const ui::ScreenLayout& layout, QWidget*
     // operating system's shutdown.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { exitWithoutConfirmation(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::exitWithoutConfirmation);
+    // "Документ" of the invoice window: the preview, or the printer and then a new invoice
+    // window on the same invoice over the journal.
+    invoiceHooks.printDocument = [this](QWidget* window, const ui::ScreenLayout& invoiceLayout, bool preview) {
+        invoice::printInvoice(state_, window, preview, invoiceLayout, [this](const ui::ScreenLayout& reopened) {
+            invoice::InvoiceWindow::run(state_, reopened, invoiceHooks, journal_);
+        });
+    };
 
     // No status bar (none is ever created) and the program's own menu bar inside the
     // window in place of the platform's.
