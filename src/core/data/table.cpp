@@ -75,6 +75,7 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
 }
 
 Status Table::load() {
+    lookupForget();
     auto file = fs_->open(path_, readOnly_ ? FileSystem::Access::ReadOnly : FileSystem::Access::ReadWrite);
     if (!file) return file.status();
     file_ = std::move(*file);
@@ -255,6 +256,7 @@ Status Table::refreshCount() {
         for (std::uint32_t p = from; p <= inFile; ++p) {
             insertIntoOrders(p, all);
             updateVisibility(p);
+            lookupUpdate(p);
             // The other program left the index file without these keys; they go in now,
             // as for an append of our own.
             if (!index_) continue;
@@ -587,6 +589,7 @@ Status Table::appendLocked() {
         indexUpdate(index_->insert(int(i), indexKey(int(i) + 1, position), position));
     endIndexWrite();
     updateVisibility(position);
+    lookupUpdate(position);
     atEnd_ = false;
     atBeginning_ = false;
     position_ = position;
@@ -633,6 +636,7 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
     if (!written) std::memcpy(rec, old.data(), old.size());
     insertIntoOrders(position, affected);
     updateVisibility(position);
+    lookupUpdate(position);
     if (!written) {
         if (!affected.empty()) endIndexWrite();
         return written;
@@ -705,6 +709,7 @@ Result<int> Table::markDeletedWhere(const Predicate& predicate) {
 }
 
 Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Predicate& predicate) {
+    lookupForget();  // many records change below
     if (Status s = refuseReadOnly(); !s) return s;
     const int fi = requireField(field);
     if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), field.toString()));
@@ -792,6 +797,67 @@ void Table::notify(TableChange::Kind kind, std::uint32_t position) {
     for (const auto& [id, fn] : copy) {
         if (fn) fn(change);
     }
+}
+
+}  // namespace data
+
+namespace data {
+
+// ---------------------------------------------------------------- the number lookup
+
+std::int64_t Table::lookupKey(std::uint32_t position) const {
+    const Value value = Record(this, position).value(lookup_.field);
+    const auto* number = std::get_if<Decimal>(&value);
+    if (!number) return kOdd;
+    const std::optional<Decimal> scaled = number->tryRescaled(header_.fields[std::size_t(lookup_.field)].decimals);
+    if (!scaled || *scaled != *number || scaled->units() == kOdd) return kOdd;
+    return scaled->units();
+}
+
+void Table::lookupInsert(std::uint32_t position) const {
+    const std::int64_t key = lookupKey(position);
+    lookup_.keyOf[position - 1] = key;
+    std::vector<std::uint32_t>& list = key == kOdd ? lookup_.odd : lookup_.byUnits[key];
+    list.insert(std::lower_bound(list.begin(), list.end(), position), position);
+}
+
+void Table::lookupUpdate(std::uint32_t position) {
+    if (lookup_.field < 0 || position == 0 || position > header_.recordCount) return;
+    if (position > lookup_.keyOf.size()) {
+        lookup_.keyOf.resize(header_.recordCount, kOdd);
+    } else {
+        const std::int64_t old = lookup_.keyOf[position - 1];
+        std::vector<std::uint32_t>& list = old == kOdd ? lookup_.odd : lookup_.byUnits[old];
+        const auto it = std::lower_bound(list.begin(), list.end(), position);
+        if (it != list.end() && *it == position) list.erase(it);
+    }
+    lookupInsert(position);
+}
+
+std::vector<std::uint32_t> Table::positionsOfNumber(int field, const Decimal& value) const {
+    if (field < 0 || std::size_t(field) >= header_.fields.size()) return {};
+    if (lookup_.field != field || lookup_.keyOf.size() != header_.recordCount) {
+        lookup_ = NumberLookup{};
+        lookup_.field = field;
+        lookup_.keyOf.assign(header_.recordCount, kOdd);
+        for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
+            const std::int64_t key = lookupKey(p);
+            lookup_.keyOf[p - 1] = key;
+            (key == kOdd ? lookup_.odd : lookup_.byUnits[key]).push_back(p);
+        }
+    }
+    std::vector<std::uint32_t> out;
+    const std::optional<Decimal> scaled = value.tryRescaled(header_.fields[std::size_t(field)].decimals);
+    if (scaled && *scaled == value) {
+        const auto it = lookup_.byUnits.find(scaled->units());
+        if (it != lookup_.byUnits.end()) out = it->second;
+    }
+    if (!lookup_.odd.empty()) {
+        std::vector<std::uint32_t> merged;
+        std::merge(out.begin(), out.end(), lookup_.odd.begin(), lookup_.odd.end(), std::back_inserter(merged));
+        out = std::move(merged);
+    }
+    return out;
 }
 
 }  // namespace data

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace data {
@@ -152,6 +153,14 @@ public:
     QString orderTag() const;
     // A restriction changes only what is visible; it does not move the cursor.
     void setRestriction(Predicate predicate, KeyRange range = {});
+    // The same, when the caller knows (ascending) every record that can pass: only those
+    // are tested now. Later rebuilds of the visible records test every record again.
+    void setRestriction(Predicate predicate, const std::vector<std::uint32_t>& candidates);
+    // Every record (marked ones included), ascending, whose numeric field `field` may hold
+    // `value`: those that hold it and those whose bytes hold no plain number. An in-memory
+    // lookup for one field, built on first use and kept up to date on every write; it
+    // writes no file.
+    std::vector<std::uint32_t> positionsOfNumber(int field, const Decimal& value) const;
     void clearRestriction();
     bool hasRestriction() const { return bool(restriction_); }
 
@@ -305,6 +314,22 @@ private:
     void indexUpdate(Status status);
     void markBulkIndexWrite();
 
+    // The lookup of positionsOfNumber(): by the value in units of the field's decimals.
+    struct NumberLookup {
+        int field = -1;  // -1: not built
+        std::unordered_map<std::int64_t, std::vector<std::uint32_t>> byUnits;
+        std::vector<std::uint32_t> odd;    // records whose bytes hold no plain number
+        std::vector<std::int64_t> keyOf;   // per record: its key, or kOdd
+    };
+    static constexpr std::int64_t kOdd = INT64_MIN;
+    std::int64_t lookupKey(std::uint32_t position) const;
+    void lookupInsert(std::uint32_t position) const;
+    // After one record's fields changed or it was appended.
+    void lookupUpdate(std::uint32_t position);
+    // After changes to many records (pack, append from a file, replaceAll, reload).
+    void lookupForget() { lookup_ = NumberLookup{}; }
+
+    mutable NumberLookup lookup_;
     QString path_;
     OpenMode mode_ = OpenMode::Shared;
     bool readOnly_ = false;

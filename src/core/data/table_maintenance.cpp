@@ -63,6 +63,7 @@ Status Table::pack() {
     headerBytes_ = headerBytes;
     data_ = std::move(kept);
     for (Order& o : orders_) buildOrder(o);
+    lookupForget();
     rebuildVisible();
     first();
     notify(TableChange::VisibleRowsReset);
@@ -255,6 +256,7 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
         indexDirty_ = true;
         indexUpdate(writeIndex());
     }
+    lookupForget();
     rebuildVisible();
     notify(TableChange::VisibleRowsReset);
     return int(count);
@@ -265,6 +267,7 @@ Status Table::reindex() {
     markBulkIndexWrite();
     indexDirty_ = true;
     for (Order& o : orders_) buildOrder(o);
+    lookupForget();
     rebuildVisible();
     notify(TableChange::VisibleRowsReset);
     return writeIndex();

@@ -469,6 +469,24 @@ void Table::setRestriction(Predicate predicate, KeyRange range) {
     notify(TableChange::VisibleRowsReset);
 }
 
+void Table::setRestriction(Predicate predicate, const std::vector<std::uint32_t>& candidates) {
+    restriction_ = std::move(predicate);
+    restrictionRange_ = KeyRange{};
+    if (!restriction_) {
+        rebuildVisible();
+    } else {
+        visible_.clear();
+        for (std::uint32_t p : candidates) {
+            if (p >= 1 && p <= header_.recordCount && isVisible(p)) visible_.push_back(p);
+        }
+        if (activeOrder_ != 0) {
+            const Order& active = orders_[std::size_t(activeOrder_ - 1)];
+            std::sort(visible_.begin(), visible_.end(), [&](std::uint32_t a, std::uint32_t b) { return keyLess(active, a, b); });
+        }
+    }
+    notify(TableChange::VisibleRowsReset);
+}
+
 void Table::clearRestriction() {
     restriction_ = nullptr;
     restrictionRange_ = KeyRange{};

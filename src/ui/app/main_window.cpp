@@ -4,6 +4,8 @@
 #include "widgets/question.h"
 
 #include "directories/directory_choices.h"
+#include "invoice/print_invoice.h"
+#include "journal/journal_model.h"
 #include "journal/journal_window.h"
 
 #include <QAction>
@@ -66,6 +68,32 @@ MainWindow::MainWindow(AppState& state, const ui::ScreenLayout& layout, QWidget*
     // operating system's shutdown.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { exitWithoutConfirmation(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::exitWithoutConfirmation);
+    // "Документ" of the invoice window: the preview, or the printer and then a new invoice
+    // window on the same invoice over the journal.
+    // The invoice window's directory choices.
+    invoiceHooks.openSeller = [this](QWidget* window, const ui::ScreenLayout& invoiceLayout) {
+        directories::openSellerChoice(state_, window, invoiceLayout);
+    };
+    invoiceHooks.openConsignor = [this](QWidget* window, const ui::ScreenLayout& invoiceLayout) {
+        directories::openConsignorChoice(state_, window, invoiceLayout);
+    };
+    invoiceHooks.openBuyer = [this](QWidget* window, const ui::ScreenLayout& invoiceLayout) {
+        directories::openBuyerChoice(state_, window, invoiceLayout);
+    };
+    invoiceHooks.openConsignee = [this](QWidget* window, const ui::ScreenLayout& invoiceLayout) {
+        directories::openConsigneeChoice(state_, window, invoiceLayout);
+    };
+    invoiceHooks.openGoods = [this](QWidget* window, const ui::ScreenLayout& invoiceLayout) {
+        directories::openGoodsChoice(state_, window, invoiceLayout);
+    };
+    invoiceHooks.openSupplements = [this](QWidget* window, const ui::ScreenLayout& invoiceLayout) {
+        directories::openSupplementChoice(state_, window, invoiceLayout);
+    };
+    invoiceHooks.printDocument = [this](QWidget* window, const ui::ScreenLayout& invoiceLayout, bool preview) {
+        invoice::printInvoice(state_, window, preview, invoiceLayout, [this](const ui::ScreenLayout& reopened) {
+            invoice::InvoiceWindow::run(state_, reopened, invoiceHooks, journal_);
+        });
+    };
 
     // No status bar (none is ever created) and the program's own menu bar inside the
     // window in place of the platform's.
@@ -147,6 +175,12 @@ void MainWindow::showJournal() {
     closeJournal();
     auto* journal = new journal::JournalWindow(state_, journal::journalLayout(state_.wide()));
     journal_ = journal;
+    journal->openInvoiceWindow = [this, journal] {
+        invoice::InvoiceWindow::run(state_, invoice::invoiceLayout(journal->isWide()), invoiceHooks, journal);
+        // The invoice window's line mark shares aa with the journal's highlight: the
+        // journal's current row gets it back.
+        if (journal->model() && journal->model()->table()) state_.aa = journal->model()->table()->position();
+    };
     content_->setWidget(journal);
     connect(journal, &journal::JournalWindow::closeRequested, this, [this, journal] {
         // Its own "Выход" button: the window goes when control is back in the event loop.

@@ -3,6 +3,7 @@
 // 12, with the main menu of three pads ("Журнал счетов-фактур" Alt+R, "Сервис" Alt+S,
 // "Выход" Alt+X) and the journal window as its content. It also carries both exits.
 
+#include "invoice/invoice_window.h"
 #include "state/app_state.h"
 #include "widgets/screen_layout.h"
 
@@ -43,6 +44,10 @@ public:
     QAction* exitPad() const { return exitPad_; }
     // The bar of the service list; later windows connect to its triggered() signal.
     QAction* serviceAction(ServiceBar bar) const;
+
+    // What the invoice windows opened from the journal connect to: the directory choices
+    // and printing.
+    invoice::InvoiceHooks invoiceHooks;
 
     // The open journal window, or nullptr while none is open.
     QWidget* journalWindow() const { return journal_; }

@@ -1,0 +1,60 @@
+#pragma once
+// The invoice being edited, without any window: the header record at its storage position,
+// the currency defaults stored on opening, the restriction of `scheta` to the invoice's
+// lines (in the order they were added), adding and deleting a line, and the line
+// recalculation run on the current line by each trigger of the line grid. The invoice
+// window binds its controls to these; the tests call them directly.
+
+#include "data/decimal.h"
+#include "data/result.h"
+#include "data/table.h"
+#include "invoice/vat.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace invoice {
+
+// The currency a new invoice is made out in.
+QString defaultCurrencyName();  // "российский рубль"
+QString defaultCurrencyCode();  // "643"
+
+// Writes the default currency name and code into the current record of `regist` where
+// the field is empty or blank; the other is left as it is.
+data::Status storeCurrencyDefaults(data::Table& regist);
+
+// True for a `scheta` record whose `schfakt` is `nomer`. Reads the field's bytes without
+// building a value, so that testing every line of a large table stays cheap.
+bool belongsTo(const data::Record& line, int schfaktField, const data::Decimal& nomer);
+
+// The storage positions of the lines of the invoice `nomer` not marked deleted, ascending.
+std::vector<std::uint32_t> linePositionsOf(const data::Table& scheta, const data::Decimal& nomer);
+
+// Restricts `scheta` to the lines of the invoice `nomer`, in storage order (the order the
+// lines were added); deleted lines stay hidden. The current line stays when it is one of
+// them, else the first line becomes current (none: the cursor is at the end).
+void restrictToInvoice(data::Table& scheta, const data::Decimal& nomer);
+
+// The rate of a new line: "18/118" on an advance invoice, else "18.00".
+QString newLineRate(bool advance);
+
+// Appends a line to the invoice `nomer`, which becomes the current line: the rate for
+// `advance`, unit "шт", unit code "796", every other field empty or 0.
+data::Status addLine(data::Table& scheta, const data::Decimal& nomer, bool advance);
+
+// After the delete question, whatever the answer: on Yes (`remove`) the current line is
+// marked deleted; then the line below becomes current, or the last one when there is none
+// below; with no lines left none is current.
+data::Status deleteLine(data::Table& scheta, bool remove);
+
+// What the user did in the line grid that runs the line recalculation.
+enum class LineTrigger { QuantityLeft, PriceLeft, CostLeft, CostClicked, CostTyped };
+
+// Runs the recalculation of `trigger` on the current line of `scheta` and stores what it
+// computed. A value that does not fit its field stores nothing and is returned as the
+// failure. The line mark goes to the line either way (`mark` gets its position).
+data::Result<LineRecalculation> recalculateCurrentLine(data::Table& scheta, LineTrigger trigger, std::uint32_t* mark);
+
+}  // namespace invoice

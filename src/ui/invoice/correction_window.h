@@ -1,0 +1,41 @@
+#pragma once
+// The correction window `schfakis`: the correction number (`nomer1`) and date (`dats1`) of
+// the invoice record at `poz1`. Modal, not maximisable; each box writes its field as soon
+// as the user leaves it, and "Выход" or the close box closes the window.
+
+#include "state/app_state.h"
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace invoice {
+
+class CorrectionWindow : public QDialog {
+    Q_OBJECT
+public:
+    CorrectionWindow(AppState& state, QWidget* parent = nullptr);
+    ~CorrectionWindow() override;
+
+    // Opens the window and returns when it has closed.
+    static void run(AppState& state, QWidget* parent);
+
+    QLineEdit* numberBox() const { return number_; }
+    QLineEdit* dateBox() const { return date_; }
+
+    void done(int result) override;
+
+private:
+    void writeNumber();
+    void writeDate();
+    void read();
+    void showDate();
+    bool haveRecord();
+
+    AppState& state_;
+    data::Table* regist_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    QLineEdit* date_ = nullptr;
+};
+
+}  // namespace invoice
