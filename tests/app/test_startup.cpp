@@ -166,6 +166,11 @@ void StartupTest::startUpLayouts() {
     QVERIFY(!pads[2]->menu());
     QCOMPARE(prompts(window.serviceMenu()), service);
     QVERIFY(!window.serviceMenu()->separatorsCollapsible());
+    // The leading separator gets room of its own, so it is drawn below the menu's frame
+    // instead of into it.
+    window.serviceMenu()->ensurePolished();
+    QVERIFY(window.serviceMenu()->actions().front()->isSeparator());
+    QVERIFY(window.serviceMenu()->actionGeometry(window.serviceMenu()->actions().front()).height() >= 5);
     QCOMPARE(window.serviceAction(app::MainWindow::ServiceBar::Reindex)->text(), service[service.size() - 4]);
 
     auto* journal = journalOf(window);

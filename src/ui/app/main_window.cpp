@@ -142,6 +142,10 @@ void MainWindow::installMenu() {
     serviceMenu_ = bar->addMenu(QStringLiteral("Сервис"));
     serviceMenu_->setObjectName(layout_.isWide() ? QStringLiteral("serviceq") : QStringLiteral("service"));
     serviceMenu_->setSeparatorsCollapsible(false);
+    // The list begins with a separator. The platform style draws a separator at the very top
+    // of a menu into the menu's own frame, where it cannot be seen; with margins of its own
+    // it shows as a line like the others.
+    serviceMenu_->setStyleSheet(QStringLiteral("QMenu::separator { height: 1px; background: #b4b4b4; margin: 4px 6px; }"));
     QAction* servicePad = serviceMenu_->menuAction();
     servicePad->setObjectName(QStringLiteral("servicePad"));
     servicePad->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
