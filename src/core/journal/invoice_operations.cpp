@@ -94,7 +94,9 @@ NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const da
                 error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу счетов-фактур regist.") : error};
     }
 
-    // A found invoice becomes the current record.
+    // Invoices that another program appended meanwhile count as well; a found invoice
+    // becomes the current record.
+    if (data::Status s = regist->takeInOtherAppends(); !s) return {NumberingOutcome::Failed, s.message()};
     const int nomerField = regist->fieldIndex(u"nomer");
     const bool searchNeeded = variant == NumberingVariant::Copy || regist->visibleCount() > 0;
     if (searchNeeded &&
