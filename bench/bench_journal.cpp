@@ -1,6 +1,7 @@
-// The journal window on a journal of 100 000 invoices: opening it on the current month, a
-// change of month and a header click, each against opening the invoice table with all its
-// orders in the same run. The window runs on the offscreen platform; every figure waits
+// The journal window on a journal of 100 000 invoices: the start (the database opened and
+// the journal painted on the current month) against reading regist.dbf's bytes as `cat`
+// does, a change of month and a header click against opening the invoice table with all
+// its orders, each in the same run. The window runs on the offscreen platform; every figure waits
 // until the list has been painted. A summary with the targets is printed at the end.
 //
 //   bench_journal [benchmark options]
@@ -28,6 +29,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -44,6 +48,7 @@ double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>
 constexpr int kInvoicesThisMonth = 300;
 constexpr int kInvoicesOtherMonth = 300;
 constexpr double kTarget = 0.05;  // 1/20 of opening the invoice table
+constexpr double kStartTarget = 3;  // the start, against reading regist.dbf's bytes
 
 // The times of one measured figure.
 struct Figure {
@@ -77,6 +82,27 @@ std::map<std::string, int>& missedPaints() {
 }
 
 QString registPath() { return bench::benchDatabase().folder + QStringLiteral("/regist.dbf"); }
+
+// The physical limit of reading regist.dbf, as `cat` reaches it: 128 KiB pieces into one
+// reused buffer; the median of five reads, taken once.
+double readRegistSeconds() {
+    static const double seconds = [] {
+        const QByteArray native = QFile::encodeName(registPath());
+        std::vector<char> buffer(std::size_t(128) << 10);
+        Figure f;
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = Clock::now();
+            const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) std::abort();
+            while (::read(fd, buffer.data(), buffer.size()) > 0) {
+            }
+            ::close(fd);
+            f.add(secondsSince(t0));
+        }
+        return f.median();
+    }();
+    return seconds;
+}
 
 // The month the month change goes to: another month of the current year.
 int otherMonth() {
@@ -282,31 +308,43 @@ void BM_OpenWindow(benchmark::State& state) {
     Figure& f = figures()[name];
     int rows = 0;
     for (auto _ : state) {
-        resetRegist();
+        // As at the program's start (and when the journal is opened from the menu after a
+        // maintenance operation closed everything): the database and `regist` are opened anew.
+        appState().database.reset();
+        QCoreApplication::processEvents();
         const auto t0 = Clock::now();
+        auto db = data::Database::open(appState().workingFolder);
+        if (!db) {
+            std::fprintf(stderr, "%s\n", db.message().toUtf8().constData());
+            std::abort();
+        }
+        appState().database = std::move(*db);
+        const double opened = secondsSince(t0);
         auto w = std::make_unique<journal::JournalWindow>(appState(), journal::journalLayout(wide));
         sizeWindow(*w, wide);
-        const double constructed = secondsSince(t0);
+        const double constructed = secondsSince(t0) - opened;
         PaintCounter paints;
         w->list()->viewport()->installEventFilter(&paints);
         const auto t1 = Clock::now();
         w->show();
         if (!processUntilPainted(paints, 0)) ++missedPaints()[name];
         const double painted = secondsSince(t1);
+        const double s = secondsSince(t0);
         rows = w->model()->rowCount();
         w->list()->viewport()->removeEventFilter(&paints);
         const auto t2 = Clock::now();
         w.reset();
         QCoreApplication::processEvents();
         const double destroyed = secondsSince(t2);
-        const double s = secondsSince(t0);
         state.SetIterationTime(s);
         f.add(s);
+        figures()[name + ": open database"].add(opened);
         figures()[name + ": construct"].add(constructed);
         figures()[name + ": show and paint"].add(painted);
         figures()[name + ": destroy"].add(destroyed);
     }
     setRatioCounters(state, name);
+    state.counters["ratio_to_read"] = median(name) / readRegistSeconds();
     state.counters["rows_in_month"] = rows;
     state.SetLabel(name);
 }
@@ -516,7 +554,19 @@ void printSummary() {
     bool all = true;
     for (bool wide : {false, true}) {
         std::printf("  -- %s layout\n", layoutName(wide).c_str());
-        for (const char* what : {"open window", "change of month", "header click"}) {
+        {
+            // The start: the database opened, the journal on the current month painted,
+            // against reading regist.dbf's bytes as `cat` does.
+            const std::string name = "open window, " + layoutName(wide);
+            const double r = median(name) / readRegistSeconds();
+            const bool met = r <= kStartTarget;
+            if (!wide) all = all && met;
+            std::printf("  %-58s %9.3f ms  ratio to reading regist.dbf (%.2f ms) %.3f (best %.3f)  target <= %.0f: %s\n",
+                        "start: open database, journal painted", median(name) * 1e3, readRegistSeconds() * 1e3, r,
+                        best(name) / readRegistSeconds(), kStartTarget, met ? "met" : "MISSED");
+            if (missedPaints().count(name)) std::printf("    (%d waits ended without a paint)\n", missedPaints()[name]);
+        }
+        for (const char* what : {"change of month", "header click"}) {
             const std::string name = std::string(what) + ", " + layoutName(wide);
             const double r = median(name) / open;
             const bool met = r < kTarget;
@@ -538,8 +588,8 @@ void printSummary() {
         std::printf("    one paint of the list draws %.0f cells; the model's data() for them takes %.3f ms\n",
                     best(h + ": cells in sight"), median(h + ": model data of one paint") * 1e3);
         const std::string o = "open window, " + layoutName(wide);
-        std::printf("    opening: construct %.3f ms, show and paint %.3f ms, destroy %.3f ms; first of this layout %.1f ms\n",
-                    median(o + ": construct") * 1e3, median(o + ": show and paint") * 1e3, median(o + ": destroy") * 1e3,
+        std::printf("    start: open database %.3f ms, construct %.3f ms, show and paint %.3f ms, destroy %.3f ms; first of this layout %.1f ms\n",
+                    median(o + ": open database") * 1e3, median(o + ": construct") * 1e3, median(o + ": show and paint") * 1e3, median(o + ": destroy") * 1e3,
                     best(o + ": first in process") * 1e3);
     }
     std::printf("  -- the store's part (no window)\n");
@@ -548,7 +598,8 @@ void printSummary() {
                           "store: month view testing every record"}) {
         std::printf("  %-58s %9.3f ms  ratio %.4f\n", k, median(k) * 1e3, median(k) / open);
     }
-    std::printf("  normal layout: all three under 1/20 of opening regist: %s\n", all ? "yes" : "NO");
+    std::printf("  normal layout: start within %.0fx reading regist.dbf, month change and header click under 1/20 of opening regist: %s\n",
+                kStartTarget, all ? "yes" : "NO");
 }
 
 // The offscreen platform says, for each window shown, that it cannot pass size hints on.

@@ -1,9 +1,13 @@
 // The table store on a journal of 100 000 invoices and 500 000 lines. Every figure is
 // also given as a ratio measured in the same run: against reading the same file's bytes
-// with std::ifstream, or against a full open of the invoice table. A summary with the
-// targets is printed at the end.
+// as `cat` does (128 KiB pieces into one reused buffer), or against a full open of the
+// invoice table. A summary with the targets is printed at the end.
 //
-//   bench_store [benchmark options]
+//   bench_store [benchmark options]     (times `journal-tool dump` against pgdbf when it is
+//                                          installed, against `cat` otherwise)
+//   bench_store --make-database FOLDER    (writes the benchmarks' database into FOLDER/journal
+//                                          and the earlier installation's table into
+//                                          FOLDER/old, to time whole commands on them)
 //   bench_store --measure-memory FOLDER   (internal: a fresh process that opens the whole
 //                                          database and prints its peak memory)
 #include "bench_data.h"
@@ -12,9 +16,12 @@
 #include "data/schema.h"
 #include "data/table.h"
 
+#include <QDir>
 #include <QProcess>
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -41,8 +48,7 @@ std::map<std::string, double>& figures() {
 const data::TableSchema& registSchema() { return *data::schema::find(u"regist"); }
 QString registPath() { return bench::benchDatabase().folder + QStringLiteral("/regist.dbf"); }
 
-// Fresh memory from the system for each read, as a table's records get when it opens (the
-// allocator may otherwise hand back pages it already has, which costs far less here).
+// Fresh memory from the system, as new records get it.
 class FreshBuffer {
 public:
     explicit FreshBuffer(std::size_t n) : n_(n) {
@@ -59,16 +65,24 @@ private:
     std::size_t n_;
 };
 
+// The physical limit of reading a file, as `cat` reaches it: 128 KiB pieces into one
+// buffer that is used again for every piece.
 double readBytesOnce(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    static std::vector<char> buffer(std::size_t(128) << 10);
     const auto t0 = Clock::now();
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const auto size = std::size_t(in.tellg());
-    FreshBuffer buffer(size);
-    in.seekg(0);
-    in.read(buffer.data(), std::streamsize(size));
-    if (!in || size == 0) std::abort();
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    std::size_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0) std::abort();
+        if (n == 0) break;
+        total += std::size_t(n);
+    }
+    ::close(fd);
     benchmark::DoNotOptimize(buffer.data());
+    if (total == 0) std::abort();
     return secondsSince(t0);
 }
 
@@ -101,6 +115,20 @@ double writeAndSyncSeconds(const QString& dir, std::size_t bytes) {
     ::close(fd);
     const double s = secondsSince(t0);
     ::unlink(path.constData());
+    return s;
+}
+
+// The physical limit of appending a table of the same layout: `cp` of the source file,
+// then an fdatasync of the copy.
+double copyAndSyncSeconds(const QString& source, const QString& dir) {
+    const QString copy = dir + QStringLiteral("/copy-baseline.dbf");
+    const auto t0 = Clock::now();
+    if (QProcess::execute(QStringLiteral("cp"), {source, copy}) != 0) std::abort();
+    const int fd = ::open(QFile::encodeName(copy).constData(), O_WRONLY);
+    if (fd < 0 || ::fdatasync(fd) != 0) std::abort();
+    ::close(fd);
+    const double s = secondsSince(t0);
+    QFile::remove(copy);
     return s;
 }
 
@@ -201,6 +229,31 @@ void BM_MonthViewFirst30Rows(benchmark::State& state) {
     state.counters["rows_in_month"] = double(rows) / double(state.iterations());
 }
 
+// The numbering dialog's test for a number in use, as the dialog asks it right after a
+// start: all invoices visible (the journal lifted its restriction), the date order active;
+// numbers in use and free ones in turn.
+void BM_NumberInUse(benchmark::State& state) {
+    auto t = openRegist(registSchema().orders);
+    t->setOrder(2);
+    t->clearRestriction();
+    double best = 1e30;
+    std::vector<double> samples;
+    int k = 0;
+    for (auto _ : state) {
+        const int number = (k++ % 2 == 0) ? 1 + (k * 7919) % bench::kInvoices : bench::kInvoices + 1 + k;
+        const auto t0 = Clock::now();
+        const bool found = t->findKey(u"nomer", data::Decimal::fromInt(number));
+        const double s = secondsSince(t0);
+        if (found != (number <= bench::kInvoices)) std::abort();
+        state.SetIterationTime(s);
+        samples.push_back(s);
+        best = std::min(best, s);
+    }
+    std::sort(samples.begin(), samples.end());
+    figures()["number in use"] = samples[samples.size() / 2];
+    state.counters["fraction_of_open"] = samples[samples.size() / 2] / figures()["open regist"];
+}
+
 // A header click: another order over the same restriction (0: no restriction, 1: a month).
 void BM_SwitchOrder(benchmark::State& state) {
     auto t = openRegist(registSchema().orders);
@@ -226,15 +279,18 @@ void BM_SwitchOrder(benchmark::State& state) {
 // Loading: every record of another table file appended by field name into an empty
 // invoice table (0: the earlier installation's layout and code page; 1: the same layout,
 // as from a backup).
+// Loading: every record of another table file appended by field name into an empty
+// invoice table (0: the earlier installation's layout and code page; 1: the same layout,
+// as from a backup), against its physical limit measured around each run: for the same
+// layout `cp` of the source and an fdatasync of the copy, for a narrower one writing the
+// new records' bytes to a new file and an fdatasync.
 void BM_AppendFromFile(benchmark::State& state) {
     const bool sameLayout = state.range(0) == 1;
     const QString source = sameLayout ? registPath() : bench::benchDatabase().legacyTable;
-    const double readSource = readBytesSeconds(source);
-    std::fprintf(stderr, "source %s: %lld bytes, read in %.1f ms\n", source.toLocal8Bit().constData(),
-                 static_cast<long long>(QFileInfo(source).size()), readSource * 1e3);
     QTemporaryDir dir;
     double best = 1e30, closing = 0, openingSource = 0;
     std::size_t appendedBytes = 0;
+    std::vector<double> ratios, limits;
     int n = 0;
     for (auto _ : state) {
         const QString target = dir.filePath(QStringLiteral("regist%1.dbf").arg(n++));
@@ -260,21 +316,96 @@ void BM_AppendFromFile(benchmark::State& state) {
         const auto t2 = Clock::now();
         auto src = data::Table::open(source, data::Table::Options{});
         openingSource += secondsSince(t2);
+        src = data::Status();
+        const double limit = sameLayout ? copyAndSyncSeconds(source, dir.path()) : writeAndSyncSeconds(dir.path(), appendedBytes);
+        limits.push_back(limit);
+        ratios.push_back(sec / limit);
         state.SetIterationTime(sec);
         best = std::min(best, sec);
     }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(limits.begin(), limits.end());
     const double iters = double(state.iterations());
     const std::string name = sameLayout ? "append from file, same layout" : "append from file, earlier layout";
     figures()[name] = best;
-    figures()[name + ": read source"] = readSource;
+    figures()[name + ": ratio to the limit"] = ratios[ratios.size() / 2];
+    figures()[name + ": limit"] = limits[limits.size() / 2];
+    figures()[name + ": read source"] = readBytesSeconds(source);
     figures()[name + ": open source"] = openingSource / iters;
     figures()[name + ": close (index write)"] = closing / iters;
-    figures()[name + ": write and sync"] =
-        writeAndSyncSeconds(dir.path(), appendedBytes);
     figures()[name + ": fresh memory"] = freshMemorySeconds(appendedBytes);
     state.SetLabel(name);
-    state.counters["ratio_to_read"] = best / readSource;
+    state.counters["ratio_to_limit"] = ratios[ratios.size() / 2];
     state.counters["close_index_s"] = closing / iters;
+}
+
+// One run of a command with its standard output thrown away: wall seconds and the peak
+// memory of the process. The peak comes from GNU time, which runs the command as its own
+// small child (a child of this large process would report this process's peak); without
+// it the peak is unknown (0).
+struct CommandRun {
+    double seconds = 0;
+    long peakKb = 0;
+};
+
+CommandRun runCommand(const std::vector<std::string>& command) {
+    static const QString peakFile = QDir::tempPath() + QStringLiteral("/journal-bench-peak-%1.txt").arg(::getpid());
+    std::vector<std::string> argv;
+    const bool timed = ::access("/usr/bin/time", X_OK) == 0;
+    if (timed) argv = {"/usr/bin/time", "-f", "%M", "-o", QFile::encodeName(peakFile).toStdString()};
+    argv.insert(argv.end(), command.begin(), command.end());
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) std::abort();
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+    CommandRun r;
+    r.seconds = secondsSince(t0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (timed) {
+        QFile f(peakFile);
+        if (f.open(QIODevice::ReadOnly)) r.peakKb = f.readAll().trimmed().toLong();
+        f.remove();
+    }
+    return r;
+}
+
+// `journal-tool dump` of a table (0: regist, 1: scheta) against pgdbf converting the same
+// file from code page 1251 to UTF-8, run in turn, the ratio taken pair by pair; without
+// pgdbf on the machine, against `cat` of the file.
+void BM_DumpTable(benchmark::State& state) {
+    const char* table = state.range(0) == 0 ? "regist" : "scheta";
+    const std::string path = (bench::benchDatabase().folder + QStringLiteral("/%1.dbf").arg(QLatin1String(table))).toStdString();
+    const bool pgdbf = ::access("/usr/bin/pgdbf", X_OK) == 0;
+    const std::vector<std::string> baseline =
+        pgdbf ? std::vector<std::string>{"/usr/bin/pgdbf", "-s", "cp1251", path} : std::vector<std::string>{"/bin/cat", path};
+    std::vector<double> ratios;
+    long peak = 0, baselinePeak = 0;
+    double best = 1e30;
+    for (auto _ : state) {
+        const CommandRun dump = runCommand({JOURNAL_TOOL_PATH, "dump", path});
+        const CommandRun other = runCommand(baseline);
+        ratios.push_back(dump.seconds / other.seconds);
+        peak = std::max(peak, dump.peakKb);
+        baselinePeak = std::max(baselinePeak, other.peakKb);
+        best = std::min(best, dump.seconds);
+        state.SetIterationTime(dump.seconds);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const std::string name = std::string("dump ") + table;
+    figures()[name] = ratios[ratios.size() / 2];
+    figures()[name + ": peak MiB"] = double(peak) / 1024;
+    figures()[name + ": baseline peak MiB"] = double(baselinePeak) / 1024;
+    figures()[name + ": against pgdbf"] = pgdbf ? 1 : 0;
+    state.counters["ratio_to_baseline"] = ratios[ratios.size() / 2];
+    state.counters["peak_MiB"] = double(peak) / 1024;
+    state.SetLabel(pgdbf ? name + " against pgdbf" : name + " against cat (no pgdbf)");
 }
 
 // 1 000 new invoices as the numbering dialog and the invoice window make them: append,
@@ -346,8 +477,10 @@ BENCHMARK(BM_ReadRegistBytes)->UseManualTime()->Iterations(5)->Unit(benchmark::k
 BENCHMARK(BM_OpenRegistAllOrders)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenRegistBreakdown)->DenseRange(0, 4)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthViewFirst30Rows)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NumberInUse)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SwitchOrder)->Arg(0)->Arg(1)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AppendFromFile)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendFromFile)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpTable)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append1000Invoices)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditOrderedField)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -417,6 +550,9 @@ void printSummary(const Memory& memory) {
     std::printf("\n");
     row("month restriction + first 30 rows / open", get("month view") / open, "", "under 0.02", get("month view") / open < 0.02);
     std::printf("    (%.3f ms)\n", get("month view") * 1e3);
+    row("numbering: test for a number in use / open (median)", get("number in use") / open, "", "under 1/200",
+        get("number in use") / open < 1.0 / 200);
+    std::printf("    (%.4f ms)\n", get("number in use") * 1e3);
     for (const char* k : {"switch order, all invoices", "switch order, month view"}) {
         const std::string label = std::string(k) + " / open";
         row(label.c_str(), get(k) / open, "", "small fraction", get(k) / open < 0.05);
@@ -429,15 +565,28 @@ void printSummary(const Memory& memory) {
     }
     for (const char* k : {"append from file, earlier layout", "append from file, same layout"}) {
         const std::string base(k);
-        const double r = get(base + ": read source");
-        const std::string label = base + " / read source";
-        row(label.c_str(), get(base) / r, "x", "within 3x", get(base) / r <= 3);
-        std::printf("    (%.1f ms; reading the source's bytes %.1f ms; within appendFrom: opening the source as a table %.1f ms,\n"
-                    "     writing and syncing the new records' bytes at least %.1f ms, building the 4 orders about %.1f ms,\n"
-                    "     each copy of the new records into new memory at least %.1f ms; closing then writes the index in %.1f ms)\n",
-                    get(base) * 1e3, r * 1e3, get(base + ": open source") * 1e3, get(base + ": write and sync") * 1e3,
-                    (get("open regist") - get("open regist, no order")) * 1e3, get(base + ": fresh memory") * 1e3,
+        const double r = get(base + ": ratio to the limit");
+        const std::string label = base + " / its limit (median of pairs)";
+        row(label.c_str(), r, "x", "within 2x", r <= 2);
+        std::printf("    (best %.1f ms; the limit %.1f ms: %s; reading the source's bytes %.1f ms;\n"
+                    "     opening the source as a table %.1f ms; each copy of the new records into new memory at least %.1f ms;\n"
+                    "     closing then writes the index in %.1f ms)\n",
+                    get(base) * 1e3, get(base + ": limit") * 1e3,
+                    base.find("same") != std::string::npos ? "cp of the source and an fdatasync" : "writing the new records' bytes and an fdatasync",
+                    get(base + ": read source") * 1e3, get(base + ": open source") * 1e3, get(base + ": fresh memory") * 1e3,
                     get(base + ": close (index write)") * 1e3);
+    }
+    for (const char* table : {"regist", "scheta"}) {
+        const std::string name = std::string("dump ") + table;
+        if (!f.count(name)) continue;
+        const bool pgdbf = get(name + ": against pgdbf") > 0;
+        const std::string label = name + (pgdbf ? " / pgdbf (median of pairs)" : " / cat (median of pairs)");
+        row(label.c_str(), get(name), "x", pgdbf ? "under 1x" : "(no pgdbf)", pgdbf && get(name) < 1);
+        if (get(name + ": peak MiB") > 0)
+            std::printf("    (peak memory %.1f MiB, target under 64 MiB: %s; the baseline's %.1f MiB)\n", get(name + ": peak MiB"),
+                        get(name + ": peak MiB") < 64 ? "met" : "MISSED", get(name + ": baseline peak MiB"));
+        else
+            std::printf("    (peak memory unknown: /usr/bin/time is not installed)\n");
     }
     if (memory.peakKb > 0) {
         const double files = double(bench::benchDatabase().databaseBytes) / 1024.0;
@@ -453,6 +602,16 @@ void printSummary(const Memory& memory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--make-database") {
+        try {
+            const bench::BenchDatabase db = bench::detail::generate(QString::fromLocal8Bit(argv[2]));
+            std::printf("%s\n%s\n", db.folder.toLocal8Bit().constData(), db.legacyTable.toLocal8Bit().constData());
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
     if (argc == 3 && std::string(argv[1]) == "--measure-memory") return measureMemory(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

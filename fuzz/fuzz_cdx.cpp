@@ -6,12 +6,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray image(reinterpret_cast<const char*>(data), qsizetype(size));
-    // Both fillers: the character and the binary reading of every tag. The two readings
-    // need not agree: the reader checks the order of the keys, and a tag read with the
-    // other filler (blanks for NULs) is legitimately out of order, so a sound index file
-    // of binary tags fails as text and one of character tags fails as binary. What must
-    // hold is that neither reading crashes or reads outside the image (the sanitizers).
-    (void)data::cdx::parse(image, QStringLiteral("fuzz.cdx"));
-    (void)data::cdx::parse(image, QStringLiteral("fuzz.cdx"), [](const data::CdxTag&) { return false; });
+    // Both fillers: the character and the binary reading of every tag. The reader checks the
+    // order of the keys it expands, so the two readings may rightly disagree on whether the
+    // file is sound (a number tag read as text expands its trailing zeros as blanks); what
+    // must hold is that neither crashes nor reads out of bounds.
+    auto asText = data::cdx::parse(image, QStringLiteral("fuzz.cdx"));
+    auto asBinary = data::cdx::parse(image, QStringLiteral("fuzz.cdx"), [](const data::CdxTag&) { return false; });
+    (void)asText;
+    (void)asBinary;
     return 0;
 }

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include <sys/wait.h>
@@ -742,6 +744,68 @@ private Q_SLOTS:
         QCOMPARE(t->number(u"summa"), Decimal(371, 2));  // 3.705 rounds half away from zero
         QVERIFY(!t->date(u"dats").isValid());
     }
+
+    void appendFromRecodesTextAndCopiesTheSameLayoutWhole() {
+        // A DOS code page table with a wider text field: letters are carried over, a sign
+        // the journal's code page lacks becomes "?", a text too long is cut to the field.
+        const QString dosPath = folder_->file("dos.dbf");
+        QVERIFY(Table::create(dosPath, {{"name", 'C', 40, 0}, {"nomer", 'N', 10, 0}, {"summa", 'N', 12, 2}}, {}, ""));
+        {
+            QByteArray file = testing_support::readFile(dosPath);
+            file[29] = char(0x65);
+            testing_support::writeFile(dosPath, file);
+            auto o = Table::open(dosPath, Table::Options{});
+            QVERIFY(o);
+            QCOMPARE((*o)->header().codepage().id(), Codepage::Cp866);
+            const QString names[] = {QStringLiteral("Привет ╬ мир"), QStringLiteral("удалённая"),
+                                     QStringLiteral("Длинное имя, которое не поместится в поле"), QString()};
+            for (int i = 0; i < 4; ++i) {
+                QVERIFY((*o)->append());
+                QVERIFY((*o)->setValues({{"name", names[i]}, {"nomer", i + 1}, {"summa", Decimal(-1250 * i, 2)}}));
+            }
+            (*o)->go(2);
+            QVERIFY((*o)->markDeleted());
+        }
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        auto n = t->appendFrom(dosPath);
+        QVERIFY2(n, qPrintable(n.message()));
+        QCOMPARE(*n, 3);
+        QCOMPARE(t->record(5).text(u"name"), QStringLiteral("Привет ? мир"));
+        QCOMPARE(t->record(6).text(u"name"), QStringLiteral("Длинное имя, которое не помест"));
+        QCOMPARE(t->record(7).text(u"name"), QString());
+        QCOMPARE(t->record(7).number(u"nomer"), Decimal::fromInt(4));
+        // A number of another width comes over right-aligned, as the field writes it.
+        QCOMPARE(t->record(5).raw(t->fieldIndex(u"summa")), std::string_view("           0.00"));
+        QCOMPARE(t->record(7).raw(t->fieldIndex(u"summa")), std::string_view("         -37.50"));
+        t->go(3);
+        QVERIFY(t->markDeleted());
+        QVERIFY(t->close());
+
+        // A table of the same layout: every record not marked comes over byte for byte.
+        const QString copyPath = folder_->file("copy.dbf");
+        QVERIFY(Table::create(copyPath, kFields, kOrders, "journal.dbc"));
+        Table::Options o;
+        o.orders = kOrders;
+        auto copy = Table::open(copyPath, o);
+        QVERIFY(copy);
+        auto m = (*copy)->appendFrom(path_);
+        QVERIFY2(m, qPrintable(m.message()));
+        QCOMPARE(*m, 6);
+        auto original = openTable();
+        QVERIFY(original);
+        const std::size_t length = original->header().recordLength;
+        std::uint32_t to = 1;
+        for (std::uint32_t from = 1; from <= original->recordCount(); ++from) {
+            if (original->record(from).isDeleted()) continue;
+            QCOMPARE(QByteArray((*copy)->recordBytes(to++), qsizetype(length)), QByteArray(original->recordBytes(from), qsizetype(length)));
+        }
+        (*copy)->setOrder(3);
+        QStringList names;
+        for ((*copy)->first(); !(*copy)->atEnd(); (*copy)->next()) names << (*copy)->text(u"name");
+        QCOMPARE(names, (QStringList{QString(), QStringLiteral("Альфа"), QStringLiteral("Альфа"), QStringLiteral("Вега"),
+                                     QStringLiteral("Длинное имя, которое не помест"), QStringLiteral("Привет ? мир")}));
+    }
 };
 
 // Kept apart from the cases above: it writes a larger file.
@@ -788,11 +852,175 @@ private Q_SLOTS:
     }
 };
 
+// The orders as opening a table builds them, checked against a plain sort of the records'
+// values, and the search of a key in an order.
+class TableOrderBuildTest : public QObject {
+    Q_OBJECT
+
+    static constexpr int kNumberField = 0, kDateField = 1, kNameField = 2, kCodeField = 3;
+    const std::vector<FieldDeclaration> fields_ = {{"nomer", 'N', 10, 2}, {"dats", 'D', 8, 0}, {"name", 'C', 200, 0}, {"code", 'C', 6, 0}};
+    const std::vector<OrderDefinition> orders_ = {{"NOMER", "nomer"}, {"DATS", "dats"}, {"NAME", "name"}, {"CODE", "code"}};
+
+    // Writes a table file whose records are the given images (the number field's text
+    // exactly as given, so that unusual writings get into the file).
+    static void writeTable(const QString& path, const std::vector<FieldDeclaration>& fields, const std::vector<OrderDefinition>& orders,
+                           const std::vector<QByteArray>& records) {
+        QVERIFY(Table::create(path, fields, orders, ""));
+        QByteArray file = testing_support::readFile(path);
+        auto h = dbf::parseHeader(file, file.size(), QStringLiteral("t.dbf"));
+        QVERIFY(h);
+        file.truncate(h->headerLength);
+        dbf::patchCount(file.data(), std::uint32_t(records.size()), QDate(2024, 1, 1));
+        for (const QByteArray& r : records) file += r;
+        file += char(0x1A);
+        testing_support::writeFile(path, file);
+    }
+
+    // A record image: number text (right-aligned in 10), date, name, code; '*' marks it.
+    static QByteArray image(const QByteArray& number, const QDate& date, const QString& name, const QString& code, bool deleted) {
+        QByteArray r(1 + 10 + 8 + 200 + 6, ' ');
+        if (deleted) r[0] = '*';
+        r.replace(1 + 10 - number.size(), number.size(), number);
+        if (date.isValid()) r.replace(11, 8, date.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+        const QByteArray n = Codepage::get(Codepage::Cp1251).encode(name);
+        r.replace(19, n.size(), n);
+        r.replace(219, code.size(), code.toLatin1());
+        return r;
+    }
+
+    // Every order of the table against a stable sort of the positions by the field's value
+    // (text by its bytes, the empty date first).
+    static void checkOrders(Table& t) {
+        const std::uint32_t n = t.recordCount();
+        for (int order = 1; order <= t.orderCount(); ++order) {
+            const int field = t.fieldIndex(QLatin1String(t.orderDefinition(order).field));
+            std::vector<std::uint32_t> expected(n);
+            std::iota(expected.begin(), expected.end(), 1u);
+            const auto less = [&](std::uint32_t a, std::uint32_t b) {
+                const Record ra = t.record(a), rb = t.record(b);
+                switch (t.fields()[std::size_t(field)].type) {
+                case 'N': return ra.value(field).toDecimal(2) < rb.value(field).toDecimal(2);
+                case 'D': {
+                    const QDate da = ra.value(field).toDate(), db = rb.value(field).toDate();
+                    return da.isValid() != db.isValid() ? !da.isValid() : (da.isValid() && da < db);
+                }
+                default: return ra.raw(field) < rb.raw(field);
+                }
+            };
+            std::stable_sort(expected.begin(), expected.end(), less);
+            QVERIFY2(t.orderPositions(order) == expected, t.orderDefinition(order).tag);
+        }
+        int live = 0;
+        for (std::uint32_t p = 1; p <= n; ++p) live += t.record(p).isDeleted() ? 0 : 1;
+        QCOMPARE(t.visibleCount(), live);
+    }
+
+private Q_SLOTS:
+    void unusualNumberWritingsSortByTheirValue() {
+        testing_support::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("t.dbf"));
+        const QByteArray numbers[] = {"12.5", "-3", "  ", "1 000.25", "+7", "0012.50", "-0.01", "1,5", "abc", "12.505",
+                                      "999999.99", "-999999.9", "5", "12.50"};
+        std::vector<QByteArray> records;
+        int i = 0;
+        for (const QByteArray& number : numbers) {
+            records.push_back(image(number, i % 3 == 0 ? QDate() : QDate(2020, 1 + i % 12, 1 + i), QStringLiteral("Имя %1").arg(i % 4),
+                                    QString::number(i % 5), i == 6));
+            ++i;
+        }
+        writeTable(path, fields_, orders_, records);
+        Table::Options o;
+        o.orders = orders_;
+        auto t = Table::open(path, o);
+        QVERIFY2(t, qPrintable(t.message()));
+        checkOrders(**t);
+    }
+
+    void largeTableReadInSlicesHasTheSameOrders() {
+        // About 21 MB: read in more than one slice. Names repeat across the slices, some
+        // records are marked, some dates are empty.
+        testing_support::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("big.dbf"));
+        std::vector<QByteArray> records;
+        constexpr int kCount = 90000;
+        records.reserve(kCount);
+        std::uint32_t x = 12345;
+        for (int k = 0; k < kCount; ++k) {
+            x = x * 1103515245u + 12345u;
+            const int pick = int(x >> 16);
+            const QString name = pick % 10 == 0 ? QStringLiteral("ООО «Уникальная %1»").arg(k)
+                                                : QStringLiteral("ЗАО «Фирма с длинным общим началом названия» № %1").arg(pick % 300);
+            const QDate date = pick % 17 == 0 ? QDate() : QDate(2010, 1, 1).addDays(pick % 3000);
+            records.push_back(image(QByteArray::number(pick % 50000 - 1000) + ".25", date, name, QString::number(pick % 7), k % 13 == 0));
+        }
+        writeTable(path, fields_, orders_, records);
+        Table::Options o;
+        o.orders = orders_;
+        auto t = Table::open(path, o);
+        QVERIFY2(t, qPrintable(t.message()));
+        checkOrders(**t);
+        // The visible rows right after opening: storage order, marked records left out.
+        QCOMPARE((*t)->visibleAt(0), 2u);
+        QCOMPARE((*t)->visibleAt(11), 13u);
+        QCOMPARE((*t)->visibleAt(12), 15u);
+    }
+
+    void findKeyFindsTheFirstVisibleRecordWithTheKey() {
+        testing_support::TempFolder folder;
+        const QString path = folder.file(QStringLiteral("t.dbf"));
+        writeTable(path, fields_, orders_,
+                   {image("7.00", QDate(2024, 1, 1), QStringLiteral("Бета"), "b", true),  // marked
+                    image("3.00", QDate(2024, 1, 2), QStringLiteral("Альфа"), "a", false),
+                    image("7", QDate(2024, 1, 3), QStringLiteral("Бета"), "b", false),
+                    image("7.00", QDate(2024, 1, 4), QStringLiteral("Гамма"), "c", false),
+                    image("9.00", QDate(2024, 1, 5), QStringLiteral("Бета"), "b", false)});
+        Table::Options o;
+        o.orders = orders_;
+        auto opened = Table::open(path, o);
+        QVERIFY(opened);
+        Table& t = **opened;
+        t.setOrder(2);
+        QVERIFY(t.findKey(u"nomer", Decimal::fromInt(7)));
+        QCOMPARE(t.position(), 3u);  // the marked one is skipped; "7" and "7.00" are one value
+        QVERIFY(t.findKey(u"name", QStringLiteral("Бета")));
+        QCOMPARE(t.position(), 3u);
+        QVERIFY(t.findKey(u"dats", QDate(2024, 1, 5)));
+        QCOMPARE(t.position(), 5u);
+        QVERIFY(!t.findKey(u"nomer", Decimal::fromInt(8)));
+        QVERIFY(t.atEnd());
+        QVERIFY(!t.findKey(u"nomer", Decimal::fromInt(123456789)));  // too wide for the field
+        QVERIFY(!t.findKey(u"nosuch", 1));
+        // The restriction hides records from the search, as from find().
+        t.setRestriction([](const Record& r) { return r.text(u"code") != QLatin1String("b"); });
+        QVERIFY(t.findKey(u"nomer", Decimal::fromInt(7)));
+        QCOMPARE(t.position(), 4u);
+        t.clearRestriction();
+        // A write moves the record's key; an appended record is found at once.
+        t.go(4);
+        QVERIFY(t.setValue(u"nomer", 8));
+        QVERIFY(t.findKey(u"nomer", Decimal::fromInt(8)));
+        QCOMPARE(t.position(), 4u);
+        QVERIFY(t.append());
+        QVERIFY(t.setValue(u"nomer", 1));
+        QVERIFY(t.findKey(u"nomer", Decimal::fromInt(1)));
+        QCOMPARE(t.position(), 6u);
+        // A table without an order on the field is searched record by record.
+        Table::Options plain;
+        opened->reset();
+        auto unordered = Table::open(path, plain);
+        QVERIFY(unordered);
+        QVERIFY((*unordered)->findKey(u"nomer", Decimal::fromInt(9)));
+        QCOMPARE((*unordered)->position(), 5u);
+        QVERIFY(!(*unordered)->findKey(u"nomer", Decimal::fromInt(2)));
+    }
+};
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     TableTest table;
     TableAppendLargeTest large;
-    return QTest::qExec(&table, argc, argv) | QTest::qExec(&large, argc, argv);
+    TableOrderBuildTest orders;
+    return QTest::qExec(&table, argc, argv) | QTest::qExec(&large, argc, argv) | QTest::qExec(&orders, argc, argv);
 }
 
 #include "test_table.moc"

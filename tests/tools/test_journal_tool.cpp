@@ -248,6 +248,77 @@ private slots:
         QCOMPARE(nast.out, QStringLiteral("\tkl\tkl1\tsvet\n \tF\tT\tЗеленый\n"));
     }
 
+    // Values as other programs may have written them: each raw field image and the text
+    // dump prints for it, in a table of the 1251 code page and one of 866.
+    void dumpPrintsUnusualWritingsAsTheirValues() {
+        testing_support::TempFolder folder;
+        struct Case {
+            const char* summa;  // N(10,2)
+            const char* dats;   // D
+            const char* flag;   // L
+            QByteArray name;    // C(12), 1251
+            QString expected;   // the record's line after the mark
+        };
+        const Case cases[] = {
+            {"    -12.50", "20120229", "T", "A\tB\\C\x98\0\0", QStringLiteral("-12.50\t2012-02-29\tT\tA\\tB\\\\C?")},
+            {"     -0.00", "20130229", "y", "\xc5\xeb\xea\xe0\n", QStringLiteral("0.00\t\tT\tЕлка\\n")},
+            {"        +7", "        ", "N", "  x  ", QStringLiteral("7.00\t\tF\t  x")},
+            {"   0012.50", "2012 2 9", "?", "", QStringLiteral("12.50\t\tF\t")},
+            {"       1,5", "19990101", " ", "\r", QStringLiteral("1.50\t1999-01-01\tF\t\\r")},
+            {"    12.505", "00000000", "t", "", QStringLiteral("12.51\t\tT\t")},
+            {"       abc", "20241301", "F", "", QStringLiteral("0.00\t\tF\t")},
+            {"          ", "20240131", "T", "", QStringLiteral("\t2024-01-31\tT\t")},
+            {"   1234.56", "20240131", "T", "", QStringLiteral("1234.56\t2024-01-31\tT\t")},
+            {"     -0.50", "20240131", "T", "", QStringLiteral("-0.50\t2024-01-31\tT\t")},
+            {"         0", "20240131", "T", "", QStringLiteral("0.00\t2024-01-31\tT\t")},
+        };
+        const std::vector<FieldDeclaration> fields = {{"summa", 'N', 10, 2}, {"dats", 'D', 8, 0}, {"flag", 'L', 1, 0}, {"name", 'C', 12, 0}};
+        const auto writeTable = [&](const QString& path, char mark, const std::vector<QByteArray>& records) {
+            QVERIFY(Table::create(path, fields, {}, QByteArray()));
+            QByteArray file = readFile(path);
+            auto h = dbf::parseHeader(file, file.size(), QStringLiteral("t.dbf"));
+            QVERIFY(h);
+            file.truncate(h->headerLength);
+            file[29] = mark;
+            dbf::patchCount(file.data(), std::uint32_t(records.size()), QDate(2024, 1, 1));
+            for (const QByteArray& r : records) file += r;
+            file += char(0x1A);
+            writeFile(path, file);
+        };
+        const auto image = [](const char* summa, const char* dats, const char* flag, QByteArray name, bool deleted) {
+            QByteArray r = QByteArray(deleted ? "*" : " ") + summa + dats + flag;
+            name.resize(12, ' ');
+            return r + name;
+        };
+        std::vector<QByteArray> records;
+        QStringList expected{QStringLiteral("\tsumma\tdats\tflag\tname")};
+        for (const Case& c : cases) {
+            records.push_back(image(c.summa, c.dats, c.flag, c.name, records.size() == 1));
+            expected << (records.size() == 2 ? QStringLiteral("*\t") : QStringLiteral(" \t")) + c.expected;
+        }
+        const QString path = folder.file(QStringLiteral("odd.dbf"));
+        writeTable(path, char(0xC9), records);
+        ToolRun run = runTool({QStringLiteral("dump"), path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.split(QLatin1Char('\n')), expected + QStringList{QString()});
+
+        // The DOS code page, and more records than one piece of the reader holds.
+        const QByteArray dos = QByteArray("\x8f\xe0\xa8\xa2\xa5\xe2");  // "Привет" in 866
+        records.clear();
+        constexpr int kRecords = 40000;  // 1.3 MB of records
+        for (int i = 1; i <= kRecords; ++i)
+            records.push_back(image(QByteArray::number(i).rightJustified(7, ' ').append(".00").constData(), "20240229", "T",
+                                    dos + QByteArray::number(i % 1000), false));
+        const QString dosPath = folder.file(QStringLiteral("dos.dbf"));
+        writeTable(dosPath, char(0x65), records);
+        run = runTool({QStringLiteral("dump"), dosPath});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), kRecords + 2);
+        for (int i : {1, 32767, 32768, 32769, kRecords})
+            QCOMPARE(lines[i], QStringLiteral(" \t%1.00\t2024-02-29\tT\tПривет%2").arg(i).arg(i % 1000));
+    }
+
     void usageAndOpenErrorsExitWithTwo_data() {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("no command") << QStringList{};

@@ -10,6 +10,11 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
 namespace tool {
 namespace {
 
@@ -43,13 +48,11 @@ bool allBlank(std::string_view raw) {
 
 }  // namespace
 
-QString dumpValue(const data::Table& table, std::uint32_t position, int field) {
-    const data::Record record = table.record(position);
-    const data::Field& f = table.fields()[std::size_t(field)];
-    const data::Value value = record.value(field);
+QString dumpField(const data::DbfHeader& header, const data::Field& f, const char* record, const data::MemoFile* memo) {
+    const data::Value value = data::dbf::decode(header, f, record, memo);
     switch (f.type) {
     case 'N': case 'F':
-        if (allBlank(record.raw(field))) return {};
+        if (allBlank(std::string_view(record + f.offset, std::size_t(f.length)))) return {};
         return value.toDecimal(f.decimals).toQString();
     case 'I': case 'Y': {
         const auto* d = std::get_if<data::Decimal>(&value);
@@ -73,6 +76,109 @@ QString dumpValue(const data::Table& table, std::uint32_t position, int field) {
         return escaped(rightTrimmed(value.toText()));
     }
 }
+
+QString dumpValue(const data::Table& table, std::uint32_t position, int field) {
+    if (position == 0 || position > table.recordCount()) return {};
+    return dumpField(table.header(), table.fields()[std::size_t(field)], table.recordBytes(position), table.memo());
+}
+
+namespace {
+
+// Turns records into dump lines straight from their bytes: text through a table from the
+// code page's bytes to UTF-8, numbers, dates and logicals written plainly as they are
+// copied. A value in an unusual writing (and every other kind) goes through dumpField,
+// so the lines are the same either way.
+class LineWriter {
+public:
+    LineWriter(const data::Table& table, std::vector<int> shown) : table_(table), shown_(std::move(shown)) {
+        const data::Codepage& cp = table.header().codepage();
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            utf8_[std::size_t(b)] = cp.decode(std::string_view(&c, 1)).toUtf8().toStdString();
+        }
+        for (int i : shown_) {
+            const data::Field& f = table.fields()[std::size_t(i)];
+            Kind k = Kind::Other;
+            if (f.nullBit < 0) {
+                if (f.type == 'C' && !f.isBinary()) k = Kind::Text;
+                else if (f.type == 'N' || f.type == 'F') k = Kind::Number;
+                else if (f.type == 'D') k = Kind::Date;
+                else if (f.type == 'L') k = Kind::Logical;
+            }
+            kinds_.push_back(k);
+        }
+    }
+
+    void append(const char* record, std::string& out) const {
+        out += record[0] == '*' ? '*' : ' ';
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            out += '\t';
+            const data::Field& f = table_.fields()[std::size_t(shown_[i])];
+            const char* b = record + f.offset;
+            const auto n = std::size_t(f.length);
+            switch (kinds_[i]) {
+            case Kind::Text: text(b, n, out); continue;
+            case Kind::Number: if (number(b, n, f.decimals, out)) continue; break;
+            case Kind::Date: if (date(b, out)) continue; break;
+            case Kind::Logical: out += (b[0] == 'T' || b[0] == 't' || b[0] == 'Y' || b[0] == 'y') ? 'T' : 'F'; continue;
+            case Kind::Other: break;
+            }
+            out += dumpField(table_.header(), f, record, table_.memo()).toStdString();
+        }
+        out += '\n';
+    }
+
+private:
+    enum class Kind { Text, Number, Date, Logical, Other };
+
+    void text(const char* b, std::size_t n, std::string& out) const {
+        while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\0')) --n;
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto c = std::uint8_t(b[k]);
+            switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (c < 0x80) out += char(c);
+                else out += utf8_[c];
+            }
+        }
+    }
+
+    // A number written plainly is printed as it is written; a blank one as the empty value.
+    static bool number(const char* b, std::size_t n, int decimals, std::string& out) {
+        if (allBlank(std::string_view(b, n))) return true;
+        const std::string_view text = data::dbf::plainNumberText(b, int(n), decimals);
+        if (text.empty()) return false;
+        out.append(text);
+        return true;
+    }
+
+    static bool date(const char* b, std::string& out) {
+        for (int k = 0; k < 8; ++k) {
+            if (b[k] < '0' || b[k] > '9') return false;
+        }
+        const int y = (b[0] - '0') * 1000 + (b[1] - '0') * 100 + (b[2] - '0') * 10 + (b[3] - '0');
+        const int m = (b[4] - '0') * 10 + (b[5] - '0');
+        const int d = (b[6] - '0') * 10 + (b[7] - '0');
+        if (y < 1000 || !QDate::isValid(y, m, d)) return false;
+        out.append(b, 4);
+        out += '-';
+        out.append(b + 4, 2);
+        out += '-';
+        out.append(b + 6, 2);
+        return true;
+    }
+
+    const data::Table& table_;
+    std::vector<int> shown_;
+    std::vector<Kind> kinds_;
+    std::array<std::string, 256> utf8_;
+};
+
+}  // namespace
 
 int runDump(const QString& workingFolder, const QString& tableName, std::FILE* out) {
     QString path;
@@ -103,7 +209,9 @@ int runDump(const QString& workingFolder, const QString& tableName, std::FILE* o
     ReadOnlyFileSystem fs;
     data::Table::Options options;
     options.durability = data::Durability::Flush;
-    options.fs = &fs;  // no orders: the table is read in storage order and nothing is built
+    options.fs = &fs;
+    // The records are read a piece at a time, not held in memory; no order is built.
+    options.streamRecords = true;
     auto opened = data::Table::open(path, options);
     if (!opened) {
         printLine(stderr, opened.message());
@@ -119,15 +227,29 @@ int runDump(const QString& workingFolder, const QString& tableName, std::FILE* o
         names << f.name;
     }
     printLine(out, names.join(QLatin1Char('\t')));
-    for (std::uint32_t p = 1; p <= table.recordCount(); ++p) {
-        QString line = table.record(p).isDeleted() ? QStringLiteral("*") : QStringLiteral(" ");
-        for (int field : shown) {
-            line += QLatin1Char('\t');
-            line += dumpValue(table, p, field);
+    const LineWriter writer(table, shown);
+    const std::size_t length = table.header().recordLength;
+    const auto perPiece = std::uint32_t(std::max<std::size_t>(1, (std::size_t(1) << 20) / length));
+    std::vector<char> piece;
+    std::string lines;
+    lines.reserve(std::size_t(2) << 20);
+    for (std::uint32_t p = 1; p <= table.recordCount(); p += perPiece) {
+        const std::uint32_t n = std::min(perPiece, table.recordCount() - p + 1);
+        piece.resize(std::size_t(n) * length);
+        if (const data::Status s = table.readStoredRecords(p, n, piece.data()); !s) {
+            std::fwrite(lines.data(), 1, lines.size(), out);
+            std::fflush(out);
+            printLine(stderr, s.message());
+            return kExitUsage;
         }
-        printLine(out, line);
+        for (std::uint32_t k = 0; k < n; ++k) writer.append(piece.data() + std::size_t(k) * length, lines);
+        if (lines.size() >= (std::size_t(1) << 20)) {
+            std::fwrite(lines.data(), 1, lines.size(), out);
+            lines.clear();
+        }
     }
-    return std::fflush(out) == 0 ? kExitOk : kExitUsage;
+    std::fwrite(lines.data(), 1, lines.size(), out);
+    return std::fflush(out) == 0 && !std::ferror(out) ? kExitOk : kExitUsage;
 }
 
 }  // namespace tool

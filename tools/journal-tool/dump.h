@@ -8,7 +8,10 @@
 #include <cstdio>
 
 namespace data {
+class MemoFile;
 class Table;
+struct DbfHeader;
+struct Field;
 }
 
 namespace tool {
@@ -21,5 +24,7 @@ int runDump(const QString& workingFolder, const QString& table, std::FILE* out);
 // logicals T/F, numbers as their stored decimals (empty when the field is blank), text
 // right-trimmed with backslash, tab, carriage return and newline escaped as \\ \t \r \n.
 QString dumpValue(const data::Table& table, std::uint32_t position, int field);
+// The same from a record's bytes.
+QString dumpField(const data::DbfHeader& header, const data::Field& field, const char* record, const data::MemoFile* memo);
 
 }  // namespace tool

@@ -2,18 +2,26 @@
 //
 //   journal-tool [-C DIR] check        checks every table, index file and the container
 //   journal-tool [-C DIR] dump TABLE   prints a table's records as tab-separated text
+//   journal-tool [-C DIR] print NOMER FILE.pdf         an invoice's form, by its date
+//   journal-tool [-C DIR] journal FROM TO FILE.pdf     the registration journal of a period
 //
 // DIR is the working folder (the current folder by default); the database's files are
-// in it or in its sub-folder DATABASE. The tool never writes, creates or locks a file.
-// Exit codes: 0 all well, 1 faults found (a table that cannot be opened among them), 2 wrong
-// usage or no database in the folder.
+// in it or in its sub-folder DATABASE. The tool never writes, creates or locks a file of
+// the database; print and journal write only the PDF file they are given.
+// Exit codes: 0 all well (for print and journal: the file was written), 1 faults found (a
+// table that cannot be opened among them), an unknown invoice, a bad date or a file that
+// could not be written, 2 wrong usage or no database in the folder.
 #include "check.h"
 #include "dump.h"
 #include "output.h"
+#include "render.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QStringList>
+
+#include <memory>
 
 namespace {
 
@@ -23,13 +31,38 @@ void usage() {
                                            "      проверить таблицы, индексные файлы и контейнер базы данных journal\n"
                                            "  journal-tool [-C ПАПКА] dump ТАБЛИЦА\n"
                                            "      вывести записи таблицы (имя таблицы или путь к файлу .dbf)\n"
+                                           "  journal-tool [-C ПАПКА] print НОМЕР ФАЙЛ.pdf\n"
+                                           "      записать в PDF счет-фактуру с этим номером (форма по дате счета-фактуры)\n"
+                                           "  journal-tool [-C ПАПКА] journal С ПО ФАЙЛ.pdf\n"
+                                           "      записать в PDF журнал учета за период, даты в виде ДД.ММ.ГГГГ\n"
                                            "ПАПКА — рабочая папка программы (по умолчанию текущая)."));
+}
+
+// print and journal paint, which needs Qt's GUI module; they run on the offscreen platform
+// unless one is named, so no display is needed. check and dump run without it.
+bool paints(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-C") {
+            ++i;
+            continue;
+        }
+        if (a.startsWith("-")) continue;
+        return a == "print" || a == "journal";
+    }
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (paints(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QStringList args = QCoreApplication::arguments().mid(1);
     QString folder = QDir::currentPath();
     QStringList rest;
@@ -52,6 +85,8 @@ int main(int argc, char** argv) {
     }
     if (rest.size() == 1 && rest[0] == QLatin1String("check")) return tool::runCheck(folder, stdout);
     if (rest.size() == 2 && rest[0] == QLatin1String("dump")) return tool::runDump(folder, rest[1], stdout);
+    if (rest.size() == 3 && rest[0] == QLatin1String("print")) return tool::runPrint(folder, rest[1], rest[2]);
+    if (rest.size() == 4 && rest[0] == QLatin1String("journal")) return tool::runJournal(folder, rest[1], rest[2], rest[3]);
     usage();
     return tool::kExitUsage;
 }

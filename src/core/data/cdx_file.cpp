@@ -65,6 +65,22 @@ struct Widths {
     int trail = 4;   // TC
 };
 
+// The head of a leaf page: its attributes, key count, neighbours and the bit widths of its
+// packed entries.
+void putLeafHead(char* page, bool root, std::size_t count, std::uint32_t left, std::uint32_t right, const Widths& w) {
+    put16(page, std::uint16_t(kAttrLeaf | (root ? kAttrRoot : 0)));
+    put16(page + 2, std::uint16_t(count));
+    put32(page + 4, left);
+    put32(page + 8, right);
+    put32(page + 14, std::uint32_t((std::uint64_t(1) << w.rec) - 1));
+    page[18] = char((1u << w.dup) - 1);
+    page[19] = char((1u << w.trail) - 1);
+    page[20] = char(w.rec);
+    page[21] = char(w.dup);
+    page[22] = char(w.trail);
+    page[23] = char(w.bytes);
+}
+
 Widths widthsFor(int keyLength, std::uint32_t maxRecord) {
     Widths w;
     w.dup = w.trail = bitLength(unsigned(keyLength));
@@ -199,17 +215,7 @@ std::uint32_t writeTree(char* out, std::uint32_t base, const TreeKeys& t, const 
     for (std::size_t l = 0; l < leaves; ++l) {
         char* page = out + pageAt(l);
         const std::size_t from = p.leafStart[l], to = p.leafStart[l + 1];
-        put16(page, std::uint16_t(kAttrLeaf | (leafIsRoot ? kAttrRoot : 0)));
-        put16(page + 2, std::uint16_t(to - from));
-        put32(page + 4, l == 0 ? kNone : pageAt(l - 1));
-        put32(page + 8, l + 1 == leaves ? kNone : pageAt(l + 1));
-        put32(page + 14, std::uint32_t((std::uint64_t(1) << w.rec) - 1));
-        page[18] = char((1u << w.dup) - 1);
-        page[19] = char((1u << w.trail) - 1);
-        page[20] = char(w.rec);
-        page[21] = char(w.dup);
-        page[22] = char(w.trail);
-        page[23] = char(w.bytes);
+        putLeafHead(page, leafIsRoot, to - from, l == 0 ? kNone : pageAt(l - 1), l + 1 == leaves ? kNone : pageAt(l + 1), w);
         char* entry = page + kLeafHead;
         int textEnd = kPage;
         for (std::size_t i = from; i < to; ++i) {
@@ -639,17 +645,7 @@ std::vector<std::size_t> packLeaves(const std::vector<Key>& keys, int len, char 
 void encodeLeaf(char* page, const Key* keys, std::size_t n, int len, char filler, const Widths& w, bool root,
                 std::uint32_t left, std::uint32_t right) {
     std::memset(page, 0, kPage);
-    put16(page, std::uint16_t(kAttrLeaf | (root ? kAttrRoot : 0)));
-    put16(page + 2, std::uint16_t(n));
-    put32(page + 4, left);
-    put32(page + 8, right);
-    put32(page + 14, std::uint32_t((std::uint64_t(1) << w.rec) - 1));
-    page[18] = char((1u << w.dup) - 1);
-    page[19] = char((1u << w.trail) - 1);
-    page[20] = char(w.rec);
-    page[21] = char(w.dup);
-    page[22] = char(w.trail);
-    page[23] = char(w.bytes);
+    putLeafHead(page, root, n, left, right, w);
     char* entry = page + kLeafHead;
     int textEnd = kPage;
     for (std::size_t i = 0; i < n; ++i) {

@@ -399,7 +399,14 @@ Result<ReggiView> Database::openReggi() {
         std::uint32_t position;
     };
     std::vector<Row> rows;
-    for (std::uint32_t p = 1; p <= regist->recordCount(); ++p) {
+    const std::uint32_t n = regist->recordCount();
+    const int markOffset = kkll >= 0 ? regist->fields()[std::size_t(kkll)].offset : 0;
+    for (std::uint32_t p = 1; p <= n; ++p) {
+        // The records are far apart: the marks of one a few steps ahead are asked for early.
+        if (p + 16 <= n) {
+            __builtin_prefetch(regist->recordBytes(p + 16));
+            __builtin_prefetch(regist->recordBytes(p + 16) + markOffset);
+        }
         const Record r = regist->record(p);
         if (r.isDeleted()) continue;
         const std::string_view mark = r.raw(kkll);

@@ -288,6 +288,32 @@ Value emptyValue(const Field& f) {
     }
 }
 
+std::string_view plainNumberText(const char* b, int length, int decimals) {
+    const auto n = std::size_t(std::max(0, length));
+    std::size_t i = 0;
+    while (i < n && b[i] == ' ') ++i;
+    std::size_t end = n;
+    while (end > i && b[end - 1] == ' ') --end;
+    if (i == end) return {};
+    const std::size_t start = i;
+    if (b[i] == '-') ++i;
+    const std::size_t wholeStart = i;
+    bool nonZero = false;
+    while (i < end && b[i] >= '0' && b[i] <= '9') nonZero |= b[i++] != '0';
+    const std::size_t whole = i - wholeStart;
+    if (whole == 0 || (whole > 1 && b[wholeStart] == '0')) return {};
+    if (decimals > 0) {
+        if (i >= end || b[i] != '.') return {};
+        ++i;
+        const std::size_t fractionStart = i;
+        while (i < end && b[i] >= '0' && b[i] <= '9') nonZero |= b[i++] != '0';
+        if (i - fractionStart != std::size_t(decimals)) return {};
+    }
+    if (i != end || whole + std::size_t(std::max(0, decimals)) > 18) return {};
+    if (b[start] == '-' && !nonZero) return {};
+    return std::string_view(b + start, end - start);
+}
+
 Value decode(const DbfHeader& h, const Field& f, const char* record, const MemoFile* memo) {
     const char* b = record + f.offset;
     if (f.nullBit >= 0 && nullFlagSet(h, record, f.nullBit)) return emptyValue(f);

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace data {
@@ -103,6 +104,12 @@ Value decode(const DbfHeader& header, const Field& field, const char* record, co
 // for a number field that is no number and a memo field without memo file are errors;
 // nothing is changed then.
 Status encode(const DbfHeader& header, const Field& field, const Value& value, char* record, MemoFile* memo);
+
+// The text of a number field when it is written plainly: blanks, an optional minus, digits
+// without a needless leading zero, a point and exactly `decimals` digits when the field has
+// decimals, not minus zero, at most 18 digits. That text is what the field's value prints
+// as; for any other writing (a blank field included) the view is empty.
+std::string_view plainNumberText(const char* field, int length, int decimals);
 
 // The empty value of a field's kind: blank text, zero, the empty date, false.
 Value emptyValue(const Field& field);

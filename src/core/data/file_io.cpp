@@ -72,15 +72,21 @@ public:
             if (r < 0 && errno == EINTR) continue;
             if (r <= 0) return fail("ошибка записи", r < 0 ? errno : ENOSPC);
             done += std::size_t(r);
+            written_ = true;
         }
         return {};
     }
     Status truncate(std::int64_t sz) override {
+        written_ = true;
         if (::ftruncate(fd_, off_t(sz)) != 0) return fail("не удалось изменить размер", errno);
         return {};
     }
     Status sync() override {
+        // Nothing written through this file since the last sync: nothing of ours to make
+        // durable (closing a table that was only read costs no disk flush).
+        if (!written_) return {};
         if (::fdatasync(fd_) != 0) return fail("не удалось сбросить данные на диск", errno);
+        written_ = false;
         return {};
     }
     Status lock(LockMode mode) override {
@@ -119,6 +125,7 @@ private:
     }
     int fd_;
     QString path_;
+    bool written_ = false;
 };
 
 class PosixFileSystem final : public FileSystem {

@@ -19,11 +19,13 @@ class File {
 public:
     virtual ~File() = default;
     virtual Result<std::int64_t> size() = 0;
-    // Reads exactly n bytes at offset; a short read is a failure.
+    // Reads exactly n bytes at offset; a short read is a failure. A table that opens may
+    // read disjoint stretches from several threads at once.
     virtual Status readAt(std::int64_t offset, char* buffer, std::size_t n) = 0;
     // Writes exactly n bytes at offset; a short write is a failure.
     virtual Status writeAt(std::int64_t offset, const char* buffer, std::size_t n) = 0;
     virtual Status truncate(std::int64_t size) = 0;
+    // Makes what was written through this file durable (nothing to do when nothing was).
     virtual Status sync() = 0;
     // Non-blocking: fails at once when another process holds a conflicting lock.
     virtual Status lock(LockMode mode) = 0;

@@ -59,7 +59,8 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
     std::unique_ptr<Table> t(new Table());
     t->path_ = path;
     t->mode_ = options.mode;
-    t->readOnly_ = options.readOnly;
+    t->readOnly_ = options.readOnly || options.streamRecords;
+    t->loadRecords_ = !options.streamRecords;
     t->durability_ = options.durability;
     t->tolerateMemoFault_ = options.tolerateMemoFault;
     t->fs_ = options.fs ? options.fs : &FileSystem::real();
@@ -111,19 +112,17 @@ Status Table::load() {
 
     const std::size_t bytes = std::size_t(header_.recordCount) * header_.recordLength;
     if (!loadRecords_) return {};  // the records are read in pieces by whoever asked for this
-    if (Status s = reserveRecords(bytes); !s) return s;
-    data_.resize(bytes);
-    if (bytes > 0) {
-        if (Status s = file_->readAt(header_.headerLength, data_.data(), bytes); !s) return s;
-    }
-
     for (Order& o : orders_) {
         o.field = header_.fieldIndex(QString::fromLatin1(o.definition.field));
         if (o.field < 0)
             return Status::failure(QStringLiteral("%1: нет поля %2, по которому упорядочивается тег %3")
                                        .arg(name, QLatin1String(o.definition.field), QLatin1String(o.definition.tag)));
-        buildOrder(o);
     }
+    // The records go into memory that is not cleared first; the orders' keys are taken
+    // from each piece as it is read.
+    if (Status s = reserveRecords(bytes); !s) return s;
+    data_.resize(bytes);
+    if (Status s = readRecords(bytes); !s) return s;
     if (!orders_.empty() && !readOnly_) {
         // The index file is trusted only once it is shown to agree with the records.
         const QString disagreement = openIndex();
@@ -134,8 +133,7 @@ Status Table::load() {
                                    .arg(fileNameOf(siblingPath(path_, "cdx")), disagreement, rebuilt.message()));
         }
     }
-    rebuildVisible();
-    first();
+    first();  // readRecords() made the visible rows: storage order, no restriction
     return {};
 }
 
@@ -327,6 +325,14 @@ int Table::requireField(QAnyStringView name) const {
     return i;
 }
 
+Status Table::readStoredRecords(std::uint32_t first, std::uint32_t count, char* out) const {
+    if (!file_) return Status::failure(QStringLiteral("%1: таблица закрыта").arg(fileNameOf(path_)));
+    if (count == 0) return {};
+    if (first == 0 || std::uint64_t(first) + count - 1 > header_.recordCount)
+        return Status::failure(QStringLiteral("%1: нет записей %2–%3").arg(fileNameOf(path_)).arg(first).arg(std::uint64_t(first) + count - 1));
+    return file_->readAt(header_.dataOffset(first), out, std::size_t(count) * header_.recordLength);
+}
+
 QString Table::name() const { return QFileInfo(path_).completeBaseName().toLower(); }
 
 // ---------------------------------------------------------------- visible rows
@@ -361,13 +367,19 @@ void Table::rebuildVisible() {
         return;
     }
     visible_.reserve(n);
+    // Each test reads a record far from the last one: the records a few steps ahead are
+    // asked for early, so that the memory works on them while these are tested.
+    constexpr std::uint32_t kAhead = 16;
     if (activeOrder_ == 0) {
         for (std::uint32_t p = 1; p <= n; ++p) {
+            if (p + kAhead <= n) __builtin_prefetch(recordBytes(p + kAhead));
             if (isVisible(p)) visible_.push_back(p);
         }
     } else {
-        for (std::uint32_t p : orders_[std::size_t(activeOrder_ - 1)].sorted) {
-            if (isVisible(p)) visible_.push_back(p);
+        const std::vector<std::uint32_t>& sorted = orders_[std::size_t(activeOrder_ - 1)].sorted;
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            if (i + kAhead < sorted.size()) __builtin_prefetch(recordBytes(sorted[i + kAhead]));
+            if (isVisible(sorted[i])) visible_.push_back(sorted[i]);
         }
     }
 }

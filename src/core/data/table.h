@@ -13,6 +13,7 @@
 
 #include "data/dbf_format.h"
 #include "data/file_io.h"
+#include "data/record_buffer.h"
 #include "data/result.h"
 #include "data/value.h"
 
@@ -100,6 +101,10 @@ public:
         // A memo file that cannot be opened leaves the table open without its long texts
         // (they read as empty, writing one fails) and memoFault() says why.
         bool tolerateMemoFault = false;
+        // The records are not read into memory at open (tools that stream a table): only
+        // the header, the fields, the memo file and readStoredRecords() may be used then,
+        // and the table is open for reading only.
+        bool streamRecords = false;
     };
 
     // Opens `path` (a .dbf). Reads and checks the header and the records; builds the
@@ -178,6 +183,13 @@ public:
     // The first visible record, in the active order, that satisfies the condition becomes
     // current; when none does the cursor is at the end and false is returned.
     bool find(const Predicate& predicate);
+    // The same for the condition "the field equals `key`": the first visible record whose
+    // field holds the key (in storage order among several) becomes current. Answered by
+    // binary search in the order on that field; a field without an order is scanned in the
+    // active order, as find() does. A key the field cannot hold matches nothing.
+    bool findKey(QAnyStringView field, const Value& key);
+    // The number of the order that sorts by `field`, or 0 when none does.
+    int orderOf(QAnyStringView field) const;
 
     // ---- visible rows, in the active order (the grids use these)
     int visibleCount() const { return int(visible_.size()); }
@@ -241,6 +253,9 @@ public:
     // Why writing to the table is refused (records the header's count does not reach), or
     // empty.
     const QString& writeRefusal() const { return tailFault_; }
+    // Reads `count` records from position `first` on, as the file holds them, into `out`
+    // (count × recordLength bytes). For tables opened with streamRecords.
+    Status readStoredRecords(std::uint32_t first, std::uint32_t count, char* out) const;
 
 private:
     struct Order {
@@ -253,6 +268,9 @@ private:
         std::vector<std::uint64_t> keys;    // per record: the sortable key or its prefix
     };
 
+    struct TextIds;     // the distinct texts of a text order met so far
+    struct OrderBuild;  // the state of building orders in one pass over the records
+
     Table() = default;
     Status load();
     Status readHeader(std::int64_t* size);
@@ -260,7 +278,15 @@ private:
     Status inspectTail(std::int64_t size, bool repair);
     Status refreshCount();
     Status appendLocked();
+    Status readRecords(std::size_t bytes);
     void buildOrder(Order& order);
+    void buildOrders();  // every order, in one pass over the records
+    std::vector<OrderBuild> startOrderBuilds(const std::vector<int>& orderIndexes);
+    static std::vector<TextIds*> dictionariesOf(std::vector<OrderBuild>& builds);
+    void extractKeys(std::vector<OrderBuild>& builds, std::vector<TextIds*> dictionaries, std::uint32_t from,
+                     std::uint32_t to) const;
+    void finishOrderBuilds(std::vector<OrderBuild>& builds);
+    std::uint64_t keyOfRecord(const Order& order, const char* record) const;
     bool keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const;
     std::uint64_t sortKey(const Order& order, std::uint32_t position) const;
     std::uint64_t sortKeyOfValue(const Order& order, const Value& value) const;
@@ -295,7 +321,7 @@ private:
     std::unique_ptr<CdxFile> index_;  // open while it is in step with the orders
     DbfHeader header_;
     QByteArray headerBytes_;
-    std::vector<char> data_;
+    RecordBytes data_;
     std::vector<FieldDeclaration> declaredFields_;
     std::vector<Order> orders_;
     int activeOrder_ = 0;

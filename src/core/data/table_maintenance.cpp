@@ -7,6 +7,7 @@
 #include "data/table_detail.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <string>
@@ -20,7 +21,7 @@ Status Table::pack() {
     if (Status s = refuseReadOnly(); !s) return s;
     if (mode_ != OpenMode::Exclusive)
         return Status::failure(QStringLiteral("%1: упаковка требует монопольного доступа к таблице").arg(fileNameOf(path_)));
-    std::vector<char> kept;
+    RecordBytes kept;
     kept.reserve(data_.size());
     std::uint32_t count = 0;
     for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
@@ -90,8 +91,18 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
         int from;
         int to;
         bool copyBytes;
+        bool recode = false;  // text from another code page: byte for byte through `recoded`
+        bool plainNumber = false;  // a number of the same decimals: its text when written plainly
     };
     std::vector<Mapping> map;
+    // The other code page's bytes as this table's code page writes them ('?' for what it
+    // cannot hold, as when the text is encoded).
+    std::array<char, 256> recoded{};
+    for (int b = 0; b < 256; ++b) {
+        const char c = char(b);
+        const QString text = b == 0 || b == ' ' ? QString() : src.header_.codepage().decode(std::string_view(&c, 1));
+        header_.codepage().encodePadded(text, &recoded[std::size_t(b)], 1);
+    }
     for (std::size_t i = 0; i < header_.fields.size(); ++i) {
         const Field& to = header_.fields[i];
         if (to.type == '0') continue;
@@ -108,7 +119,20 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
             default: same = false;
             }
         }
-        map.push_back({from, int(i), same});
+        const bool recode = !same && f.type == 'C' && to.type == 'C' && f.nullBit < 0 && to.nullBit < 0 && !f.isBinary() &&
+                            !to.isBinary() && src.header_.codepage().id() != header_.codepage().id();
+        const bool plainNumber = !same && (f.type == 'N' || f.type == 'F') && (to.type == 'N' || to.type == 'F') &&
+                                 f.nullBit < 0 && to.nullBit < 0 && f.decimals == to.decimals;
+        map.push_back({from, int(i), same, recode, plainNumber});
+    }
+    // A table of the very same layout: whole records are copied.
+    bool identical = src.header_.recordLength == header_.recordLength && src.header_.fields.size() == header_.fields.size() &&
+                     src.header_.codepage().id() == header_.codepage().id() && header_.nullFlagsField < 0;
+    for (std::size_t i = 0; identical && i < header_.fields.size(); ++i) {
+        const Field& a = header_.fields[i];
+        const Field& b = src.header_.fields[i];
+        identical = a.name.compare(b.name, Qt::CaseInsensitive) == 0 && a.type == b.type && a.length == b.length &&
+                    a.decimals == b.decimals && a.offset == b.offset && a.flags == b.flags && !a.isMemo();
     }
     // The header lock is held from reading the count in the file to writing the new one.
     if (Status s = file_->lockHeader(true); !s) return s;
@@ -164,6 +188,12 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
         const char* in = piece.data() + std::size_t(inPiece) * srcLength;
         if (in[0] == kDeletedMark) continue;
         const std::size_t at = data_.size();
+        if (identical) {
+            data_.insert(data_.end(), in, in + reclen);
+            data_[at] = ' ';
+            ++count;
+            continue;
+        }
         data_.insert(data_.end(), blank.constData(), blank.constData() + blank.size());
         char* out = data_.data() + at;
         for (const Mapping& m : map) {
@@ -173,6 +203,19 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
                 const int n = std::min(f.length, to.length);
                 std::memcpy(out + to.offset, in + f.offset, std::size_t(n));
                 continue;
+            }
+            if (m.recode) {
+                const int n = std::min(f.length, to.length);
+                for (int k = 0; k < n; ++k) out[to.offset + k] = recoded[std::uint8_t(in[f.offset + k])];
+                continue;
+            }
+            if (m.plainNumber) {
+                // Right-aligned as the field writes it; any other writing is decoded below.
+                const std::string_view text = dbf::plainNumberText(in + f.offset, f.length, f.decimals);
+                if (!text.empty() && text.size() <= std::size_t(to.length)) {
+                    std::memcpy(out + to.offset + to.length - int(text.size()), text.data(), text.size());
+                    continue;
+                }
             }
             const Value v = dbf::decode(src.header_, f, in, src.memo());
             if (Status s = dbf::encode(header_, to, v, out, memo_.get()); !s) {
@@ -207,7 +250,7 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
         return s;
     }
     if (Status s = syncAll(); !s) return s;
-    for (Order& o : orders_) buildOrder(o);
+    buildOrders();
     if (!orders_.empty()) {
         indexDirty_ = true;
         indexUpdate(writeIndex());

@@ -95,12 +95,10 @@ NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const da
     }
 
     // Invoices that another program appended meanwhile count as well; a found invoice
-    // becomes the current record.
+    // becomes the current record; the number order answers it.
     if (data::Status s = regist->takeInOtherAppends(); !s) return {NumberingOutcome::Failed, s.message()};
-    const int nomerField = regist->fieldIndex(u"nomer");
     const bool searchNeeded = variant == NumberingVariant::Copy || regist->visibleCount() > 0;
-    if (searchNeeded &&
-        regist->find([nomerField, &number](const data::Record& r) { return holdsNumber(r, nomerField, number); })) {
+    if (searchNeeded && regist->findKey(u"nomer", number)) {
         return {NumberingOutcome::NumberInUse, numberInUseNotice()};
     }
 

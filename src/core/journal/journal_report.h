@@ -4,6 +4,7 @@
 
 #include "data/decimal.h"
 #include "data/table.h"
+#include "state/app_state.h"
 
 #include <QDate>
 #include <QString>
@@ -34,5 +35,9 @@ struct JournalReport {
 // order `order` (0: storage order; ties in storage order), with their totals. The table's
 // cursor and restriction are left alone.
 JournalReport buildJournalReport(const data::Table& regist, const QDate& ddd1, const QDate& ddd2, int order);
+
+// The registration journal of the chosen period `ddd1`..`ddd2` in the table's active order,
+// its totals left in `jjj` and `iii` (a report whose totals are too large leaves them alone).
+JournalReport registrationJournal(AppState& state, const data::Table& regist);
 
 }  // namespace journal

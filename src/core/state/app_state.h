@@ -68,6 +68,21 @@ struct AppState {
     data::Decimal zzz;             // without VAT, over the invoices without VAT
     int periodHolds = 0;           // > 0: a period report runs; the journal keeps its restriction
 
+    // ---- the print values: what printing leaves for the invoice forms
+    data::Decimal chislo;          // the printed invoice's total with VAT, the amount in words
+    data::Decimal nads;            // the printed invoice's VAT total
+    QDate dddd;                    // the date last split: the correction date when printing starts
+    int nday = 0;                  // day of the invoice date (0 for an empty date)
+    QString nmes;                  // month of the invoice date, genitive name (empty for an empty date)
+    int nyear = 0;                 // year of the invoice date (0 for an empty date)
+    int nday1 = 0;                 // day of the correction date
+    QString nmes1;                 // month of the correction date, genitive name
+    int nyear1 = 0;                // year of the correction date
+    QString itog;                  // the amount in words as composed (leading blank, first letter small)
+    QString itog1;                 // the amount in words, finished
+    QString kop;                   // the kopeck figure without leading zero and the kopeck word
+    QString minuss;                // "Минус" for a negative amount, else empty
+
     // ---- dialog outcomes
     int vvv = 0;                   // period dialog: 1 confirmed, 0 not
     int ee = 0;                    // backup folder dialog: 1 after "Далее"

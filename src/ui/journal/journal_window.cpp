@@ -3,8 +3,12 @@
 #include "data/table.h"
 #include "journal/invoice_operations.h"
 #include "journal/journal_model.h"
+#include "journal/journal_report.h"
+#include "journal/journal_report_layout.h"
 #include "journal/month_view.h"
 #include "journal/numbering_dialog.h"
+#include "journal/period_dialog.h"
+#include "report/report_engine.h"
 #include "state/copied_header.h"
 #include "tables/order_tag.h"
 #include "widgets/grid.h"
@@ -191,7 +195,8 @@ void JournalWindow::buildScreen() {
     connect(deleteButton, &QPushButton::clicked, this, &JournalWindow::deleteInvoice);
     connect(allButton, &QPushButton::clicked, this, &JournalWindow::showAllInvoices);
     connect(openButton, &QPushButton::clicked, this, &JournalWindow::openCurrentInvoice);
-    // The registration journal and the sales book are built by their own modules.
+    connect(registrationButton, &QPushButton::clicked, this, &JournalWindow::registrationJournal);
+    // The sales book is built by its own module.
     connect(exitButton, &QPushButton::clicked, this, &JournalWindow::closeRequested);
 
     auto* top = new QHBoxLayout;
@@ -248,8 +253,10 @@ void JournalWindow::showEvent(QShowEvent* event) {
 }
 
 void JournalWindow::becomeActive() {
-    applyMonthView();
-    keepCurrentListed();
+    if (!periodHeld(state_)) {
+        applyMonthView();
+        keepCurrentListed();
+    }
     focusAndRedraw();
 }
 
@@ -379,6 +386,28 @@ void JournalWindow::deleteInvoice() {
     }
     moveAfterDelete(*regist_);
     focusAndRedraw();
+    becomeActive();
+}
+
+void JournalWindow::registrationJournal() {
+    if (!regist_) {
+        report(QStringLiteral("Таблица счетов-фактур regist не открыта."));
+        return;
+    }
+    {
+        PeriodHold hold(state_);
+        ++modalDepth_;
+        if (PeriodDialog::run(state_, regist_, this)) {
+            const JournalReport period = journal::registrationJournal(state_, *regist_);
+            if (period.tooLarge) {
+                report(QStringLiteral("Итоги журнала учета за период превышают допустимую величину: журнал не сформирован."));
+            } else {
+                focusAndRedraw();
+                ::report::preview(JournalReportLayout(period), this);
+            }
+        }
+        --modalDepth_;
+    }
     becomeActive();
 }
 

@@ -63,10 +63,14 @@ public:
     void deleteInvoice();
     void showAllInvoices();
     void openCurrentInvoice();
+    // "Журнал учета": the period dialog, then the registration journal of the period in the
+    // preview; the period restriction holds until the preview has closed.
+    void registrationJournal();
     void headerClicked(int column);
     void headerRightClicked(int column);
     // Applies the month view of the present `g` and `m` (the first listed invoice becomes
-    // current when the current one is not listed); the list gets the focus.
+    // current when the current one is not listed); the list gets the focus. While a period
+    // report holds its restriction (journal::PeriodHold), the list keeps it.
     void becomeActive();
 
 Q_SIGNALS:

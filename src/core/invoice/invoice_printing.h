@@ -1,0 +1,41 @@
+#pragma once
+// The window-free part of printing an invoice ("Документ"): the print values in the
+// application state, the invoice table restricted to the invoice, the stored totals, the
+// date parts and the amount in words, and the form of the invoice's period. The window
+// part (preview or printer dialog, the invoice window reopened) binds to these.
+
+#include "data/result.h"
+#include "invoice/invoice_form.h"
+#include "state/app_state.h"
+
+namespace data {
+class Table;
+}
+
+namespace invoice {
+
+struct PreparedPrint {
+    InvoiceForm form;     // what the form draws, its print values taken from the state
+    InvoiceLayout layout; // `fak`, `fak1` or `fak1new`, by the invoice date
+};
+
+// Runs the steps before the form is shown, in this order: the date parts are cleared
+// (`nday`, `nyear`, `nday1`, `nyear1` 0, `nmes`, `nmes1` empty); `regist` is restricted to
+// the records whose `nomer` is `regnomer`, and the record at `poz1` stays current; `chislo`
+// and `nads` take the invoice's stored `summands` and `nds` (nothing is recalculated);
+// the date parts of `dats` and of `dats1` (`dddd` left at the correction date) and the
+// amount in words are put into the state; the layout is chosen by `dats`.
+// A `poz1` outside the table is a failure with a Russian message; the state and the table
+// are then as they were.
+data::Result<PreparedPrint> prepareInvoicePrint(AppState& state, data::Table& regist, const data::Table& scheta);
+
+// After a preview: the restriction to the invoice is lifted and the record at `poz1` is
+// current again.
+void endInvoicePreview(const AppState& state, data::Table& regist);
+
+// After the printer dialog, before the invoice window is opened again: the record at `poz1`
+// is current and `regnomer` takes its `nomer`. The restriction to the invoice stays. A
+// `poz1` outside the table is a failure with a Russian message and `regnomer` is unchanged.
+data::Status returnToPrintedInvoice(AppState& state, data::Table& regist);
+
+}  // namespace invoice

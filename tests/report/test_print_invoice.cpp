@@ -1,0 +1,249 @@
+// "Документ": the values printing leaves in the program state, the invoice table restricted
+// to the invoice, the form of the invoice's period, the preview that leaves the window open,
+// and the printer dialog (confirmed or cancelled) after which the window is reopened on the
+// same invoice in the same layout. The dialogs are answered by the report engine's responder.
+
+#include "app/startup.h"
+#include "invoice/invoice_printing.h"
+#include "invoice/print_invoice.h"
+#include "report/report_engine.h"
+#include "report/report_fixture.h"
+#include "state/app_state.h"
+#include "widgets/error_handler.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QtTest>
+
+using report_testing::flat;
+using report_testing::money;
+using report_testing::pdfPages;
+
+namespace {
+
+const ui::ScreenLayout kNormal{ui::LayoutKind::Normal, "schfak", QSize(790, 545), 4};
+const ui::ScreenLayout kWide{ui::LayoutKind::Wide, "schfakq", QSize(1015, 705), 8};
+
+// A database with three invoices; the second is the one printed: its stored totals
+// (1 000.00 + 180.00 = 1 180.00) are not those of its line, as after a line added without
+// recalculation.
+struct Printing {
+    Printing() {
+        auto db = data::Database::open(folder.path());
+        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
+        state.database = std::move(db.value());
+        state.workingFolder = folder.path();
+        regist = state.database->table(u"regist");
+        scheta = state.database->table(u"scheta");
+        add(regist, {{QStringLiteral("nomer"), 7}, {QStringLiteral("dats"), QDate(2012, 3, 1)}});
+        poz1 = add(regist, {{QStringLiteral("nomer"), 417},
+                            {QStringLiteral("dats"), QDate(2012, 3, 5)},
+                            {QStringLiteral("pokup"), QStringLiteral("ЗАО «Василек»")},
+                            {QStringLiteral("summas"), money("1000.00")},
+                            {QStringLiteral("nds"), money("180.00")},
+                            {QStringLiteral("summands"), money("1180.00")},
+                            {QStringLiteral("nomer1"), QStringLiteral("2")},
+                            {QStringLiteral("dats1"), QDate(2012, 4, 10)}});
+        add(regist, {{QStringLiteral("nomer"), 418}, {QStringLiteral("dats"), QDate(2012, 3, 6)}});
+        add(scheta, {{QStringLiteral("schfakt"), 417},
+                     {QStringLiteral("tovar"), QStringLiteral("Насос центробежный")},
+                     {QStringLiteral("stoim"), money("2000.00")},
+                     {QStringLiteral("sumnalog"), money("360.00")},
+                     {QStringLiteral("stoimnds"), money("2360.00")}});
+        add(scheta, {{QStringLiteral("schfakt"), 418}, {QStringLiteral("tovar"), QStringLiteral("Чужой товар")}});
+        // As the invoice window leaves them: its invoice current, the journal's view on.
+        regist->setRestriction([](const data::Record& r) { return r.date(u"dats").month() == 3; });
+        regist->go(poz1);
+        state.regnomer = data::Decimal::fromInt(417);
+        state.poz1 = poz1;
+        ui::setErrorListener([this](const QString& message) { errors << message; });
+    }
+    ~Printing() { ui::setErrorListener({}); }
+
+    static std::uint32_t add(data::Table* table, const report_testing::Fields& fields) {
+        if (!table->append().ok() || !table->setValues(fields).ok()) qFatal("append");
+        return table->position();
+    }
+    void setDate(const char* field, const QDate& date) {
+        regist->go(poz1);
+        if (!regist->setValue(QLatin1String(field), date).ok()) qFatal("date");
+    }
+
+    testing_support::TempFolder folder;
+    AppState state;
+    data::Table* regist = nullptr;
+    data::Table* scheta = nullptr;
+    std::uint32_t poz1 = 0;
+    QStringList errors;
+};
+
+std::vector<int> visibleNumbers(const data::Table& t) {
+    std::vector<int> numbers;
+    for (int row = 0; row < t.visibleCount(); ++row)
+        numbers.push_back(int(t.record(t.visibleAt(row)).number(u"nomer").wholePart()));
+    return numbers;
+}
+
+}  // namespace
+
+class PrintInvoiceTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { app::installRussianTranslation(*QCoreApplication::instance()); }
+    void cleanup() { report::setDialogResponder({}); }
+
+    void preparationFillsTheStateAndRestrictsTheTable() {
+        Printing p;
+        auto prepared = invoice::prepareInvoicePrint(p.state, *p.regist, *p.scheta);
+        QVERIFY2(prepared.ok(), qPrintable(prepared.message()));
+        QCOMPARE(visibleNumbers(*p.regist), std::vector<int>{417});
+        QCOMPARE(p.regist->position(), p.poz1);
+        // The stored totals, not the line's.
+        QCOMPARE(p.state.chislo, money("1180.00"));
+        QCOMPARE(p.state.nads, money("180.00"));
+        QCOMPARE(p.state.itog1, QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек"));
+        QCOMPARE(p.state.itog, QStringLiteral(" одна тысяча сто восемьдесят рублей 00 копеек"));
+        QCOMPARE(p.state.kop, QStringLiteral("0 копеек"));
+        QCOMPARE(p.state.minuss, QString());
+        QCOMPARE(p.state.nday, 5);
+        QCOMPARE(p.state.nmes, QStringLiteral("марта"));
+        QCOMPARE(p.state.nyear, 2012);
+        QCOMPARE(p.state.nday1, 10);
+        QCOMPARE(p.state.nmes1, QStringLiteral("апреля"));
+        QCOMPARE(p.state.nyear1, 2012);
+        QCOMPARE(p.state.dddd, QDate(2012, 4, 10));  // the correction date, split last
+        QCOMPARE(prepared->layout, invoice::InvoiceLayout::Fak1New);
+        QCOMPARE(prepared->form.values.itog1, p.state.itog1);
+        QCOMPARE(prepared->form.lines.size(), std::size_t(1));
+
+        // The same invoice without dates afterwards: nothing of the first printing remains.
+        p.setDate("dats", QDate());
+        p.setDate("dats1", QDate());
+        prepared = invoice::prepareInvoicePrint(p.state, *p.regist, *p.scheta);
+        QVERIFY(prepared.ok());
+        QCOMPARE(p.state.nday, 0);
+        QCOMPARE(p.state.nmes, QString());
+        QCOMPARE(p.state.nyear, 0);
+        QCOMPARE(p.state.nday1, 0);
+        QCOMPARE(p.state.nmes1, QString());
+        QCOMPARE(p.state.nyear1, 0);
+        QVERIFY(!p.state.dddd.isValid());
+        QCOMPARE(prepared->layout, invoice::InvoiceLayout::Fak1New);
+    }
+
+    void previewShowsTheFormOfThePeriodAndLeavesTheWindowOpen_data() {
+        QTest::addColumn<QDate>("dats");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("29.05.2006") << QDate(2006, 5, 29) << "fak";
+        QTest::newRow("30.05.2006") << QDate(2006, 5, 30) << "fak1";
+        QTest::newRow("23.01.2012") << QDate(2012, 1, 23) << "fak1";
+        QTest::newRow("24.01.2012") << QDate(2012, 1, 24) << "fak1new";
+        QTest::newRow("no date") << QDate() << "fak1new";
+    }
+    void previewShowsTheFormOfThePeriodAndLeavesTheWindowOpen() {
+        QFETCH(QDate, dats);
+        QFETCH(QString, layout);
+        Printing p;
+        p.setDate("dats", dats);
+        QDialog window;
+        window.show();
+        int previews = 0;
+        QString shown;
+        std::vector<int> listedDuringPreview;
+        report::setDialogResponder([&](report::DialogKind kind, QDialog&, QPrinter& printer) {
+            if (kind == report::DialogKind::Preview) ++previews;
+            shown = printer.docName();
+            listedDuringPreview = visibleNumbers(*p.regist);
+            return false;
+        });
+        int reopened = 0;
+        invoice::printInvoice(p.state, &window, true, kNormal, [&](const ui::ScreenLayout&) { ++reopened; });
+        QCOMPARE(previews, 1);
+        QCOMPARE(shown, layout);
+        QCOMPARE(listedDuringPreview, std::vector<int>{417});
+        // Afterwards: no restriction at all, the invoice current, the window open as it was.
+        QCOMPARE(visibleNumbers(*p.regist), (std::vector<int>{7, 417, 418}));
+        QCOMPARE(p.regist->position(), p.poz1);
+        QVERIFY(window.isVisible());
+        QCOMPARE(reopened, 0);
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(u'\n')));
+    }
+
+    void printerDialogThenTheWindowReopens_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("printed, normal layout") << true << false;
+        QTest::newRow("cancelled, wide layout") << false << true;
+    }
+    void printerDialogThenTheWindowReopens() {
+        QFETCH(bool, confirmed);
+        QFETCH(bool, wide);
+        Printing p;
+        const QString pdf = p.folder.file(QStringLiteral("printed.pdf"));
+        QDialog window;
+        window.show();
+        report::DialogKind seen = report::DialogKind::Preview;
+        report::setDialogResponder([&](report::DialogKind kind, QDialog&, QPrinter& printer) {
+            seen = kind;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return confirmed;
+        });
+        int reopened = 0;
+        bool windowClosedFirst = false;
+        bool wideAgain = !wide;
+        data::Decimal regnomerSeen;
+        std::uint32_t currentSeen = 0;
+        std::vector<int> listedSeen;
+        invoice::printInvoice(p.state, &window, false, wide ? kWide : kNormal, [&](const ui::ScreenLayout& layout) {
+            ++reopened;
+            windowClosedFirst = !window.isVisible();
+            wideAgain = layout.isWide();
+            regnomerSeen = p.state.regnomer;
+            currentSeen = p.regist->position();
+            listedSeen = visibleNumbers(*p.regist);
+        });
+        QCOMPARE(seen, report::DialogKind::Print);
+        QCOMPARE(reopened, 1);
+        QVERIFY(windowClosedFirst);
+        QCOMPARE(wideAgain, wide);
+        QCOMPARE(regnomerSeen, data::Decimal::fromInt(417));
+        QCOMPARE(currentSeen, p.poz1);
+        // The restriction to the invoice stays until the journal replaces it.
+        QCOMPARE(listedSeen, std::vector<int>{417});
+        QCOMPARE(visibleNumbers(*p.regist), std::vector<int>{417});
+        QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(u'\n')));
+
+        QCOMPARE(QFile::exists(pdf), confirmed);
+        if (!confirmed) return;
+        const QStringList pages = pdfPages(pdf);
+        QCOMPARE(pages.size(), 1);
+        const QString text = flat(pages.first());
+        for (const QString& e : {QStringLiteral("СЧЕТ-ФАКТУРА № 417 от 5 марта 2012 г."),
+                                 QStringLiteral("ИСПРАВЛЕНИЕ № 2 от 10 апреля 2012 г."), QStringLiteral("ЗАО «Василек»"),
+                                 QStringLiteral("Насос центробежный"), QStringLiteral("1 180.00"),
+                                 QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек")})
+            QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral("\n") + text));
+        QVERIFY(!text.contains(QStringLiteral("Чужой товар")));
+    }
+
+    void anInvoiceThatIsNotThereIsAFailure() {
+        Printing p;
+        p.state.poz1 = 99;
+        bool dialogShown = false;
+        report::setDialogResponder([&](report::DialogKind, QDialog&, QPrinter&) { return dialogShown = true; });
+        int reopened = 0;
+        invoice::printInvoice(p.state, nullptr, false, kNormal, [&](const ui::ScreenLayout&) { ++reopened; });
+        QVERIFY(!dialogShown);
+        QCOMPARE(reopened, 0);
+        QCOMPARE(p.errors.size(), 1);
+        QVERIFY2(p.errors.first().startsWith(QStringLiteral("Счет-фактура для печати не найден")), qPrintable(p.errors.first()));
+        QCOMPARE(visibleNumbers(*p.regist), (std::vector<int>{7, 417, 418}));  // as it was
+    }
+};
+
+QTEST_MAIN(PrintInvoiceTest)
+#include "test_print_invoice.moc"

@@ -1,0 +1,143 @@
+#include "render.h"
+
+#include "check.h"
+#include "locate.h"
+#include "output.h"
+#include "readonly_fs.h"
+
+#include "data/schema.h"
+#include "data/table.h"
+#include "invoice/invoice_form.h"
+#include "invoice/invoice_print_layout.h"
+#include "invoice/print_texts.h"
+#include "journal/journal_report.h"
+#include "journal/journal_report_layout.h"
+#include "report/report_engine.h"
+#include "tables/order_tag.h"
+
+#include <QDate>
+#include <QDir>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace tool {
+namespace {
+
+constexpr int kExitFailed = 1;
+
+// Opens a table of the database for reading only, with its orders.
+std::unique_ptr<data::Table> openTable(const QString& workingFolder, const char* name, ReadOnlyFileSystem& fs) {
+    DatabaseFolder db;
+    QString error;
+    if (!locateDatabase(workingFolder, &db, &error)) {
+        printLine(stderr, error);
+        return nullptr;
+    }
+    const data::TableSchema* schema = data::schema::find(QString::fromLatin1(name));
+    const QString path = db.find(QLatin1String(name) + QStringLiteral(".dbf"));
+    if (!schema || path.isEmpty()) {
+        printLine(stderr, QStringLiteral("%1.dbf: файл таблицы не найден").arg(QLatin1String(name)));
+        return nullptr;
+    }
+    data::Table::Options options;
+    options.durability = data::Durability::Flush;
+    options.orders = schema->orders;
+    options.fields = schema->fields;
+    options.fs = &fs;
+    options.readOnly = true;
+    options.tolerateMemoFault = true;
+    auto opened = data::Table::open(path, options);
+    if (!opened) {
+        printLine(stderr, opened.message());
+        return nullptr;
+    }
+    return std::move(*opened);
+}
+
+int write(const report::Layout& layout, const QString& pdfPath) {
+    const data::Status written = report::exportPdf(layout, pdfPath);
+    if (!written.ok()) {
+        printLine(stderr, written.message());
+        return kExitFailed;
+    }
+    printLine(stdout, QStringLiteral("Записан файл %1 (%2)").arg(QDir::toNativeSeparators(pdfPath), layout.name()));
+    return kExitOk;
+}
+
+// dd.MM.yyyy with a real calendar day; anything else is no date.
+QDate parseDate(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}$"));
+    if (!form.match(text).hasMatch()) return {};
+    return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+}
+
+}  // namespace
+
+int runPrint(const QString& workingFolder, const QString& number, const QString& pdfPath) {
+    static const QRegularExpression whole(QStringLiteral("^\\d{1,10}$"));
+    if (!whole.match(number).hasMatch()) {
+        printLine(stderr, QStringLiteral("Неверный номер счета-фактуры «%1»: нужно целое число от 0 до 9999999999.").arg(number));
+        return kExitFailed;
+    }
+    const data::Decimal nomer = data::Decimal::fromInt(number.toLongLong());
+
+    ReadOnlyFileSystem fs;
+    const std::unique_ptr<data::Table> regist = openTable(workingFolder, "regist", fs);
+    if (!regist) return kExitUsage;
+    const std::unique_ptr<data::Table> scheta = openTable(workingFolder, "scheta", fs);
+    if (!scheta) return kExitUsage;
+
+    std::uint32_t position = 0;
+    for (std::uint32_t p = 1; p <= regist->recordCount() && !position; ++p) {
+        const data::Record r = regist->record(p);
+        if (!r.isDeleted() && r.number(u"nomer") == nomer) position = p;
+    }
+    if (!position) {
+        printLine(stderr, QStringLiteral("Счет-фактура № %1 не найден в журнале.").arg(nomer.toQString()));
+        return kExitFailed;
+    }
+    auto loaded = invoice::loadInvoiceForm(*regist, *scheta, position);
+    if (!loaded) {
+        printLine(stderr, loaded.message());
+        return kExitFailed;
+    }
+    invoice::InvoiceForm form = std::move(*loaded);
+    const invoice::PrintTexts texts = invoice::printTexts(form.header.dats, form.header.dats1, form.values.chislo);
+    invoice::PrintValues& v = form.values;
+    v.dddd = texts.dddd;
+    v.nday = texts.nday;
+    v.nmes = texts.nmes;
+    v.nyear = texts.nyear;
+    v.nday1 = texts.nday1;
+    v.nmes1 = texts.nmes1;
+    v.nyear1 = texts.nyear1;
+    v.itog = texts.itog;
+    v.itog1 = texts.itog1;
+    v.kop = texts.kop;
+    v.minuss = texts.minuss;
+    return write(*invoice::layoutForInvoice(form), pdfPath);
+}
+
+int runJournal(const QString& workingFolder, const QString& from, const QString& to, const QString& pdfPath) {
+    const QDate ddd1 = parseDate(from);
+    const QDate ddd2 = parseDate(to);
+    for (const auto& [text, date] : {std::pair{from, ddd1}, std::pair{to, ddd2}}) {
+        if (!date.isValid()) {
+            printLine(stderr, QStringLiteral("Неверная дата «%1»: нужна дата в виде ДД.ММ.ГГГГ, например 05.03.2012.").arg(text));
+            return kExitFailed;
+        }
+    }
+    ReadOnlyFileSystem fs;
+    const std::unique_ptr<data::Table> regist = openTable(workingFolder, "regist", fs);
+    if (!regist) return kExitUsage;
+    const int byDate = tables::orderNumber(*regist, data::schema::regist::kByDate);
+    const journal::JournalReport report = journal::buildJournalReport(*regist, ddd1, ddd2, byDate);
+    if (report.tooLarge) {
+        printLine(stderr, QStringLiteral("Итоги журнала учета за период превышают допустимую величину: журнал не сформирован."));
+        return kExitFailed;
+    }
+    return write(journal::JournalReportLayout(report), pdfPath);
+}
+
+}  // namespace tool
