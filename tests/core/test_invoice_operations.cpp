@@ -151,6 +151,27 @@ private Q_SLOTS:
         QCOMPARE(j.regist->recordCount(), records);
     }
 
+    void aNumberAnotherProgramAppendedIsInUse() {
+        Journal j;
+        j.addInvoice(1);
+        // Another program appends invoice 502 while the journal holds the table; like a
+        // plain xBase writer it keeps no index.
+        {
+            auto other = data::Table::open(j.state.database->filePath(QStringLiteral("regist")), data::Table::Options{});
+            QVERIFY2(other.ok(), qPrintable(other.message()));
+            QVERIFY((*other)->append().ok());
+            QVERIFY((*other)->setValue(u"nomer", 502).ok());
+        }
+        const journal::NumberingOutcome outcome =
+            journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(502));
+        QCOMPARE(outcome.kind, journal::NumberingOutcome::NumberInUse);
+        QCOMPARE(j.regist->recordCount(), 2u);
+        QCOMPARE(j.regist->number(u"nomer"), data::Decimal::fromInt(502));
+        QCOMPARE(journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(503)).kind,
+                 journal::NumberingOutcome::Made);
+        QCOMPARE(j.regist->recordCount(), 3u);
+    }
+
     void aFailedNumberingLeavesNoInvoice() {
         Journal j;
         j.fs.failInvoices = true;

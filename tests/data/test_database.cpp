@@ -257,6 +257,23 @@ private Q_SLOTS:
         QVERIFY(Database::open(folder.path()));
     }
 
+    // A lock file that cannot be opened (the folder cannot be written; here a folder in
+    // its place) is named with the working folder, and the database is left as it was.
+    void lockFileThatCannotBeOpenedNamesTheFolder() {
+        testing_support::TempFolder folder;
+        QVERIFY(Database::create(folder.path()));
+        const QStringList before = databaseFilesIn(folder.path());
+        QFile::remove(folder.path() + QLatin1Char('/') + Database::lockFileName());
+        QVERIFY(QDir(folder.path()).mkdir(Database::lockFileName()));
+        auto db = Database::open(folder.path());
+        QVERIFY(!db);
+        QVERIFY2(db.message().startsWith(QStringLiteral("Программа не может открыть в рабочей папке %1 свой файл блокировки journal.lck")
+                                             .arg(QDir::toNativeSeparators(folder.path()))),
+                 qPrintable(db.message()));
+        QVERIFY2(db.message().contains(QStringLiteral("в которую можно записывать")), qPrintable(db.message()));
+        QCOMPARE(databaseFilesIn(folder.path()), before);
+    }
+
     // A second copy started while the first is still creating the database, or after the
     // container was deleted under it, is refused and creates nothing; two writers never
     // share a temporary file name.

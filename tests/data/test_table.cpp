@@ -524,6 +524,20 @@ private Q_SLOTS:
         QCOMPARE(again->text(u"name"), QStringLiteral("После упаковки"));
     }
 
+    // The system's reasons for a failure reach the user in Russian, whatever the locale:
+    // a file that is not there, and a write to a full disk.
+    void systemFailuresAreNamedInRussian() {
+        FileSystem& fs = FileSystem::real();
+        auto missing = fs.open(folder_->path() + QStringLiteral("/absent.dbf"), FileSystem::Access::ReadOnly);
+        QVERIFY(!missing.ok());
+        QCOMPARE(missing.message(), QStringLiteral("absent.dbf: не удалось открыть файл (файл или папка не найдены)"));
+        auto full = fs.open(QStringLiteral("/dev/full"), FileSystem::Access::ReadWrite);
+        QVERIFY2(full.ok(), qPrintable(full.message()));
+        const Status written = (*full)->writeAt(0, "x", 1);
+        QVERIFY(!written.ok());
+        QCOMPARE(written.message(), QStringLiteral("full: ошибка записи (на диске нет места)"));
+    }
+
     // Pack locks the packed copy before renaming it over the table, so that no other
     // program can take the new file first: when the lock fails, the table's file and the
     // open table stay as they were and go on working.

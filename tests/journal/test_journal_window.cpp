@@ -505,6 +505,16 @@ private Q_SLOTS:
         QVERIFY(!f.state.database->isOpen(u"regist"));
     }
 
+    // The buttons have no Alt keys: Tab reaches them, and Enter (either key) or Space on
+    // a focused button presses it.
+    void focusedButtonTakesEnter() {
+        Fixture f;
+        JournalWindow w(f.state, journal::journalLayout(false));
+        QSignalSpy closing(&w, &JournalWindow::closeRequested);
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(button(w, "exitButton"), key);
+        QCOMPARE(closing.count(), 3);
+    }
+
     void exitAsksToClose() {
         Fixture f;
         JournalWindow w(f.state, journal::journalLayout(false));

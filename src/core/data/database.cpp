@@ -207,7 +207,11 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
         const QString lockPath = working + QLatin1Char('/') + lockFileName();
         lockCreated = !db->fs_->exists(lockPath);
         auto lock = db->fs_->open(lockPath, lockCreated ? FileSystem::Access::Create : FileSystem::Access::ReadWrite);
-        if (!lock) return lock.status();
+        if (!lock)
+            return Status::failure(QStringLiteral("Программа не может открыть в рабочей папке %1 свой файл блокировки %2, "
+                                                  "без которого она не работает с базой данных journal (%3). Запустите "
+                                                  "программу в папке, в которую можно записывать.")
+                                       .arg(QDir::toNativeSeparators(working), lockFileName(), lock.message()));
         if (!(*lock)->lock(LockMode::Exclusive)) return Status::failure(inUse);
         db->lock_ = std::move(*lock);
         if (!options.readOnly) {

@@ -12,9 +12,35 @@
 #include <unistd.h>
 
 namespace data {
+
+QString systemErrorText(int error) {
+    switch (error) {
+    case ENOSPC: return QStringLiteral("на диске нет места");
+    case EDQUOT: return QStringLiteral("исчерпана дисковая квота");
+    case EACCES:
+    case EPERM: return QStringLiteral("нет прав на запись или чтение");
+    case EROFS: return QStringLiteral("диск или папка только для чтения");
+    case ENOENT: return QStringLiteral("файл или папка не найдены");
+    case ENOTDIR: return QStringLiteral("часть пути не является папкой");
+    case EISDIR: return QStringLiteral("это папка, а не файл");
+    case EIO: return QStringLiteral("ошибка ввода-вывода на диске");
+    case EFBIG: return QStringLiteral("файл слишком велик");
+    case ENAMETOOLONG: return QStringLiteral("слишком длинное имя файла");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("открыто слишком много файлов");
+    case ENOMEM: return QStringLiteral("недостаточно памяти");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("файл занят");
+    case EEXIST: return QStringLiteral("файл уже существует");
+    case EXDEV: return QStringLiteral("файлы на разных дисках");
+    case EAGAIN: return QStringLiteral("файл занят другой программой");
+    default: return QStringLiteral("системная ошибка %1").arg(error);
+    }
+}
+
 namespace {
 
-QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+QString errnoText(int e) { return systemErrorText(e); }
 
 class PosixFile final : public File {
 public:

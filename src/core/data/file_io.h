@@ -53,6 +53,10 @@ public:
     static FileSystem& real();
 };
 
+// What a system error number means, in Russian whatever the locale (the C library's own
+// texts follow the locale and are English in most installations).
+QString systemErrorText(int error);
+
 // Makes a rename in the folder that holds `path` durable (syncs the folder).
 void syncFolderOf(const QString& path);
 

@@ -546,6 +546,14 @@ Status Table::writeHeaderCount(bool durable) {
     return {};
 }
 
+Status Table::takeInOtherAppends() {
+    if (readOnly_) return {};
+    if (Status s = file_->lockHeader(true); !s) return s;
+    Status s = refreshCount();
+    file_->lockHeader(false);
+    return s;
+}
+
 Status Table::append() {
     if (Status s = refuseReadOnly(); !s) return s;
     if (Status s = file_->lockHeader(true); !s) return s;

@@ -206,6 +206,11 @@ public:
     // The row of a storage position among the visible records, or -1.
     int rowOf(std::uint32_t position) const;
 
+    // Reads in the records that another program appended to the file since the table read
+    // it (under the header lock, as an append does), so that a search, such as the test for
+    // a number in use, sees them. A table open for reading only is left as it is.
+    Status takeInOtherAppends();
+
     // ---- writes
     // Appends a blank record, which becomes current. The record is in the file before the
     // header's record count.

@@ -94,7 +94,9 @@ NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const da
                 error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу счетов-фактур regist.") : error};
     }
 
-    // A found invoice becomes the current record; the number order answers it.
+    // Invoices that another program appended meanwhile count as well; a found invoice
+    // becomes the current record; the number order answers it.
+    if (data::Status s = regist->takeInOtherAppends(); !s) return {NumberingOutcome::Failed, s.message()};
     const bool searchNeeded = variant == NumberingVariant::Copy || regist->visibleCount() > 0;
     if (searchNeeded && regist->findKey(u"nomer", number)) {
         return {NumberingOutcome::NumberInUse, numberInUseNotice()};

@@ -176,7 +176,10 @@ void JournalWindow::buildScreen() {
     const auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        // Enter presses the focused button, as Space does: the buttons have no Alt keys,
+        // so the keyboard reaches them with Tab and presses them with either key. (No
+        // button is the default one: Enter elsewhere in the window presses none.)
+        b->setAutoDefault(true);
         return b;
     };
     QPushButton* newButton = button("newInvoiceButton", QStringLiteral("Новый документ"));
