@@ -116,6 +116,7 @@ private Q_SLOTS:
     void hostileImages();
     void randomDamageNeverCrashes();
     void pageEditsKeepTreesInStep();
+    void siblingLinksMayLagAWriteInFlight();
 };
 
 void CdxTest::smallFileLayout() {
@@ -467,6 +468,28 @@ void CdxTest::pageEditsKeepTreesInStep() {
     for (int t = 0; t < 2; ++t) refilled[t].keys.assign(model[t].begin(), model[t].end());
     const qint64 fresh = cdx::build({refilled[0], refilled[1]}).size();
     QVERIFY2(size - emptied < fresh / 4, qPrintable(QStringLiteral("grew %1 for keys that fill %2").arg(size - emptied).arg(fresh)));
+}
+
+// A page edit cut short leaves the nodes beside the edited one linked to the pages they had
+// before: the reader accepts that while the file names a write in flight (opening rebuilds
+// such a file), and reports it as damage otherwise.
+void CdxTest::siblingLinksMayLagAWriteInFlight() {
+    QByteArray image = cdx::build({longCharacterTag(2000)});
+    const std::uint32_t root = u32(image, 1536);
+    std::uint32_t leaf = root;
+    while (!(u16(image, leaf) & 2)) leaf = be32(image, leaf + 12 + 200 + 4);
+    QVERIFY(u32(image, leaf + 8) != 0xFFFFFFFFu);
+    setU32(image, leaf + 8, 0xFFFFFFFFu);  // the leftmost leaf loses its right neighbour
+    auto damaged = cdx::parse(image, QStringLiteral("t.cdx"));
+    QVERIFY(!damaged);
+    QVERIFY2(damaged.message().contains(QStringLiteral("сосед")), qPrintable(damaged.message()));
+
+    image.replace(488, 4, "EDIT");
+    setU32(image, 492, 5);
+    QCOMPARE(cdx::inFlightRecord(image), 5u);
+    auto inFlight = cdx::parse(image, QStringLiteral("t.cdx"));
+    QVERIFY2(inFlight, qPrintable(inFlight.message()));
+    QCOMPARE(inFlight->front().keys.size(), std::size_t(2000));
 }
 
 QTEST_GUILESS_MAIN(CdxTest)

@@ -295,7 +295,14 @@ QByteArray paddedName(const QByteArray& name) {
 class Reader {
 public:
     Reader(const QByteArray& image, const QString& fileName)
-        : image_(image), name_(QFileInfo(fileName).fileName()), visited_(std::size_t(image.size() / kPage), 0) {}
+        : image_(image), name_(QFileInfo(fileName).fileName()), visited_(std::size_t(image.size() / kPage), 0) {
+        // A page edit cut short by a crash may leave the sibling links of the nodes beside
+        // the edited one pointing at the pages they had before (they are set right after
+        // the new tree is in place). The tree itself, read through its child pointers, is
+        // sound; the file names the write in flight, and opening rebuilds it.
+        writeInFlight_ = image.size() >= kPage && std::memcmp(image.constData() + kInFlightAt, kInFlightSignature, 4) == 0 &&
+                         get32(image.constData() + kInFlightAt + 4) != 0;
+    }
 
     Status fail(const QString& what) const {
         return Status::failure(QStringLiteral("%1: повреждён индексный файл: %2").arg(name_, what));
@@ -329,7 +336,7 @@ public:
         lastAtDepth_.clear();
         leafDepth_ = -1;
         if (Status s = readNode(root, 0, true, out); !s) return s;
-        for (std::size_t d = 0; d < lastAtDepth_.size(); ++d) {
+        for (std::size_t d = 0; d < lastAtDepth_.size() && !writeInFlight_; ++d) {
             if (get32(at(lastAtDepth_[d]) + 8) != kNone)
                 return fail(QStringLiteral("у последнего узла уровня по смещению %1 есть правый сосед").arg(lastAtDepth_[d]));
         }
@@ -340,11 +347,12 @@ private:
     Status linkSiblings(std::uint32_t offset, const char* page, int depth) {
         if (lastAtDepth_.size() <= std::size_t(depth)) lastAtDepth_.resize(std::size_t(depth) + 1, kNone);
         const std::uint32_t previous = lastAtDepth_[std::size_t(depth)];
+        lastAtDepth_[std::size_t(depth)] = offset;
+        if (writeInFlight_) return {};
         if (get32(page + 4) != previous)
             return fail(QStringLiteral("неверный левый сосед узла по смещению %1").arg(offset));
         if (previous != kNone && get32(at(previous) + 8) != offset)
             return fail(QStringLiteral("неверный правый сосед узла по смещению %1").arg(previous));
-        lastAtDepth_[std::size_t(depth)] = offset;
         return {};
     }
 
@@ -447,6 +455,7 @@ private:
     int leafDepth_ = -1;
     QByteArray lastKey_;            // the last key read, and its record
     std::uint32_t lastRecord_ = 0;
+    bool writeInFlight_ = false;  // the file names a write cut short: sibling links may lag
 };
 
 
