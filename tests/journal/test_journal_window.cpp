@@ -515,6 +515,29 @@ private Q_SLOTS:
         QCOMPARE(closing.count(), 3);
     }
 
+    // Tab leaves the invoice list at once, whatever the number of rows, and the arrows
+    // still move its current cell.
+    void tabLeavesTheList() {
+        Fixture f;
+        const QDate today = QDate::currentDate();
+        f.addInvoice({1, today, "a", "x"});
+        f.addInvoice({2, today, "b", "y"});
+        JournalWindow w(f.state, journal::journalLayout(false));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* list = w.findChild<QTableView*>(QStringLiteral("invoiceList"));
+        QVERIFY(list);
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(list->model()->rowCount(), 2);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QTRY_VERIFY(!list->hasFocus());
+        list->setFocus();
+        const int row = list->currentIndex().row();
+        QTest::keyClick(list, row == 0 ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(list->currentIndex().row(), row == 0 ? 1 : 0);
+    }
+
     void exitAsksToClose() {
         Fixture f;
         JournalWindow w(f.state, journal::journalLayout(false));

@@ -152,6 +152,8 @@ void JournalWindow::buildScreen() {
     model_->setHighlight([this] { return state_.aa; }, [this] { return state_.svt1; });
     list_ = new ui::GridView(model_, layout_, this);
     list_->setObjectName(QStringLiteral("invoiceList"));
+    // Tab leaves the list for the buttons; the arrows move between its cells.
+    list_->setTabKeyNavigation(false);
     list_->horizontalHeader()->setObjectName(QStringLiteral("invoiceListHeader"));
 
     connect(list_, &ui::GridView::currentRecordChanged, this, [this](std::uint32_t position) { state_.aa = position; });
