@@ -384,6 +384,9 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(f.regist->record(2).date(u"dats"), QDate(2012, 4, 9));
         QTRY_COMPARE(numbers(w), (std::vector<int>{1}));
+        // The invoice left the month: the one still listed becomes current.
+        QTRY_VERIFY(w.list()->currentIndex().isValid());
+        QCOMPARE(f.regist->position(), std::uint32_t(1));
         // An emptied date is the empty date.
         QVERIFY(model.setData(model.index(0, dateColumn), QString()));
         QVERIFY(!f.regist->record(1).date(u"dats").isValid());

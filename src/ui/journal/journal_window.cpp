@@ -157,6 +157,16 @@ void JournalWindow::buildScreen() {
     list_->horizontalHeader()->setObjectName(QStringLiteral("invoiceListHeader"));
 
     connect(list_, &ui::GridView::currentRecordChanged, this, [this](std::uint32_t position) { state_.aa = position; });
+    // An edit in the list can take the current invoice out of the view (a date moved to
+    // another month): the first listed invoice becomes current, so the list keeps a row
+    // the keys and the buttons act on.
+    const auto keepListedAfterEdit = [this] {
+        if (modalDepth_ > 0 || !isVisible() || hasCurrentRecord()) return;
+        keepCurrentListed();
+        focusAndRedraw();
+    };
+    connect(model_, &QAbstractItemModel::modelReset, this, keepListedAfterEdit, Qt::QueuedConnection);
+    connect(model_, &ui::GridModel::rowsRearranged, this, keepListedAfterEdit, Qt::QueuedConnection);
     connect(list_, &ui::GridView::orderChanged, this, &JournalWindow::focusAndRedraw);
     connect(list_, &ui::GridView::cellDoubleClicked, this, &JournalWindow::openCurrentInvoice);
     connect(model_, &JournalModel::valueRejected, this, [this](const QString& message) {
