@@ -352,6 +352,22 @@ private Q_SLOTS:
         QCOMPARE(t->position(), c.movesToFirst && opening == t->orderTag() && opening != QLatin1String("NDOP") ? second : 1u);
         QVERIFY(gridFollowsCursor(*w));
         QVERIFY(w->searchBox()->text().isEmpty());
+        // The focus starts in the search box: keys typed at once go there and into no record.
+        QTRY_VERIFY(w->searchBox()->hasFocus());
+        const std::uint32_t current = t->position();
+        const auto bytes = [t, current] {
+            std::string all;
+            for (int i = 0; i < int(t->fields().size()); ++i) all += t->record(current).raw(i);
+            return all;
+        };
+        const std::string before = bytes();
+        QTest::keyClicks(QApplication::focusWidget(), "Alf");
+        QCOMPARE(w->searchBox()->text(), QStringLiteral("Alf"));
+        QCOMPARE(t->position(), current);
+        QCOMPARE(bytes(), before);
+        QTest::keyClick(w->searchBox(), Qt::Key_Backspace);
+        QTest::keyClick(w->searchBox(), Qt::Key_Backspace);
+        QTest::keyClick(w->searchBox(), Qt::Key_Backspace);
         QVERIFY((c.table == QByteArray("pol") ? f.state.vvpol : c.table == QByteArray("tovar") ? f.state.vvtov : f.state.vvpost).isEmpty());
         QCOMPARE(w->isModal(), c.table != QByteArray("dopol"));
         QCOMPARE(w->chooseButton() != nullptr, c.pairs != nullptr);

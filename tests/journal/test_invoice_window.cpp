@@ -396,6 +396,19 @@ private Q_SLOTS:
         QVERIFY(layoutSeen);
         // What the choice wrote shows at once.
         if (!opened.isEmpty()) QCOMPARE(box->text(), QStringLiteral("из справочника"));
+        // F4 on the box opens the box's own choice for the keyboard alone; elsewhere nothing.
+        const QMap<QString, QString> byKey{{"postav", "seller"}, {"grusoot", "consignor"}, {"pokup", "buyer"},
+                                           {"grusopol", "consignee"}, {"dopoln", "supplements"}};
+        ran.clear();
+        if (byKey.contains(field)) {
+            QVERIFY(f.regist->setValue(QLatin1String(qPrintable(field)), QStringLiteral("прежнее")).ok());
+            w->reactivate();
+            QCOMPARE(box->text(), QStringLiteral("прежнее"));
+        }
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F4);
+        QCOMPARE(ran.join(u','), byKey.value(field));
+        if (byKey.contains(field)) QCOMPARE(box->text(), QStringLiteral("из справочника"));
     }
 
     void theGoodsCellOpensTheGoodsChoice() {
@@ -422,6 +435,13 @@ private Q_SLOTS:
         QTest::mouseClick(w->lines()->viewport(), Qt::LeftButton, {}, price);
         QTest::mouseDClick(w->lines()->viewport(), Qt::LeftButton, {}, price);
         QCOMPARE(opened, 1);
+        // F4 on the price cell opens nothing, on the goods cell the goods choice.
+        w->lines()->setFocus();
+        QTest::keyClick(w->lines(), Qt::Key_F4);
+        QCOMPARE(opened, 1);
+        w->lines()->setCurrentIndex(cell(*w, 1, "tovar"));
+        QTest::keyClick(w->lines(), Qt::Key_F4);
+        QCOMPARE(opened, 2);
     }
 
     void becomingActiveAgainReadsEveryControl() {

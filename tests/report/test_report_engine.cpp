@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QPrinter>
 #include <QProcess>
 #include <QtTest>
@@ -53,6 +54,7 @@ private Q_SLOTS:
         int pages = 0;
         QStringList texts;
         QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        bool filled = false;  // the preview takes the whole screen
         report::setDialogResponder([&](report::DialogKind kind, QDialog& dialog, QPrinter& printer) {
             ++calls;
             if (kind != report::DialogKind::Preview) return false;
@@ -63,6 +65,7 @@ private Q_SLOTS:
             }
             for (QAction* a : dialog.findChildren<QAction*>()) texts << a->text() << a->toolTip();
             texts << dialog.windowTitle();
+            filled = dialog.size() == QGuiApplication::primaryScreen()->availableGeometry().size();
             orientation = printer.pageLayout().orientation();
             return false;
         });
@@ -72,6 +75,7 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
         QCOMPARE(orientation, QPageLayout::Landscape);
+        QVERIFY(filled);
         // Zoom, page navigation and printing, in Russian.
         for (const QString& expected : {QStringLiteral("Печать"), QStringLiteral("Следующая страница"),
                                         QStringLiteral("Увеличить")})

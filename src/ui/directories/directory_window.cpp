@@ -133,7 +133,10 @@ void DirectoryWindow::buildScreen() {
     setTabOrder(grid_, addButton_);
     setTabOrder(addButton_, deleteButton_);
     setTabOrder(deleteButton_, chooseButton_ ? chooseButton_ : exitButton_);
-    grid_->setFocus(Qt::OtherFocusReason);
+    // The window opens in the search box: a name typed at once searches instead of
+    // overwriting a cell of the current record. Enter there searches and hands the focus to
+    // the grid, where Enter chooses.
+    searchBox_->setFocus(Qt::OtherFocusReason);
 }
 
 bool DirectoryWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -260,6 +261,7 @@ void InvoiceWindow::buildScreen() {
     model_->setHighlight([this] { return state_.aa; }, [this] { return state_.svt1; });
     grid_ = new LineGridView(model_, layout_, this);
     grid_->setObjectName(QStringLiteral("lineGrid"));
+    grid_->installEventFilter(this);
     connect(grid_, &LineGridView::cellLeft, this, &InvoiceWindow::lineCellLeft);
     connect(grid_, &LineGridView::costClicked, this,
             [this](const QModelIndex& index) { recalculateLine(model_->positionAt(index.row()), LineTrigger::CostClicked); });
@@ -485,6 +487,27 @@ void InvoiceWindow::reactivate() {
 }
 
 bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
+    // F4 opens the same choice as the mouse does, for the keyboard alone: on a counterparty
+    // or supplements box, and in the line grid on a "Товар" cell.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) {
+            const QObject* w = watched;
+            const InvoiceHooks::Open* hook = w == box("postav")     ? &hooks_.openSeller
+                                             : w == box("grusoot")  ? &hooks_.openConsignor
+                                             : w == box("pokup")    ? &hooks_.openBuyer
+                                             : w == box("grusopol") ? &hooks_.openConsignee
+                                             : w == box("dopoln")   ? &hooks_.openSupplements
+                                                                    : nullptr;
+            if (!hook && grid_ && w == grid_ && grid_->currentIndex().isValid() &&
+                grid_->currentIndex().column() == model_->columnOf("tovar"))
+                hook = &hooks_.openGoods;
+            if (hook) {
+                openDirectory(*hook);
+                return true;
+            }
+        }
+    }
     const bool press = event->type() == QEvent::MouseButtonPress;
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
     if ((press || doubleClick) && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

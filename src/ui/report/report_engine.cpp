@@ -11,6 +11,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace report {
@@ -77,6 +79,12 @@ void preview(const Layout& layout, QWidget* parent) {
     printer.setDocName(layout.name());
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("preview"));
+    // The page is read at its full width only on the whole screen: the preview's own size
+    // showed it at a third of its size, its print button behind the toolbar's overflow.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        dialog.setGeometry(room);
+    }
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&layout](QPrinter* target) {
         QPainter painter;
         if (!painter.begin(target)) return;
