@@ -5,6 +5,7 @@
 // the target (1/20 of the open) is printed at the end.
 //
 //   bench_directories [benchmark options]
+#include "bench_windows.h"
 #include "data/database.h"
 #include "data/schema.h"
 #include "data/table.h"
@@ -237,16 +238,13 @@ void printSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The notice of a search that finds nothing is heard, not shown for its second.
-    ui::Notice::setListener([](const QString&, int) {});
-    makeDirectory();
-    benchmark::RunSpecifiedBenchmarks();
-    printSummary();
-    benchmark::Shutdown();
-    appState().database.reset();
-    return 0;
+    return bench::runWindowBenchmarks(
+        argc, argv,
+        [] {
+            // The notice of a search that finds nothing is heard, not shown for its second.
+            ui::Notice::setListener([](const QString&, int) {});
+            makeDirectory();
+            return true;
+        },
+        printSummary, [] { appState().database.reset(); });
 }

@@ -5,6 +5,7 @@
 // copy does, is measured beside it. A summary with the target (1/20) is printed at the end.
 //
 //   bench_invoice [benchmark options]
+#include "bench_windows.h"
 #include "bench_data.h"
 
 #include "data/database.h"
@@ -217,25 +218,15 @@ void printSummary() {
     std::printf("  all three under 1/20 of opening scheta: %s\n", all ? "yes" : "NO");
 }
 
-QtMessageHandler previousHandler = nullptr;
-void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("propagateSizeHints"))) return;
-    if (previousHandler) previousHandler(type, context, message);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    previousHandler = qInstallMessageHandler(quietHandler);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!bench::prepareBenchDatabase()) return 1;
-    appState();
-    benchmark::RunSpecifiedBenchmarks();
-    printSummary();
-    benchmark::Shutdown();
-    appState().database.reset();
-    return 0;
+    return bench::runWindowBenchmarks(
+        argc, argv,
+        [] {
+            if (!bench::prepareBenchDatabase()) return false;
+            appState();
+            return true;
+        },
+        printSummary, [] { appState().database.reset(); });
 }

@@ -9,6 +9,7 @@
 // The generated invoices lie in earlier years, so a few hundred are added in the current
 // month (and as many in another month of the current year, the one the month change goes
 // to) before the window is measured.
+#include "bench_windows.h"
 #include "bench_data.h"
 
 #include "state/app_state.h"
@@ -602,27 +603,15 @@ void printSummary() {
                 kStartTarget, all ? "yes" : "NO");
 }
 
-// The offscreen platform says, for each window shown, that it cannot pass size hints on.
-QtMessageHandler previousHandler = nullptr;
-void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("propagateSizeHints"))) return;
-    if (previousHandler) previousHandler(type, context, message);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    previousHandler = qInstallMessageHandler(quietHandler);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    if (!bench::prepareBenchDatabase()) return 1;
-    addInvoicesOfThisYear();
-    benchmark::RunSpecifiedBenchmarks();
-    printSummary();
-    benchmark::Shutdown();
-    // The program state (and its database) goes before the application object.
-    appState().database.reset();
-    return 0;
+    return bench::runWindowBenchmarks(
+        argc, argv,
+        [] {
+            if (!bench::prepareBenchDatabase()) return false;
+            addInvoicesOfThisYear();
+            return true;
+        },
+        printSummary, [] { appState().database.reset(); });
 }
