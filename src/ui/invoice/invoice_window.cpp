@@ -1,5 +1,6 @@
 #include "invoice/invoice_window.h"
 
+#include "state/screen_tables.h"
 #include "data/table.h"
 #include "format/formats.h"
 #include "invoice/correction_window.h"
@@ -146,21 +147,17 @@ void InvoiceWindow::run(AppState& state, const ui::ScreenLayout& layout, const I
 }
 
 data::Table* InvoiceWindow::openTable(const char* name) {
-    if (!state_.database) {
-        fail(QStringLiteral("База данных journal не открыта."));
-        return nullptr;
-    }
     const QString tableName = QLatin1String(name);
-    const bool wasOpen = state_.database->isOpen(tableName);
     QString error;
-    data::Table* table = state_.database->table(tableName, &error);
+    bool openedHere = false;
+    data::Table* table = state::openScreenTable(state_, tableName, error, openedHere);
     if (!table) {
-        fail(error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу %1.").arg(tableName) : error);
+        fail(error);
         return nullptr;
     }
     // The line table stays open when the window closes: reading its records again for
     // every invoice opened would cost as much as the whole table. The database closes it.
-    if (!wasOpen && tableName != QLatin1String("scheta")) openedTables_.push_back(tableName);
+    if (openedHere && tableName != QLatin1String("scheta")) openedTables_.push_back(tableName);
     return table;
 }
 

@@ -1,5 +1,6 @@
 #include "journal/journal_window.h"
 
+#include "state/screen_tables.h"
 #include "data/table.h"
 #include "journal/invoice_operations.h"
 #include "journal/journal_model.h"
@@ -107,19 +108,15 @@ JournalWindow::~JournalWindow() {
 }
 
 data::Table* JournalWindow::openTable(const char* name) {
-    if (!state_.database) {
-        report(QStringLiteral("База данных journal не открыта."));
-        return nullptr;
-    }
     const QString tableName = QLatin1String(name);
-    const bool wasOpen = state_.database->isOpen(tableName);
     QString error;
-    data::Table* table = state_.database->table(tableName, &error);
+    bool openedHere = false;
+    data::Table* table = state::openScreenTable(state_, tableName, error, openedHere);
     if (!table) {
-        report(error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу %1.").arg(tableName) : error);
+        report(error);
         return nullptr;
     }
-    if (!wasOpen) openedTables_.push_back(tableName);
+    if (openedHere) openedTables_.push_back(tableName);
     return table;
 }
 
