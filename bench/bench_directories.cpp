@@ -32,6 +32,9 @@
 #include <string>
 #include <vector>
 
+using bench::PaintCounter;
+using bench::processUntilPainted;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -111,22 +114,6 @@ double openTableOnce() {
     if (!t) std::abort();
     check((*t)->close());
     return s;
-}
-
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return QObject::eventFilter(watched, event);
-    }
-    int count = 0;
-};
-
-void processUntilPainted(const PaintCounter& counter, int before) {
-    QElapsedTimer timer;
-    timer.start();
-    while (counter.count == before && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 data::Table& pol() {

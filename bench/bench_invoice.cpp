@@ -29,6 +29,9 @@
 #include <string>
 #include <vector>
 
+using bench::PaintCounter;
+using bench::processUntilPainted;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -73,24 +76,6 @@ AppState& appState() {
         return s;
     }();
     return state;
-}
-
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return QObject::eventFilter(watched, event);
-    }
-    int count = 0;
-};
-
-// Processes events until a paint after `before` (at most two seconds), then once more.
-bool processUntilPainted(const PaintCounter& counter, int before) {
-    QElapsedTimer timer;
-    timer.start();
-    while (counter.count == before && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return counter.count != before;
 }
 
 // ---------------------------------------------------------------- the baselines

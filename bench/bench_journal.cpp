@@ -41,6 +41,9 @@
 #include <string>
 #include <vector>
 
+using bench::PaintCounter;
+using bench::processUntilPainted;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -182,26 +185,6 @@ void resetRegist() {
     t.clearRestriction();
     t.setOrder(0);
     t.first();
-}
-
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return QObject::eventFilter(watched, event);
-    }
-    int count = 0;
-};
-
-// Processes events until the counter has seen a paint after `before` (at most two
-// seconds), then once more for what the paint left queued. False: no paint came.
-bool processUntilPainted(const PaintCounter& counter, int before) {
-    QElapsedTimer timer;
-    timer.start();
-    while (counter.count == before && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return counter.count != before;
 }
 
 // The size and font the main window gives the journal window it holds.

@@ -4,6 +4,9 @@
 // benchmarks and the summary printed after them.
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
 #include <QByteArray>
 #include <QString>
 
@@ -22,6 +25,26 @@ inline QtMessageHandler& previousMessageHandler() {
 inline void quietMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (message.contains(QLatin1String("propagateSizeHints"))) return;
     if (previousMessageHandler()) previousMessageHandler()(type, context, message);
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return QObject::eventFilter(watched, event);
+    }
+    int count = 0;
+};
+
+// Processes events until the counter has seen a paint after `before` (at most two
+// seconds), then once more for what the paint left queued. False: no paint came.
+inline bool processUntilPainted(const PaintCounter& counter, int before) {
+    QElapsedTimer timer;
+    timer.start();
+    while (counter.count == before && timer.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return counter.count != before;
 }
 
 // Runs the benchmarks between `prepare` (false: nothing runs, exit status 1) and `summary`;
