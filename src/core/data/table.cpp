@@ -409,29 +409,15 @@ void Table::updateVisibility(std::uint32_t position) {
 
 // ---------------------------------------------------------------- cursor
 
-void Table::first() {
-    atBeginning_ = false;
-    if (visible_.empty()) {
-        atEnd_ = true;
-        atBeginning_ = true;
-        position_ = 0;
-    } else {
-        atEnd_ = false;
-        position_ = visible_.front();
-    }
-    notify(TableChange::CursorMoved, position());
-}
+void Table::first() { moveToEdge(true); }
 
-void Table::last() {
-    atBeginning_ = false;
-    if (visible_.empty()) {
-        atEnd_ = true;
-        atBeginning_ = true;
-        position_ = 0;
-    } else {
-        atEnd_ = false;
-        position_ = visible_.back();
-    }
+void Table::last() { moveToEdge(false); }
+
+void Table::moveToEdge(bool front) {
+    // No visible record: the cursor stands at both ends at once.
+    atEnd_ = visible_.empty();
+    atBeginning_ = visible_.empty();
+    position_ = visible_.empty() ? 0 : (front ? visible_.front() : visible_.back());
     notify(TableChange::CursorMoved, position());
 }
 

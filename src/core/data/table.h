@@ -282,6 +282,7 @@ private:
 
     Table() = default;
     Status load();
+    void moveToEdge(bool front);  // first() or last()
     Status readHeader(std::int64_t* size);
     Status reserveRecords(std::size_t bytes);
     Status inspectTail(std::int64_t size, bool repair);
