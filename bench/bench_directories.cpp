@@ -78,7 +78,7 @@ void makeDirectory() {
     options.durability = data::Durability::Flush;
     auto db = data::Database::open(folder().path(), options);
     if (!db) std::abort();
-    data::Table* pol = (*db)->table(u"pol");
+    data::TableLease pol = (*db)->table(u"pol");
     if (!pol) std::abort();
     for (int i = 0; i < kRecords; ++i) {
         check(pol->append());
@@ -117,7 +117,7 @@ double openTableOnce() {
 }
 
 data::Table& pol() {
-    data::Table* t = appState().database->table(u"pol");
+    data::TableLease t = appState().database->table(u"pol");
     if (!t) std::abort();
     return *t;
 }

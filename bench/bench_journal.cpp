@@ -131,7 +131,7 @@ void addInvoicesOfThisYear() {
         std::fprintf(stderr, "%s\n", db.message().toUtf8().constData());
         std::abort();
     }
-    data::Table* regist = (*db)->table(u"regist");
+    data::TableLease regist = (*db)->table(u"regist");
     if (!regist) std::abort();
     const QDate today = QDate::currentDate();
     const QString sellers[] = {QStringLiteral("ООО «Заря»"), QStringLiteral("ЗАО «Меридиан»"), QStringLiteral("АО «Вектор»"),

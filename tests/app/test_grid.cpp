@@ -56,7 +56,7 @@ struct Goods {
 
     testing_support::TempFolder folder;
     std::unique_ptr<data::Database> database;
-    data::Table* table = nullptr;
+    data::TableLease table;
     std::unique_ptr<ui::GridModel> model;
 };
 

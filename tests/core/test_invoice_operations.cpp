@@ -80,8 +80,8 @@ struct Journal {
     InjectingFileSystem fs;
     testing_support::TempFolder folder;
     AppState state;
-    data::Table* regist = nullptr;
-    data::Table* scheta = nullptr;
+    data::TableLease regist;
+    data::TableLease scheta;
 };
 
 }  // namespace
@@ -120,6 +120,7 @@ private Q_SLOTS:
         QCOMPARE(j.liveLinesOf(5), 2);
         QCOMPARE(j.scheta->visibleCount(), 2);
         // The file says the same as memory: the lines are not marked there either.
+        j.scheta.reset();
         QVERIFY(j.state.database->closeTable(u"scheta").ok());
         j.scheta = j.state.database->table(u"scheta");
         QCOMPARE(j.liveLinesOf(5), 2);

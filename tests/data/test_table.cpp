@@ -396,7 +396,7 @@ private Q_SLOTS:
         QVERIFY(t);
         t->setOrder(1);
         int resets = 0, appended = 0;
-        const int id = t->addObserver([&](const TableChange& c) {
+        Subscription subscription = t->subscribe([&](const TableChange& c) {
             if (c.kind == TableChange::RecordAppended) ++appended;
             if (c.kind == TableChange::VisibleRowsReset) ++resets;
         });
@@ -406,9 +406,37 @@ private Q_SLOTS:
         QVERIFY(t->setValue(u"nomer", 25));
         QCOMPARE(t->rowOf(5), 2);
         QCOMPARE(appended, 1);
-        t->removeObserver(id);
+        subscription.reset();
         t->setOrder(2);
         QCOMPARE(resets, 0);
+    }
+
+    // A subscription stops its observer when it goes, also from within the observer, and
+    // may outlive its table (going then touches nothing; run under the address sanitizer).
+    void subscriptionsEndWithThemselvesOrTheirTable() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        int first = 0, second = 0;
+        Subscription a = t->subscribe([&](const TableChange&) { ++first; });
+        Subscription b;
+        b = t->subscribe([&](const TableChange&) {
+            ++second;
+            b.reset();  // the observer unsubscribes itself while it runs
+        });
+        t->go(2);
+        t->go(3);
+        QCOMPARE(first, 2);
+        QCOMPARE(second, 1);
+        QVERIFY(a.active());
+        QVERIFY(!b.active());
+        // Moved: the new holder keeps the observer, the old one holds none.
+        Subscription moved = std::move(a);
+        t->go(1);
+        QCOMPARE(first, 3);
+        QVERIFY(moved.active());
+        t.reset();  // the table goes first
+        QVERIFY(!moved.active());
+        moved.reset();
     }
 
     void badValuesAreRefusedAndNothingIsWritten() {

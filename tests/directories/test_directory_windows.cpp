@@ -172,12 +172,12 @@ public:
         if (!s.ok()) qFatal("%s", qPrintable(s.message()));
     }
 
-    data::Table* table(const char* name) { return state.database->table(QString::fromLatin1(name)); }
+    data::TableLease table(const char* name) { return state.database->table(QString::fromLatin1(name)); }
 
     // Appends a directory record whose text fields read valueOf(label, field), with
     // `searchValue` in the search field; returns its position.
     std::uint32_t addRecord(const WindowCase& w, const QString& label, const QString& searchValue, const QString& price = {}) {
-        data::Table* t = table(w.table);
+        data::TableLease t = table(w.table);
         check(t->append());
         for (const data::Field& f : t->fields())
             if (f.type == 'C') check(t->setValue(f.name, valueOf(label, f.name)));
@@ -198,8 +198,8 @@ public:
         QString path() const { return dir.path(); }
     } folder;
     AppState state;
-    data::Table* regist = nullptr;
-    data::Table* scheta = nullptr;
+    data::TableLease regist;
+    data::TableLease scheta;
     ui::Answer answer = ui::Answer::No;
     QStringList questions;
     std::vector<ui::Answer> defaults;
@@ -221,7 +221,7 @@ QPoint cellCentre(DirectoryWindow& w, int row, int column = 0) {
 
 // The grid's current row shows the table's current record, or no row is current at the end.
 bool gridFollowsCursor(DirectoryWindow& w) {
-    const data::Table* t = w.table();
+    const data::TableLease t = w.table();
     const QModelIndex current = w.grid()->currentIndex();
     if (t->atEnd()) return !current.isValid();
     return current.isValid() && w.grid()->gridModel()->positionAt(current.row()) == t->position();
@@ -246,7 +246,7 @@ void searchFor(DirectoryWindow& w, const QString& text) {
 // The target fields of a choice: as the source record has them (or empty), and every
 // other text field of the target as it was.
 void verifyChoice(Fixture& f, const WindowCase& w, const QString& label, bool empty, bool othersAsBefore = true) {
-    data::Table* target = f.table(w.target);
+    data::TableLease target = f.table(w.target);
     std::map<QString, QString> expected;
     for (const Pair& p : *w.pairs) {
         QString value;
@@ -342,7 +342,7 @@ private Q_SLOTS:
         f.addRecord(c, QStringLiteral("B"), QStringLiteral("Бета"));
         const std::uint32_t second = f.addRecord(c, QStringLiteral("A"), QStringLiteral("Альфа"));
         f.state.vvpost = f.state.vvpol = f.state.vvtov = QStringLiteral("старое");
-        data::Table* t = f.table(c.table);
+        data::TableLease t = f.table(c.table);
         t->setOrder(0);
         t->go(1);
         auto w = f.open(c.name);
@@ -471,7 +471,7 @@ private Q_SLOTS:
         const std::uint32_t a = f.addRecord(c, QStringLiteral("A"), QStringLiteral("Альфа"));
         const std::uint32_t b = f.addRecord(c, QStringLiteral("B"), QStringLiteral("Бета"));
         f.addRecord(c, QStringLiteral("C"), QStringLiteral("Вега"));
-        data::Table* t = f.table(c.table);
+        data::TableLease t = f.table(c.table);
         t->go(a);
         auto w = f.open(c.name);
         // Writes go to the invoice (or line) current now: the second one.
@@ -506,7 +506,7 @@ private Q_SLOTS:
         QVERIFY(!w->isVisible());
         QVERIFY(f.errors.empty());
         verifyChoice(f, c, label, empty);
-        const data::Table* target = f.table(c.target);
+        const data::TableLease target = f.table(c.target);
         const QString searched = empty ? QString() : label == QLatin1String("A") ? QStringLiteral("Альфа") : QStringLiteral("Бета");
         for (const Pair& p : *c.pairs)
             if (QLatin1String(p.source) == QLatin1String(c.searchField)) QCOMPARE(target->text(QLatin1String(p.target)), searched);
@@ -529,7 +529,7 @@ private Q_SLOTS:
         Fixture f;
         std::vector<std::uint32_t> r;
         for (const char* name : {"А1", "Б2", "В3", "Г4"}) r.push_back(f.addRecord(c, QString::fromUtf8(name), QString::fromUtf8(name)));
-        data::Table* t = f.table(c.table);
+        data::TableLease t = f.table(c.table);
         t->go(r[0]);
         auto w = f.open(c.name);
         // dop opens in code order, the others in the order of the search field: both list
@@ -626,7 +626,7 @@ private Q_SLOTS:
         const std::uint32_t a = f.addRecord(c, QStringLiteral("B"), QStringLiteral("Альфа"));
         f.addRecord(c, QStringLiteral("A"), QStringLiteral("Бета"));
         const std::uint32_t middle = f.addRecord(c, QStringLiteral("C"), QStringLiteral("Вега"));
-        data::Table* t = f.table(c.table);
+        data::TableLease t = f.table(c.table);
         if (t->fieldIndex(u"price") >= 0) {
             t->go(a);
             Fixture::check(t->setValue(u"price", QStringLiteral("99.00")));
@@ -682,8 +682,8 @@ private Q_SLOTS:
         for (std::uint32_t p : {1u, 2u}) QCOMPARE(f.scheta->record(p).text(u"tovar"), kMark);
 
         f.errors.clear();
+        f.regist.reset();
         Fixture::check(f.state.database->closeTable(u"regist"));
-        f.regist = nullptr;
         auto buyer = f.open("pol");
         QTest::mouseClick(buyer->chooseButton(), Qt::LeftButton);
         QCOMPARE(f.errors, QStringList{QStringLiteral("Счет-фактура не открыт: выбор никуда не записан.")});
@@ -810,7 +810,7 @@ private Q_SLOTS:
         Fixture f;
         f.addRecord(c, QStringLiteral("A"), QStringLiteral("Первое"));
         const std::uint32_t b = f.addRecord(c, QStringLiteral("B"), QStringLiteral("Второе"));
-        data::Table* dopol = f.table("dopol");
+        data::TableLease dopol = f.table("dopol");
         dopol->go(b);
         QWidget invoice;
         invoice.show();
