@@ -9,6 +9,7 @@
 #include "directories/directory_search.h"
 #include "directories/directory_window.h"
 #include "app/modal_helper.h"
+#include "invoice/invoice_window.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
 #include "widgets/question.h"
@@ -828,6 +829,57 @@ private Q_SLOTS:
         QCOMPARE(f.regist->text(u"dopoln"), QStringLiteral("Второе"));
         QCOMPARE(f.regist->record(1).text(u"dopoln"), kMark);
         QVERIFY(f.errors.empty());
+    }
+
+    // The supplements window belongs to the invoice window it was opened from. Once that
+    // window has closed, the invoice table cannot be reopened under it, another invoice
+    // window opens (as printing does), and a choice in the supplements window writes
+    // nothing anywhere. The windows going let go of the table: the first to open it closes
+    // it only when nobody else holds it, without an error box.
+    void supplementsLetGoOfAClosedInvoiceWindow() {
+        const WindowCase& c = windowCase("dop");
+        Fixture f;
+        f.addRecord(c, QStringLiteral("A"), QStringLiteral("Первое"));
+        // The invoice window opens the invoice tables itself.
+        f.regist.reset();
+        f.scheta.reset();
+        Fixture::check(f.state.database->closeTable(u"regist"));
+        Fixture::check(f.state.database->closeTable(u"scheta"));
+        QPointer<DirectoryWindow> supplements;
+        invoice::InvoiceHooks hooks;
+        hooks.openSupplements = [&](QWidget* parent, const ui::ScreenLayout& layout) {
+            supplements = directories::openSupplementChoice(f.state, parent, layout);
+        };
+        f.state.poz1 = 1;
+        f.state.regnomer = data::Decimal::fromInt(1);
+        auto* first = new invoice::InvoiceWindow(f.state, invoice::invoiceLayout(false), hooks);
+        first->show();
+        QTest::mouseDClick(first->box("dopoln"), Qt::LeftButton);
+        QVERIFY(supplements && supplements->isVisible());
+        QCOMPARE(supplements->owner(), first);
+
+        first->close();
+        QVERIFY(supplements);  // its deletion is only scheduled
+        QVERIFY(!supplements->isVisible());
+        QVERIFY(!supplements->owner());
+        const auto exclusive = f.state.database->openTable(u"regist", data::OpenMode::Exclusive);
+        QVERIFY(!exclusive);
+        QVERIFY2(exclusive.message().contains(QStringLiteral("Таблица regist занята")), qPrintable(exclusive.message()));
+        f.state.poz1 = 2;
+        f.state.regnomer = data::Decimal::fromInt(2);
+        auto* second = new invoice::InvoiceWindow(f.state, invoice::invoiceLayout(false), hooks);
+        second->show();
+        supplements->choose();
+        const data::TableLease regist = f.table("regist");
+        QCOMPARE(regist->position(), 2u);
+        for (std::uint32_t p : {1u, 2u}) QCOMPARE(regist->record(p).text(u"dopoln"), kMark);
+
+        delete first;  // it opened the table, but the second window and this test still hold it
+        QVERIFY(supplements.isNull());
+        QVERIFY(f.state.database->isOpen(u"regist"));
+        delete second;
+        QVERIFY(f.errors.empty());
+        QCOMPARE(f.state.database->holders(u"regist"), 1);
     }
 };
 

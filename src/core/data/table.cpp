@@ -583,22 +583,26 @@ Status Table::appendLocked(const std::vector<std::pair<QString, Value>>& values)
     // The record (and the end mark) go into the file first, the count after them, the keys
     // last: a crash in between leaves a table that opens with the records it had, and an
     // index file that names the record whose keys may be missing.
+    // A record written without its count is taken off the file again; where that fails
+    // too, the index file goes on naming the write as under way, so that the next open
+    // drops the record as an append cut short.
+    const auto abandon = [&](Status failed) {
+        const std::int64_t end = header_.dataOffset(position);
+        const char eof = kEndOfFile;
+        if (file_->truncate(end) && file_->writeAt(end, &eof, 1)) endIndexWrite();
+        return failed;
+    };
     beginIndexWrite(position);
-    if (Status s = file_->writeAt(header_.dataOffset(position), bytes.constData(), std::size_t(bytes.size())); !s) {
-        endIndexWrite();
-        return s;
-    }
+    if (Status s = file_->writeAt(header_.dataOffset(position), bytes.constData(), std::size_t(bytes.size())); !s) return abandon(s);
     if (durability_ == Durability::Sync) {
-        if (Status s = file_->sync(); !s) {
-            endIndexWrite();
-            return s;
-        }
+        if (Status s = file_->sync(); !s) return abandon(s);
     }
     header_.recordCount = position;
     if (Status s = writeHeaderCount(true); !s) {
         header_.recordCount = position - 1;
-        endIndexWrite();
-        return s;
+        // The count in the header bytes goes back too: the next write of the header sends them.
+        dbf::patchCount(headerBytes_.data(), header_.recordCount, header_.lastUpdate);
+        return abandon(s);
     }
     data_.insert(data_.end(), record.constData(), record.constData() + record.size());
     std::vector<int> all(orders_.size());
