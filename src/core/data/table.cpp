@@ -583,9 +583,9 @@ Status Table::appendLocked(const std::vector<std::pair<QString, Value>>& values)
     // The record (and the end mark) go into the file first, the count after them, the keys
     // last: a crash in between leaves a table that opens with the records it had, and an
     // index file that names the record whose keys may be missing.
-    // A record written without its count is taken off the file again; where that fails
-    // too, the index file goes on naming the write as under way, so that the next open
-    // drops the record as an append cut short.
+    // A record written without its count is taken off the file again (the end mark after
+    // the records the count has); where that fails too, the index file goes on naming the
+    // write as under way, so that the next open drops the record as an append cut short.
     const auto abandon = [&](Status failed) {
         const std::int64_t end = header_.dataOffset(position);
         const char eof = kEndOfFile;
@@ -593,7 +593,11 @@ Status Table::appendLocked(const std::vector<std::pair<QString, Value>>& values)
         return failed;
     };
     beginIndexWrite(position);
-    if (Status s = file_->writeAt(header_.dataOffset(position), bytes.constData(), std::size_t(bytes.size())); !s) return abandon(s);
+    if (Status s = file_->writeAt(header_.dataOffset(position), bytes.constData(), std::size_t(bytes.size())); !s) {
+        // Nothing, or less than the record, reached the file: the next open drops it.
+        endIndexWrite();
+        return s;
+    }
     if (durability_ == Durability::Sync) {
         if (Status s = file_->sync(); !s) return abandon(s);
     }
