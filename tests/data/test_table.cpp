@@ -510,6 +510,38 @@ private Q_SLOTS:
         QVERIFY2(present, qPrintable(present.message()));
     }
 
+    // An append with values whose record or count cannot be written adds nothing: the
+    // table, and the file as the next open reads it, keep the records they had and take
+    // writes again. Budgets: the index file's mark only; the mark and the record.
+    void anAppendCutShortAddsNothing_data() {
+        QTest::addColumn<int>("writes");
+        QTest::newRow("the record not written") << 1;
+        QTest::newRow("the count not written") << 2;
+    }
+    void anAppendCutShortAddsNothing() {
+        QFETCH(int, writes);
+        QVERIFY(makeTable(sample_));
+        FailingFileSystem fs;
+        {
+            auto t = openTable(&fs);
+            QVERIFY(t);
+            fs.writesLeft = writes;
+            QVERIFY(!t->append({{QStringLiteral("nomer"), 50}, {QStringLiteral("name"), QStringLiteral("Новая")}}));
+            QCOMPARE(t->recordCount(), 4u);
+            QCOMPARE(t->orderPositions(1).size(), std::size_t(4));
+            fs.writesLeft = 1 << 30;
+        }
+        auto again = openTable();
+        QVERIFY(again);
+        QCOMPARE(again->recordCount(), 4u);
+        QVERIFY2(again->writeRefusal().isEmpty(), qPrintable(again->writeRefusal()));
+        QVERIFY(again->append({{QStringLiteral("nomer"), 60}}));
+        QCOMPARE(again->position(), 5u);
+        QCOMPARE(again->record(5).number(u"nomer"), Decimal::fromInt(60));
+        QCOMPARE(again->record(5).text(u"name"), QString());
+        QCOMPARE(indexDifference(*again), QString());
+    }
+
     void failedWritesLeaveTableAndFileAsTheyWere() {
         QVERIFY(makeTable(sample_));
         const QByteArray before = [&] { QFile f(path_); f.open(QIODevice::ReadOnly); return f.readAll(); }();

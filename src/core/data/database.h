@@ -12,7 +12,9 @@
 //
 // Each table is open at most once; table() opens it shared on first use and hands out
 // leases on the same Table (and so the same cursor) to everyone after that. A table is
-// closed, or opened again in another mode, only while nobody else holds a lease on it.
+// closed, or opened again in another mode, only while nobody else holds a lease on it. A
+// table still held when the database goes stays open until its last lease goes (windows let
+// go of theirs before the database closes).
 
 #include "data/file_io.h"
 #include "data/result.h"
