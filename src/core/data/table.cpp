@@ -602,11 +602,19 @@ Status Table::appendLocked(const std::vector<std::pair<QString, Value>>& values)
         if (Status s = file_->sync(); !s) return abandon(s);
     }
     header_.recordCount = position;
-    if (Status s = writeHeaderCount(true); !s) {
+    if (Status s = writeHeaderCount(false); !s) {
         header_.recordCount = position - 1;
         // The count in the header bytes goes back too: the next write of the header sends them.
         dbf::patchCount(headerBytes_.data(), header_.recordCount, header_.lastUpdate);
         return abandon(s);
+    }
+    if (durability_ == Durability::Sync) {
+        // The count has reached the file (if not the disk): the record stays.
+        if (Status s = file_->sync(); !s) {
+            header_.recordCount = position - 1;
+            endIndexWrite();
+            return s;
+        }
     }
     data_.insert(data_.end(), record.constData(), record.constData() + record.size());
     std::vector<int> all(orders_.size());
