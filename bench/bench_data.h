@@ -299,9 +299,9 @@ inline BenchDatabase generate(const QString& root) {
         options.durability = data::Durability::Flush;
         auto db = data::Database::open(out.folder, options);
         if (!db) fail(db.message());
-        data::Table* post = (*db)->table(u"post");
-        data::Table* pol = (*db)->table(u"pol");
-        data::Table* tovar = (*db)->table(u"tovar");
+        data::TableLease post = (*db)->table(u"post");
+        data::TableLease pol = (*db)->table(u"pol");
+        data::TableLease tovar = (*db)->table(u"tovar");
         if (!post || !pol || !tovar) fail(QStringLiteral("cannot open the directories"));
         for (std::size_t i = 0; i < pools.firms.size(); ++i) {
             check(post->append());

@@ -78,7 +78,7 @@ void makeDirectory() {
     options.durability = data::Durability::Flush;
     auto db = data::Database::open(folder().path(), options);
     if (!db) std::abort();
-    data::Table* pol = (*db)->table(u"pol");
+    data::TableLease pol = (*db)->table(u"pol");
     if (!pol) std::abort();
     for (int i = 0; i < kRecords; ++i) {
         check(pol->append());
@@ -116,10 +116,10 @@ double openTableOnce() {
     return s;
 }
 
-data::Table& pol() {
-    data::Table* t = appState().database->table(u"pol");
+data::TableLease pol() {
+    data::TableLease t = appState().database->table(u"pol");
     if (!t) std::abort();
-    return *t;
+    return t;
 }
 
 void BM_OpenTable(benchmark::State& state) {
@@ -165,7 +165,8 @@ void BM_Search(benchmark::State& state) {
     const bool found = state.range(0) == 1;
     const std::string name = found ? "search, the last record" : "search, nothing found";
     Shown shown;
-    data::Table& t = pol();
+    const data::TableLease lease = pol();
+    data::Table& t = *lease;
     const QString text = found ? t.record(t.orderPositions(1).back()).text(u"kname") : QStringLiteral("Фирма x");
     shown.window.searchBox()->setText(text);
     for (auto _ : state) {
@@ -198,7 +199,7 @@ void BM_HeaderClick(benchmark::State& state) {
         figures()["header click: the call"].push_back(secondsSince(t0));
         processUntilPainted(shown.paints, before);
         const double s = secondsSince(t0);
-        if (pol().orderTag() != QLatin1String(toFull ? "NAMEP" : "KNAME")) std::abort();
+        if (pol()->orderTag() != QLatin1String(toFull ? "NAMEP" : "KNAME")) std::abort();
         toFull = !toFull;
         state.SetIterationTime(s);
         figures()["header click"].push_back(s);

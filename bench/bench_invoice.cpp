@@ -67,7 +67,7 @@ AppState& appState() {
         auto db = data::Database::open(s.workingFolder);
         if (!db) die(db.message());
         s.database = std::move(*db);
-        data::Table* regist = s.database->table(u"regist");
+        data::TableLease regist = s.database->table(u"regist");
         if (!regist || !s.database->table(u"scheta")) die(QStringLiteral("no tables"));
         if (!regist->find([](const data::Record& r) { return r.number(u"nomer") == data::Decimal::fromInt(kInvoice); }))
             die(QStringLiteral("no invoice %1").arg(kInvoice));

@@ -131,7 +131,7 @@ void addInvoicesOfThisYear() {
         std::fprintf(stderr, "%s\n", db.message().toUtf8().constData());
         std::abort();
     }
-    data::Table* regist = (*db)->table(u"regist");
+    data::TableLease regist = (*db)->table(u"regist");
     if (!regist) std::abort();
     const QDate today = QDate::currentDate();
     const QString sellers[] = {QStringLiteral("ООО «Заря»"), QStringLiteral("ЗАО «Меридиан»"), QStringLiteral("АО «Вектор»"),
@@ -177,11 +177,12 @@ AppState& appState() {
     return state;
 }
 
-data::Table& regist() { return *appState().database->table(u"regist"); }
+data::TableLease regist() { return appState().database->table(u"regist"); }
 
 // The invoice table as it is right after opening: storage order, no restriction.
 void resetRegist() {
-    data::Table& t = regist();
+    const data::TableLease lease = regist();
+    data::Table& t = *lease;
     t.clearRestriction();
     t.setOrder(0);
     t.first();
@@ -391,13 +392,13 @@ void BM_HeaderClick(benchmark::State& state) {
         shown.window->headerClicked(seller);
         double called = secondsSince(t0);
         if (!processUntilPainted(shown.paints, before)) ++missedPaints()[name];
-        if (regist().orderTag() != QLatin1String(data::schema::regist::kBySeller)) std::abort();
+        if (regist()->orderTag() != QLatin1String(data::schema::regist::kBySeller)) std::abort();
         before = shown.paints.count;
         const auto t1 = Clock::now();
         shown.window->headerClicked(date);
         called += secondsSince(t1);
         if (!processUntilPainted(shown.paints, before)) ++missedPaints()[name];
-        if (regist().orderTag() != QLatin1String(data::schema::regist::kByDate)) std::abort();
+        if (regist()->orderTag() != QLatin1String(data::schema::regist::kByDate)) std::abort();
         const double s = secondsSince(t0);
         state.SetIterationTime(s);
         f.add(s);
@@ -465,7 +466,8 @@ void BM_HeaderClick(benchmark::State& state) {
 // click (another order under the month view). For comparison: the month view without its
 // stretch of dates, which tests every record.
 void BM_StoreParts(benchmark::State& state) {
-    data::Table& t = regist();
+    const data::TableLease lease = regist();
+    data::Table& t = *lease;
     using data::schema::regist::kByDate;
     using data::schema::regist::kBySeller;
     const int dateOrderNumber = t.orderNumber(kByDate);

@@ -56,7 +56,7 @@ struct Goods {
 
     testing_support::TempFolder folder;
     std::unique_ptr<data::Database> database;
-    data::Table* table = nullptr;
+    data::TableLease table;
     std::unique_ptr<ui::GridModel> model;
 };
 
@@ -65,6 +65,43 @@ struct Goods {
 class GridTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // While a grid holds the table, closing it or opening it for exclusive use is refused
+    // with the table's name, and the table stays open and usable; once the grid has gone the
+    // exclusive reopen succeeds with what was written.
+    void aTableHeldByAGridIsNotReopenedUnderIt() {
+        Goods g;
+        auto view = g.view(false);
+        g.table.reset();  // the grid alone holds the table now
+        QCOMPARE(g.database->holders(u"tovar"), 1);
+        const auto exclusive = g.database->openTable(u"tovar", data::OpenMode::Exclusive);
+        QVERIFY(!exclusive);
+        QVERIFY2(exclusive.message().contains(QStringLiteral("Таблица tovar занята другим окном")), qPrintable(exclusive.message()));
+        const data::Status closed = g.database->closeTable(u"tovar");
+        QVERIFY(!closed);
+        QVERIFY(closed.message().contains(QStringLiteral("tovar")));
+        QVERIFY(!g.database->closeAllTables());
+        QVERIFY(g.database->isOpen(u"tovar"));
+
+        data::Table* table = g.model->table();
+        QCOMPARE(table->mode(), data::OpenMode::Shared);
+        QCOMPARE(g.nameAt(0), QStringLiteral("Яблоки"));
+        QVERIFY(g.model->setData(g.model->index(0, 1), QStringLiteral("Айва")));
+        QCOMPARE(table->record(1).text(u"namtovar"), QStringLiteral("Айва"));
+        QVERIFY(table->append({{QStringLiteral("kod"), QStringLiteral("4")}}));
+        table->go(2);
+        QCOMPARE(view->currentIndex().row(), 1);
+
+        view.reset();
+        g.model.reset();
+        QCOMPARE(g.database->holders(u"tovar"), 0);
+        auto reopened = g.database->openTable(u"tovar", data::OpenMode::Exclusive);
+        QVERIFY2(reopened, qPrintable(reopened.message()));
+        QCOMPARE((*reopened)->mode(), data::OpenMode::Exclusive);
+        QCOMPARE((*reopened)->recordCount(), 4u);
+        QCOMPARE((*reopened)->record(1).text(u"namtovar"), QStringLiteral("Айва"));
+        QCOMPARE((*reopened)->record(4).text(u"kod"), QStringLiteral("4"));
+    }
+
     void followsAndMovesTheCursor() {
         Goods g;
         auto view = g.view(false);

@@ -24,7 +24,7 @@ class InvoiceChoicesTest : public QObject {
         testing_support::TempFolder folder;
         AppState state;
         app::StartUpOutcome outcome;
-        data::Table* regist = nullptr;
+        data::TableLease regist;
 
         bool start() {
             outcome = app::startUp(state, folder.path(), 800);
@@ -41,7 +41,7 @@ class InvoiceChoicesTest : public QObject {
             return true;
         }
         bool addRecord(QStringView table, std::initializer_list<std::pair<const char*, const char*>> values) {
-            data::Table* t = state.database->table(table);
+            data::TableLease t = state.database->table(table);
             if (!t || !t->append()) return false;
             for (const auto& [field, value] : values) {
                 if (!t->setValue(QLatin1String(field), data::Value(QString::fromUtf8(value)))) return false;

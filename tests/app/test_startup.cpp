@@ -187,7 +187,7 @@ void StartupTest::colourFromSettings() {
     {
         auto db = data::Database::open(run.folder.path());
         QVERIFY2(db, qPrintable(db.message()));
-        data::Table* nast = db.value()->table(u"nast");
+        data::TableLease nast = db.value()->table(u"nast");
         QVERIFY(nast);
         nast->first();
         QVERIFY(nast->setValue(u"svet", data::Value(QStringLiteral("Серый"))).ok());

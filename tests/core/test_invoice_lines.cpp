@@ -33,8 +33,8 @@ struct Db {
     }
     testing_support::TempFolder folder;
     std::unique_ptr<data::Database> db;
-    data::Table* regist = nullptr;
-    data::Table* scheta = nullptr;
+    data::TableLease regist;
+    data::TableLease scheta;
 };
 
 Decimal money(const char* text) { return *Decimal::parse(QString::fromLatin1(text)); }

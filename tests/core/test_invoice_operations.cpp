@@ -1,6 +1,7 @@
 // The journal's operations without any window: deleting an invoice with its lines all or
 // nothing (with a write failure injected into the invoice table), numbering under a number
-// given again, and the copied header carried from one invoice into its copy.
+// given again, a numbering cut short at every one of its writes, and the copied header
+// carried from one invoice into its copy.
 
 #include "data/database.h"
 #include "journal/invoice_operations.h"
@@ -13,10 +14,14 @@
 
 namespace {
 
-// The real file system, except that writes to the invoice table fail while `failInvoices`.
+// The real file system, except that writes to the invoice table fail while `failInvoices`,
+// and that once `cutAfter` writes (of any file) have been made every later write and
+// truncation fails: the files are left as a program killed at that moment leaves them.
 class InjectingFileSystem final : public data::FileSystem {
 public:
     bool failInvoices = false;
+    int cutAfter = -1;  // -1: no cut
+    int writes = 0;     // the writes made since `writes` was last set
 
     data::Result<std::unique_ptr<data::File>> open(const QString& path, Access access) override {
         auto opened = data::FileSystem::real().open(path, access);
@@ -37,9 +42,14 @@ private:
             if (fs_.failInvoices && file_->path().endsWith(QLatin1String("regist.dbf"))) {
                 return data::Status::failure(QStringLiteral("regist.dbf: запись запрещена"));
             }
+            if (fs_.cutAfter >= 0 && fs_.writes >= fs_.cutAfter) return data::Status::failure(QStringLiteral("сбой"));
+            ++fs_.writes;
             return file_->writeAt(offset, buffer, n);
         }
-        data::Status truncate(std::int64_t size) override { return file_->truncate(size); }
+        data::Status truncate(std::int64_t size) override {
+            if (fs_.cutAfter >= 0 && fs_.writes >= fs_.cutAfter) return data::Status::failure(QStringLiteral("сбой"));
+            return file_->truncate(size);
+        }
         data::Status sync() override { return file_->sync(); }
         data::Status lock(data::LockMode mode) override { return file_->lock(mode); }
         const QString& path() const override { return file_->path(); }
@@ -80,8 +90,8 @@ struct Journal {
     InjectingFileSystem fs;
     testing_support::TempFolder folder;
     AppState state;
-    data::Table* regist = nullptr;
-    data::Table* scheta = nullptr;
+    data::TableLease regist;
+    data::TableLease scheta;
 };
 
 }  // namespace
@@ -120,9 +130,51 @@ private Q_SLOTS:
         QCOMPARE(j.liveLinesOf(5), 2);
         QCOMPARE(j.scheta->visibleCount(), 2);
         // The file says the same as memory: the lines are not marked there either.
+        j.scheta.reset();
         QVERIFY(j.state.database->closeTable(u"scheta").ok());
         j.scheta = j.state.database->table(u"scheta");
         QCOMPARE(j.liveLinesOf(5), 2);
+    }
+
+    // A new invoice goes to the file with its number in one write: cut after any write of
+    // the numbering, the table opens again with the invoices it had and at most the new
+    // one with its number, never a blank invoice numbered 0, and it takes writes.
+    void aCutNumberingNeverLeavesABlankInvoice() {
+        int total = 0;
+        {
+            Journal j;
+            j.addInvoice(1);
+            j.fs.writes = 0;
+            QCOMPARE(journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(5)).kind,
+                     journal::NumberingOutcome::Made);
+            total = j.fs.writes;
+        }
+        QVERIFY(total >= 2);
+        for (int cut = 0; cut < total; ++cut) {
+            Journal j;
+            j.addInvoice(1);
+            j.fs.writes = 0;
+            j.fs.cutAfter = cut;
+            // Cut after the count, the writes of the index fail unseen: the invoice is made.
+            const bool made = journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(5)).kind ==
+                              journal::NumberingOutcome::Made;
+            // The program dies here: whatever it would still write is lost.
+            j.regist.reset();
+            j.scheta.reset();
+            j.state.database.reset();
+
+            auto db = data::Database::open(j.folder.path());
+            QVERIFY2(db, qPrintable(db.message()));
+            const data::TableLease regist = (*db)->table(u"regist");
+            QVERIFY(regist);
+            const QString at = QStringLiteral("cut after write %1 of %2").arg(cut).arg(total);
+            QVERIFY2(regist->recordCount() == (made ? 2u : 1u), qPrintable(at));
+            QCOMPARE(regist->record(1).number(u"nomer"), data::Decimal::fromInt(1));
+            if (regist->recordCount() == 2) QVERIFY2(regist->record(2).number(u"nomer") == data::Decimal::fromInt(5), qPrintable(at));
+            QVERIFY2(regist->writeRefusal().isEmpty(), qPrintable(at + QStringLiteral(": ") + regist->writeRefusal()));
+            QVERIFY(regist->append({{QStringLiteral("nomer"), 9}}));
+            QCOMPARE(regist->number(u"nomer"), data::Decimal::fromInt(9));
+        }
     }
 
     void aNumberGivenAgainStartsWithoutLines() {

@@ -44,7 +44,7 @@ std::vector<std::pair<QString, Value>> invoiceFields(std::uint32_t p) {
     options.createIfMissing = false;
     auto db = Database::open(folder, options);
     if (!db) _exit(3);
-    Table* regist = (*db)->table(u"regist");
+    TableLease regist = (*db)->table(u"regist");
     if (!regist) _exit(4);
     for (;;) {
         if (!regist->append()) _exit(5);
@@ -117,7 +117,7 @@ private slots:
             auto db = Database::open(folder.path(), options);
             QVERIFY2(db, qPrintable(db.message()));
             QString error;
-            Table* regist = (*db)->table(u"regist", &error);
+            TableLease regist = (*db)->table(u"regist", &error);
             QVERIFY2(regist, qPrintable(error));
             QVERIFY2(regist->recordCount() >= highest && regist->recordCount() <= highest + 1,
                      qPrintable(QStringLiteral("round %1: %2 records, %3 acknowledged").arg(round).arg(regist->recordCount()).arg(highest)));

@@ -93,18 +93,18 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(folder.file("login.cdx")));
         for (const TableSchema& t : schema::tables()) {
             QString error;
-            Table* table = (*db)->table(QString::fromLatin1(t.name), &error);
+            TableLease table = (*db)->table(QString::fromLatin1(t.name), &error);
             QVERIFY2(table, qPrintable(error));
             QCOMPARE(table->recordCount(), t.oneRecord ? 1u : 0u);
             QCOMPARE(table->orderCount(), int(t.orders.size()));
             QCOMPARE(table->header().codePageMark, std::uint8_t(0xC9));
             QCOMPARE(table->header().backlink, QByteArray("journal.dbc"));
         }
-        Table* nast = (*db)->table(u"nast");
+        TableLease nast = (*db)->table(u"nast");
         nast->first();
         QVERIFY(nast->logical(u"kl1"));  // no users yet: the password login is off
         QCOMPARE(nast->text(u"svet"), QStringLiteral("Зеленый"));
-        Table* help = (*db)->table(u"help");
+        TableLease help = (*db)->table(u"help");
         help->first();
         QVERIFY(help->text(u"nn").contains(QStringLiteral("счетов-фактур")));
         auto listed = container::listTables(FileSystem::real(), folder.file("journal.dbc"));
@@ -142,13 +142,13 @@ private Q_SLOTS:
         {
             auto db = Database::open(folder.path());
             QVERIFY(db);
-            Table* post = (*db)->table(u"post");
+            TableLease post = (*db)->table(u"post");
             QVERIFY(post->append());
             QVERIFY(post->setValue(u"namep", QStringLiteral("ООО Ромашка")));
         }
         auto db = Database::open(folder.path());
         QVERIFY(db);
-        Table* post = (*db)->table(u"post");
+        TableLease post = (*db)->table(u"post");
         QCOMPARE(post->recordCount(), 1u);
         post->go(1);
         QCOMPARE(post->text(u"namep"), QStringLiteral("ООО Ромашка"));
@@ -179,7 +179,7 @@ private Q_SLOTS:
         }
         auto db = Database::open(folder.path());
         QVERIFY2(db, qPrintable(db.message()));
-        Table* t = (*db)->table(u"post");
+        TableLease t = (*db)->table(u"post");
         QVERIFY(t);
         QCOMPARE(t->recordCount(), 1u);
         t->go(1);
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY(Table::create(folder.file("nast.dbf"), nast->fields, nast->orders, "journal.dbc"));
         auto db = Database::open(folder.path());
         QVERIFY(db);
-        Table* t = (*db)->table(u"nast");
+        TableLease t = (*db)->table(u"nast");
         QCOMPARE(t->recordCount(), 1u);
         t->first();
         QVERIFY(t->logical(u"kl1"));  // still no users: the login stays off
@@ -207,10 +207,11 @@ private Q_SLOTS:
         testing_support::TempFolder folder;
         auto db = Database::open(folder.path());
         QVERIFY(db);
-        Table* a = (*db)->table(u"regist");
+        TableLease a = (*db)->table(u"regist");
         QCOMPARE((*db)->table(u"REGIST"), a);
         a->setOrder(2);
         QCOMPARE((*db)->table(u"regist")->order(), 2);
+        a.reset();
         QVERIFY((*db)->closeAllTables());
         QVERIFY(!(*db)->isOpen(u"regist"));
         QCOMPARE((*db)->table(u"regist")->order(), 0);
@@ -221,7 +222,7 @@ private Q_SLOTS:
         testing_support::TempFolder folder;
         auto db = Database::open(folder.path());
         QVERIFY(db);
-        Table* r = (*db)->table(u"regist");
+        TableLease r = (*db)->table(u"regist");
         struct Inv { int nomer; QDate date; bool mark; bool deleted; };
         const Inv invoices[] = {{5, QDate(2024, 2, 1), true, false}, {3, QDate(2024, 1, 15), true, false},
                                 {4, QDate(2024, 1, 15), true, false}, {1, QDate(2024, 1, 10), false, false},
@@ -320,7 +321,7 @@ private Q_SLOTS:
             QVERIFY2(db, qPrintable(QStringLiteral("budget %1: %2").arg(budget).arg(db.message())));
             QVERIFY(!QDir(folder.file(".journal-new")).exists());
             for (const char* f : {"fils.cdx", "regist.cdx", "journal.dcx", "help.fpt"}) QVERIFY2(QFile::exists(folder.file(f)), f);
-            Table* nast = (*db)->table(u"nast");
+            TableLease nast = (*db)->table(u"nast");
             QVERIFY(nast);
             QCOMPARE(nast->recordCount(), 1u);
             nast->first();
@@ -383,7 +384,7 @@ private Q_SLOTS:
         auto db = Database::open(folder.path());
         QVERIFY2(db, qPrintable(db.message()));
         QVERIFY2((*db)->notices().join(' ').contains(QStringLiteral("help.fpt")), qPrintable((*db)->notices().join(' ')));
-        Table* help = (*db)->table(u"help");
+        TableLease help = (*db)->table(u"help");
         QVERIFY(help);
         help->first();
         QCOMPARE(help->text(u"nn"), QString());
@@ -428,7 +429,7 @@ private Q_SLOTS:
         {
             auto db = Database::open(folder.path());
             QVERIFY(db);
-            Table* nast = (*db)->table(u"nast");
+            TableLease nast = (*db)->table(u"nast");
             nast->first();
             QVERIFY(nast->setValues({{QStringLiteral("kl1"), true}, {QStringLiteral("svet"), QStringLiteral("Красный")}}));
         }

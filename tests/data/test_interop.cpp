@@ -61,7 +61,7 @@ private slots:
             options.durability = Durability::Flush;
             auto db = Database::open(folder.path(), options);
             QVERIFY2(db, qPrintable(db.message()));
-            Table* regist = (*db)->table(u"regist");
+            TableLease regist = (*db)->table(u"regist");
             QVERIFY(regist);
             appendRecord(*regist, {{QStringLiteral("nomer"), 1},
                                    {QStringLiteral("dats"), QDate(2013, 3, 4)},
@@ -83,7 +83,7 @@ private slots:
                                    {QStringLiteral("kkll"), true}});
             appendRecord(*regist, {{QStringLiteral("nomer"), 3}, {QStringLiteral("pokup"), QStringLiteral("удалённый")}});
             QVERIFY(regist->markDeleted());
-            Table* scheta = (*db)->table(u"scheta");
+            TableLease scheta = (*db)->table(u"scheta");
             QVERIFY(scheta);
             appendRecord(*scheta, {{QStringLiteral("schfakt"), 1},
                                    {QStringLiteral("tovar"), QStringLiteral("Гвозди 4x100, ящик")},
@@ -92,15 +92,16 @@ private slots:
                                    {QStringLiteral("cena"), QStringLiteral("0.05")},
                                    {QStringLiteral("stnds"), QStringLiteral("18/118")},
                                    {QStringLiteral("sumnalog"), QStringLiteral("-0.09")}});
-            Table* post = (*db)->table(u"post");
+            TableLease post = (*db)->table(u"post");
             QVERIFY(post);
             appendRecord(*post, {{QStringLiteral("kod"), QStringLiteral("001")},
                                  {QStringLiteral("namep"), QStringLiteral("ООО «Север-Юг»")},
                                  {QStringLiteral("inn"), QStringLiteral("7701234567")}});
-            Table* help = (*db)->table(u"help");
+            TableLease help = (*db)->table(u"help");
             QVERIFY(help);
             help->go(1);
             QVERIFY(help->setValue(u"nn", QStringLiteral("Справка\nСтрока «два»: ёЁ №")));
+            for (TableLease* held : {&regist, &scheta, &post, &help}) held->reset();
             QVERIFY((*db)->closeAllTables());
         }
 
@@ -152,7 +153,7 @@ private slots:
         options.durability = Durability::Flush;
         auto db = Database::open(folder.path(), options);
         QVERIFY2(db, qPrintable(db.message()));
-        Table* regist = (*db)->table(u"regist");
+        TableLease regist = (*db)->table(u"regist");
         QVERIFY(regist);
         appendRecord(*regist, {{QStringLiteral("nomer"), 1}, {QStringLiteral("pokup"), QStringLiteral("наша первая")}});
         const QString json = folder.file(QStringLiteral("rows.json"));
@@ -172,6 +173,7 @@ private slots:
         QList<int> numbers;
         for (regist->first(); !regist->atEnd(); regist->next()) numbers << int(regist->number(u"nomer").wholePart());
         QCOMPARE(numbers, (QList<int>{1, 2, 3, 4}));
+        regist.reset();
         QVERIFY((*db)->closeAllTables());
 
         const QJsonArray records = readWithDbfread(folder.file(QStringLiteral("regist.dbf"))).value(QStringLiteral("records")).toArray();
@@ -283,6 +285,7 @@ private slots:
             std::vector<std::uint32_t> byNumber;
             for (int row = 0; row < regist.visibleCount(); ++row) byNumber.push_back(regist.visibleAt(row));
             QCOMPARE(byNumber, (std::vector<std::uint32_t>{4, 2, 3, 1}));
+            opened->reset();
             QVERIFY((*db)->closeAllTables());
         }
         // The index written on close agrees with the table.

@@ -29,7 +29,7 @@ private Q_SLOTS:
         testing_support::TempFolder folder;
         auto db = data::Database::open(folder.path());
         QVERIFY(db.ok());
-        data::Table* t = (*db)->table(u"scheta");
+        data::TableLease t = (*db)->table(u"scheta");
         const int field = t->fieldIndex(u"schfakt");
         const auto add = [&](int n) {
             QVERIFY(t->append().ok());
@@ -54,6 +54,7 @@ private Q_SLOTS:
         QCOMPARE(t->positionsOfNumber(field, Decimal::fromInt(7)), (std::vector<std::uint32_t>{2}));  // marked ones too
         QVERIFY(t->replaceAll(u"schfakt", 120, [](const data::Record& r) { return r.number(u"schfakt") == Decimal::fromInt(13); }).ok());
         agrees("after replaceAll");
+        t.reset();
         QVERIFY((*db)->closeTable(u"scheta").ok());
         auto exclusive = (*db)->openTable(u"scheta", data::OpenMode::Exclusive);
         QVERIFY(exclusive.ok());

@@ -396,7 +396,7 @@ private Q_SLOTS:
         QVERIFY(t);
         t->setOrder(1);
         int resets = 0, appended = 0;
-        const int id = t->addObserver([&](const TableChange& c) {
+        Subscription subscription = t->subscribe([&](const TableChange& c) {
             if (c.kind == TableChange::RecordAppended) ++appended;
             if (c.kind == TableChange::VisibleRowsReset) ++resets;
         });
@@ -406,9 +406,37 @@ private Q_SLOTS:
         QVERIFY(t->setValue(u"nomer", 25));
         QCOMPARE(t->rowOf(5), 2);
         QCOMPARE(appended, 1);
-        t->removeObserver(id);
+        subscription.reset();
         t->setOrder(2);
         QCOMPARE(resets, 0);
+    }
+
+    // A subscription stops its observer when it goes, also from within the observer, and
+    // may outlive its table (going then touches nothing; run under the address sanitizer).
+    void subscriptionsEndWithThemselvesOrTheirTable() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        int first = 0, second = 0;
+        Subscription a = t->subscribe([&](const TableChange&) { ++first; });
+        Subscription b;
+        b = t->subscribe([&](const TableChange&) {
+            ++second;
+            b.reset();  // the observer unsubscribes itself while it runs
+        });
+        t->go(2);
+        t->go(3);
+        QCOMPARE(first, 2);
+        QCOMPARE(second, 1);
+        QVERIFY(a.active());
+        QVERIFY(!b.active());
+        // Moved: the new holder keeps the observer, the old one holds none.
+        Subscription moved = std::move(a);
+        t->go(1);
+        QCOMPARE(first, 3);
+        QVERIFY(moved.active());
+        t.reset();  // the table goes first
+        QVERIFY(!moved.active());
+        moved.reset();
     }
 
     void badValuesAreRefusedAndNothingIsWritten() {
@@ -480,6 +508,38 @@ private Q_SLOTS:
         o.fields.pop_back();
         auto present = Table::open(path_, o);
         QVERIFY2(present, qPrintable(present.message()));
+    }
+
+    // An append with values whose record or count cannot be written adds nothing: the
+    // table, and the file as the next open reads it, keep the records they had and take
+    // writes again. Budgets: the index file's mark only; the mark and the record.
+    void anAppendCutShortAddsNothing_data() {
+        QTest::addColumn<int>("writes");
+        QTest::newRow("the record not written") << 1;
+        QTest::newRow("the count not written") << 2;
+    }
+    void anAppendCutShortAddsNothing() {
+        QFETCH(int, writes);
+        QVERIFY(makeTable(sample_));
+        FailingFileSystem fs;
+        {
+            auto t = openTable(&fs);
+            QVERIFY(t);
+            fs.writesLeft = writes;
+            QVERIFY(!t->append({{QStringLiteral("nomer"), 50}, {QStringLiteral("name"), QStringLiteral("Новая")}}));
+            QCOMPARE(t->recordCount(), 4u);
+            QCOMPARE(t->orderPositions(1).size(), std::size_t(4));
+            fs.writesLeft = 1 << 30;
+        }
+        auto again = openTable();
+        QVERIFY(again);
+        QCOMPARE(again->recordCount(), 4u);
+        QVERIFY2(again->writeRefusal().isEmpty(), qPrintable(again->writeRefusal()));
+        QVERIFY(again->append({{QStringLiteral("nomer"), 60}}));
+        QCOMPARE(again->position(), 5u);
+        QCOMPARE(again->record(5).number(u"nomer"), Decimal::fromInt(60));
+        QCOMPARE(again->record(5).text(u"name"), QString());
+        QCOMPARE(indexDifference(*again), QString());
     }
 
     void failedWritesLeaveTableAndFileAsTheyWere() {

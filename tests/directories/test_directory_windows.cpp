@@ -9,6 +9,7 @@
 #include "directories/directory_search.h"
 #include "directories/directory_window.h"
 #include "app/modal_helper.h"
+#include "invoice/invoice_window.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
 #include "widgets/question.h"
@@ -172,12 +173,12 @@ public:
         if (!s.ok()) qFatal("%s", qPrintable(s.message()));
     }
 
-    data::Table* table(const char* name) { return state.database->table(QString::fromLatin1(name)); }
+    data::TableLease table(const char* name) { return state.database->table(QString::fromLatin1(name)); }
 
     // Appends a directory record whose text fields read valueOf(label, field), with
     // `searchValue` in the search field; returns its position.
     std::uint32_t addRecord(const WindowCase& w, const QString& label, const QString& searchValue, const QString& price = {}) {
-        data::Table* t = table(w.table);
+        data::TableLease t = table(w.table);
         check(t->append());
         for (const data::Field& f : t->fields())
             if (f.type == 'C') check(t->setValue(f.name, valueOf(label, f.name)));
@@ -198,8 +199,8 @@ public:
         QString path() const { return dir.path(); }
     } folder;
     AppState state;
-    data::Table* regist = nullptr;
-    data::Table* scheta = nullptr;
+    data::TableLease regist;
+    data::TableLease scheta;
     ui::Answer answer = ui::Answer::No;
     QStringList questions;
     std::vector<ui::Answer> defaults;
@@ -221,7 +222,7 @@ QPoint cellCentre(DirectoryWindow& w, int row, int column = 0) {
 
 // The grid's current row shows the table's current record, or no row is current at the end.
 bool gridFollowsCursor(DirectoryWindow& w) {
-    const data::Table* t = w.table();
+    const data::TableLease t = w.table();
     const QModelIndex current = w.grid()->currentIndex();
     if (t->atEnd()) return !current.isValid();
     return current.isValid() && w.grid()->gridModel()->positionAt(current.row()) == t->position();
@@ -246,7 +247,7 @@ void searchFor(DirectoryWindow& w, const QString& text) {
 // The target fields of a choice: as the source record has them (or empty), and every
 // other text field of the target as it was.
 void verifyChoice(Fixture& f, const WindowCase& w, const QString& label, bool empty, bool othersAsBefore = true) {
-    data::Table* target = f.table(w.target);
+    data::TableLease target = f.table(w.target);
     std::map<QString, QString> expected;
     for (const Pair& p : *w.pairs) {
         QString value;
@@ -342,7 +343,7 @@ private Q_SLOTS:
         f.addRecord(c, QStringLiteral("B"), QStringLiteral("Бета"));
         const std::uint32_t second = f.addRecord(c, QStringLiteral("A"), QStringLiteral("Альфа"));
         f.state.vvpost = f.state.vvpol = f.state.vvtov = QStringLiteral("старое");
-        data::Table* t = f.table(c.table);
+        data::TableLease t = f.table(c.table);
         t->setOrder(0);
         t->go(1);
         auto w = f.open(c.name);
@@ -471,7 +472,7 @@ private Q_SLOTS:
         const std::uint32_t a = f.addRecord(c, QStringLiteral("A"), QStringLiteral("Альфа"));
         const std::uint32_t b = f.addRecord(c, QStringLiteral("B"), QStringLiteral("Бета"));
         f.addRecord(c, QStringLiteral("C"), QStringLiteral("Вега"));
-        data::Table* t = f.table(c.table);
+        data::TableLease t = f.table(c.table);
         t->go(a);
         auto w = f.open(c.name);
         // Writes go to the invoice (or line) current now: the second one.
@@ -506,7 +507,7 @@ private Q_SLOTS:
         QVERIFY(!w->isVisible());
         QVERIFY(f.errors.empty());
         verifyChoice(f, c, label, empty);
-        const data::Table* target = f.table(c.target);
+        const data::TableLease target = f.table(c.target);
         const QString searched = empty ? QString() : label == QLatin1String("A") ? QStringLiteral("Альфа") : QStringLiteral("Бета");
         for (const Pair& p : *c.pairs)
             if (QLatin1String(p.source) == QLatin1String(c.searchField)) QCOMPARE(target->text(QLatin1String(p.target)), searched);
@@ -529,7 +530,7 @@ private Q_SLOTS:
         Fixture f;
         std::vector<std::uint32_t> r;
         for (const char* name : {"А1", "Б2", "В3", "Г4"}) r.push_back(f.addRecord(c, QString::fromUtf8(name), QString::fromUtf8(name)));
-        data::Table* t = f.table(c.table);
+        data::TableLease t = f.table(c.table);
         t->go(r[0]);
         auto w = f.open(c.name);
         // dop opens in code order, the others in the order of the search field: both list
@@ -626,7 +627,7 @@ private Q_SLOTS:
         const std::uint32_t a = f.addRecord(c, QStringLiteral("B"), QStringLiteral("Альфа"));
         f.addRecord(c, QStringLiteral("A"), QStringLiteral("Бета"));
         const std::uint32_t middle = f.addRecord(c, QStringLiteral("C"), QStringLiteral("Вега"));
-        data::Table* t = f.table(c.table);
+        data::TableLease t = f.table(c.table);
         if (t->fieldIndex(u"price") >= 0) {
             t->go(a);
             Fixture::check(t->setValue(u"price", QStringLiteral("99.00")));
@@ -682,8 +683,8 @@ private Q_SLOTS:
         for (std::uint32_t p : {1u, 2u}) QCOMPARE(f.scheta->record(p).text(u"tovar"), kMark);
 
         f.errors.clear();
+        f.regist.reset();
         Fixture::check(f.state.database->closeTable(u"regist"));
-        f.regist = nullptr;
         auto buyer = f.open("pol");
         QTest::mouseClick(buyer->chooseButton(), Qt::LeftButton);
         QCOMPARE(f.errors, QStringList{QStringLiteral("Счет-фактура не открыт: выбор никуда не записан.")});
@@ -810,7 +811,7 @@ private Q_SLOTS:
         Fixture f;
         f.addRecord(c, QStringLiteral("A"), QStringLiteral("Первое"));
         const std::uint32_t b = f.addRecord(c, QStringLiteral("B"), QStringLiteral("Второе"));
-        data::Table* dopol = f.table("dopol");
+        data::TableLease dopol = f.table("dopol");
         dopol->go(b);
         QWidget invoice;
         invoice.show();
@@ -828,6 +829,57 @@ private Q_SLOTS:
         QCOMPARE(f.regist->text(u"dopoln"), QStringLiteral("Второе"));
         QCOMPARE(f.regist->record(1).text(u"dopoln"), kMark);
         QVERIFY(f.errors.empty());
+    }
+
+    // The supplements window belongs to the invoice window it was opened from. Once that
+    // window has closed, the invoice table cannot be reopened under it, another invoice
+    // window opens (as printing does), and a choice in the supplements window writes
+    // nothing anywhere. The windows going let go of the table: the first to open it closes
+    // it only when nobody else holds it, without an error box.
+    void supplementsLetGoOfAClosedInvoiceWindow() {
+        const WindowCase& c = windowCase("dop");
+        Fixture f;
+        f.addRecord(c, QStringLiteral("A"), QStringLiteral("Первое"));
+        // The invoice window opens the invoice tables itself.
+        f.regist.reset();
+        f.scheta.reset();
+        Fixture::check(f.state.database->closeTable(u"regist"));
+        Fixture::check(f.state.database->closeTable(u"scheta"));
+        QPointer<DirectoryWindow> supplements;
+        invoice::InvoiceHooks hooks;
+        hooks.openSupplements = [&](QWidget* parent, const ui::ScreenLayout& layout) {
+            supplements = directories::openSupplementChoice(f.state, parent, layout);
+        };
+        f.state.poz1 = 1;
+        f.state.regnomer = data::Decimal::fromInt(1);
+        auto* first = new invoice::InvoiceWindow(f.state, invoice::invoiceLayout(false), hooks);
+        first->show();
+        QTest::mouseDClick(first->box("dopoln"), Qt::LeftButton);
+        QVERIFY(supplements && supplements->isVisible());
+        QCOMPARE(supplements->owner(), first);
+
+        first->close();
+        QVERIFY(supplements);  // its deletion is only scheduled
+        QVERIFY(!supplements->isVisible());
+        QVERIFY(!supplements->owner());
+        const auto exclusive = f.state.database->openTable(u"regist", data::OpenMode::Exclusive);
+        QVERIFY(!exclusive);
+        QVERIFY2(exclusive.message().contains(QStringLiteral("Таблица regist занята")), qPrintable(exclusive.message()));
+        f.state.poz1 = 2;
+        f.state.regnomer = data::Decimal::fromInt(2);
+        auto* second = new invoice::InvoiceWindow(f.state, invoice::invoiceLayout(false), hooks);
+        second->show();
+        supplements->choose();
+        const data::TableLease regist = f.table("regist");
+        QCOMPARE(regist->position(), 2u);
+        for (std::uint32_t p : {1u, 2u}) QCOMPARE(regist->record(p).text(u"dopoln"), kMark);
+
+        delete first;  // it opened the table, but the second window and this test still hold it
+        QVERIFY(supplements.isNull());
+        QVERIFY(f.state.database->isOpen(u"regist"));
+        delete second;
+        QVERIFY(f.errors.empty());
+        QCOMPARE(f.state.database->holders(u"regist"), 1);
     }
 };
 

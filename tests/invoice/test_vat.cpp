@@ -182,8 +182,8 @@ private Q_SLOTS:
         testing_support::TempFolder folder;
         auto db = data::Database::open(folder.path());
         QVERIFY2(db.ok(), qPrintable(db.message()));
-        data::Table* scheta = (*db)->table(u"scheta");
-        data::Table* regist = (*db)->table(u"regist");
+        data::TableLease scheta = (*db)->table(u"scheta");
+        data::TableLease regist = (*db)->table(u"regist");
         QVERIFY(scheta && regist);
         struct Line { int schfakt; const char* kolvo; const char* cena; const char* stnds; const char* akciz; bool deleted; };
         const Line lines[] = {{7, "1", "10", "18/118", "5.00", false},  {8, "1", "1000", "18.00", "0", false},
@@ -231,8 +231,8 @@ private Q_SLOTS:
         testing_support::TempFolder folder;
         auto db = data::Database::open(folder.path());
         QVERIFY2(db.ok(), qPrintable(db.message()));
-        data::Table* scheta = (*db)->table(u"scheta");
-        data::Table* regist = (*db)->table(u"regist");
+        data::TableLease scheta = (*db)->table(u"scheta");
+        data::TableLease regist = (*db)->table(u"regist");
         QVERIFY(scheta && regist);
         for (int i = 0; i < 2; ++i) {
             QVERIFY(scheta->append());

@@ -136,9 +136,9 @@ public:
     QObject timerOwner;
     testing_support::TempFolder folder;
     AppState state;
-    data::Table* regist = nullptr;
-    data::Table* scheta = nullptr;
-    data::Table* post = nullptr;
+    data::TableLease regist;
+    data::TableLease scheta;
+    data::TableLease post;
 
     ui::Answer answer = ui::Answer::No;
     std::vector<QString> questions;

@@ -493,13 +493,14 @@ private Q_SLOTS:
     // error handler, not only the program's standard error.
     void closingFailureGoesToTheErrorHandler() {
         Fixture f;
+        f.regist.reset();
         QVERIFY(f.state.database->closeTable(u"regist"));
         const QString cdx = f.folder.file("regist.cdx");
         QVERIFY(QFile::remove(cdx));
         QVERIFY(QDir().mkdir(cdx));  // a folder where the index file belongs: the rename fails
         {
             JournalWindow w(f.state, journal::journalLayout(false));
-            data::Table* regist = f.state.database->table(u"regist");
+            data::TableLease regist = f.state.database->table(u"regist");
             QVERIFY(regist && regist->append());
             QVERIFY(f.errors.empty());
         }

@@ -56,7 +56,7 @@ private Q_SLOTS:
         testing_support::TempFolder folder;
         auto db = data::Database::open(folder.path());
         QVERIFY2(db.ok(), qPrintable(db.message()));
-        data::Table* regist = (*db)->table(u"regist");
+        data::TableLease regist = (*db)->table(u"regist");
         QVERIFY(regist);
         const QList<QDate> dates = {QDate(2012, 1, 15), QDate(2012, 10, 1),  QDate(2012, 12, 31), QDate(2011, 12, 31),
                                     QDate(1999, 3, 5),  QDate(999, 5, 5),    QDate(99, 11, 2),    QDate(2021, 3, 3),

@@ -129,7 +129,7 @@ private:
 
     testing_support::TempFolder folder_;
     std::unique_ptr<data::Database> db_;
-    data::Table* regist_ = nullptr;
+    data::TableLease regist_;
 };
 
 QTEST_GUILESS_MAIN(PeriodTest)

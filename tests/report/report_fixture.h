@@ -28,7 +28,7 @@ public:
         regist = database->table(u"regist");
         scheta = database->table(u"scheta");
     }
-    std::uint32_t add(data::Table* table, const Fields& fields) {
+    std::uint32_t add(const data::TableLease& table, const Fields& fields) {
         if (!table->append().ok()) qFatal("append");
         const data::Status s = table->setValues(fields);
         if (!s.ok()) qFatal("setValues: %s", qPrintable(s.message()));
@@ -47,8 +47,8 @@ public:
 
     testing_support::TempFolder folder;
     std::unique_ptr<data::Database> database;
-    data::Table* regist = nullptr;
-    data::Table* scheta = nullptr;
+    data::TableLease regist;
+    data::TableLease scheta;
 };
 
 // The text of each page of a PDF (pdftotext separates pages with a form feed). In the

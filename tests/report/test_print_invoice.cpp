@@ -62,7 +62,7 @@ struct Printing {
     }
     ~Printing() { ui::setErrorListener({}); }
 
-    static std::uint32_t add(data::Table* table, const report_testing::Fields& fields) {
+    static std::uint32_t add(const data::TableLease& table, const report_testing::Fields& fields) {
         if (!table->append().ok() || !table->setValues(fields).ok()) qFatal("append");
         return table->position();
     }
@@ -73,8 +73,8 @@ struct Printing {
 
     testing_support::TempFolder folder;
     AppState state;
-    data::Table* regist = nullptr;
-    data::Table* scheta = nullptr;
+    data::TableLease regist;
+    data::TableLease scheta;
     std::uint32_t poz1 = 0;
     QStringList errors;
 };

@@ -59,7 +59,7 @@ void makeDatabase(const QString& folder) {
     options.durability = Durability::Flush;
     auto db = Database::open(folder, options);
     QVERIFY2(db, qPrintable(db.message()));
-    Table* regist = (*db)->table(u"regist");
+    TableLease regist = (*db)->table(u"regist");
     QVERIFY(regist);
     const struct {
         int nomer;
@@ -78,10 +78,12 @@ void makeDatabase(const QString& folder) {
                                    {QStringLiteral("pokup"), QString::fromUtf8(r.pokup)},
                                    {QStringLiteral("summands"), QString::fromLatin1(r.sum)}}));
     }
-    Table* post = (*db)->table(u"post");
+    TableLease post = (*db)->table(u"post");
     QVERIFY(post);
     QVERIFY(post->append());
     QVERIFY(post->setValues({{QStringLiteral("kod"), QStringLiteral("1")}, {QStringLiteral("namep"), QStringLiteral("ООО «Север»")}}));
+    regist.reset();
+    post.reset();
     QVERIFY((*db)->closeAllTables());
 }
 

@@ -336,40 +336,52 @@ Table::Options Database::tableOptions(const TableSchema& schema, OpenMode mode) 
     return o;
 }
 
-Table* Database::table(QStringView name, QString* error) {
+Status Database::busy(const QString& name) {
+    return Status::failure(QStringLiteral("Таблица %1 занята другим окном: закройте окна, которые с ней работают, и повторите.")
+                               .arg(name));
+}
+
+TableLease Database::table(QStringView name, QString* error) {
     auto it = tables_.find(name.toString().toLower());
-    if (it != tables_.end()) return it->second.get();
+    if (it != tables_.end()) return TableLease(it->second);
     auto opened = openTable(name, OpenMode::Shared);
     if (!opened) {
         if (error) *error = opened.message();
-        return nullptr;
+        return {};
     }
     return *opened;
 }
 
-Result<Table*> Database::openTable(QStringView name, OpenMode mode) {
+Result<TableLease> Database::openTable(QStringView name, OpenMode mode) {
     const QString key = name.toString().toLower();
     const TableSchema* schema = schema::find(key);
     if (!schema) return Status::failure(QStringLiteral("В базе данных нет таблицы %1").arg(key));
     auto it = tables_.find(key);
     if (it != tables_.end()) {
-        if (it->second->mode() == mode) return it->second.get();
+        if (it->second->mode() == mode) return TableLease(it->second);
+        if (holdersOf(it->second) > 0) return busy(key);
         if (Status s = it->second->close(); !s) return s;
         tables_.erase(it);
     }
     auto table = Table::open(filePath(key), tableOptions(*schema, mode));
     if (!table) return table.status();
     if (Status s = schema::checkFields(*schema, (*table)->header(), QFileInfo((*table)->path()).fileName()); !s) return s;
-    Table* raw = table->get();
-    tables_[key] = std::move(*table);
-    return raw;
+    std::shared_ptr<Table> shared(std::move(*table));
+    tables_[key] = shared;
+    return TableLease(std::move(shared));
 }
 
 bool Database::isOpen(QStringView name) const { return tables_.count(name.toString().toLower()) > 0; }
 
+long Database::holders(QStringView name) const {
+    auto it = tables_.find(name.toString().toLower());
+    return it == tables_.end() ? 0 : holdersOf(it->second);
+}
+
 Status Database::closeTable(QStringView name) {
     auto it = tables_.find(name.toString().toLower());
     if (it == tables_.end()) return {};
+    if (holdersOf(it->second) > 0) return busy(it->first);
     Status s = it->second->close();
     tables_.erase(it);
     return s;
@@ -377,16 +389,23 @@ Status Database::closeTable(QStringView name) {
 
 Status Database::closeAllTables() {
     Status result;
-    for (auto& [name, table] : tables_) {
-        if (Status s = table->close(); !s && result.ok()) result = s;
+    for (auto it = tables_.begin(); it != tables_.end();) {
+        Status s;
+        if (holdersOf(it->second) > 0) {
+            s = busy(it->first);
+            ++it;
+        } else {
+            s = it->second->close();
+            it = tables_.erase(it);
+        }
+        if (!s && result.ok()) result = s;
     }
-    tables_.clear();
     return result;
 }
 
 Result<ReggiView> Database::openReggi() {
     QString error;
-    Table* regist = table(u"regist", &error);
+    const TableLease regist = table(u"regist", &error);
     if (!regist) return Status::failure(error);
     ReggiView view;
     view.table_ = regist;

@@ -10,13 +10,17 @@
 // same folder is told the database is in use; it also holds the container for exclusive
 // use, as other xBase engines expect.
 //
-// Each table is open at most once; table() opens it shared on first use and hands out the
-// same Table (and so the same cursor) to everyone after that.
+// Each table is open at most once; table() opens it shared on first use and hands out
+// leases on the same Table (and so the same cursor) to everyone after that. A table is
+// closed, or opened again in another mode, only while nobody else holds a lease on it. A
+// table still held when the database goes stays open until its last lease goes (windows let
+// go of theirs before the database closes).
 
 #include "data/file_io.h"
 #include "data/result.h"
 #include "data/schema.h"
 #include "data/table.h"
+#include "data/table_lease.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,7 +44,7 @@ public:
 
 private:
     friend class Database;
-    const Table* table_ = nullptr;
+    TableLease table_;
     std::vector<std::uint32_t> rows_;
 };
 
@@ -81,13 +85,19 @@ public:
     const QString& folder() const { return folder_; }  // where the files are
     QString filePath(const QString& table, const QString& extension = QStringLiteral("dbf")) const;
 
-    // The table, opened shared on first use; nullptr and `error` set when it cannot be
-    // opened (the message names the file and what is wrong).
-    Table* table(QStringView name, QString* error = nullptr);
+    // A lease on the table, opened shared on first use; empty and `error` set when it
+    // cannot be opened (the message names the file and what is wrong).
+    TableLease table(QStringView name, QString* error = nullptr);
     // Opens a table in the given mode (closing it first when it is open in another mode).
-    Result<Table*> openTable(QStringView name, OpenMode mode);
+    // Refused, with the table left open as it was, while others hold leases on it.
+    Result<TableLease> openTable(QStringView name, OpenMode mode);
     bool isOpen(QStringView name) const;
+    // How many leases on the open table are held outside the database (0 when it is not open).
+    long holders(QStringView name) const;
+    // Closes the table; refused, with the table left open, while others hold leases on it.
     Status closeTable(QStringView name);
+    // Closes every table nobody else holds; those still held stay open and the first of
+    // them is reported.
     Status closeAllTables();
 
     // The view `reggi`, evaluated anew at each call.
@@ -100,6 +110,8 @@ public:
 private:
     Database() = default;
     Table::Options tableOptions(const TableSchema& schema, OpenMode mode) const;
+    static long holdersOf(const std::shared_ptr<Table>& table) { return table.use_count() - 1; }
+    static Status busy(const QString& name);
 
     QString folder_;         // where the container is
     QString workingFolder_;  // the folder the program works in
@@ -108,7 +120,8 @@ private:
     std::unique_ptr<File> lock_;
     std::unique_ptr<Table> container_;
     QStringList notices_;
-    std::map<QString, std::unique_ptr<Table>> tables_;
+    // The tables open, each with the database's own reference.
+    std::map<QString, std::shared_ptr<Table>> tables_;
 };
 
 }  // namespace data

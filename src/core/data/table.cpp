@@ -200,8 +200,10 @@ Status Table::inspectTail(std::int64_t size, bool repair) {
     if (Status s = file_->readAt(end, tail.data(), std::size_t(tail.size())); !s) return s;
     if (extra == 1 && tail[0] == kEndOfFile) return {};
     bool torn = extra < reclen;
-    if (!torn && extra <= reclen + 1) {
-        torn = isBlank(tail.constData(), dbf::blankRecord(header_)) && (extra == reclen || tail[qsizetype(reclen)] == kEndOfFile);
+    if (!torn && extra <= reclen + 1 && (extra == reclen || tail[qsizetype(reclen)] == kEndOfFile)) {
+        // One whole record: blank (an append of a blank record), or the record whose write
+        // the index file names as under way (an append with its values).
+        torn = isBlank(tail.constData(), dbf::blankRecord(header_)) || indexNamesWriteOf(header_.recordCount + 1);
     }
     if (!torn) {
         tailFault_ = QStringLiteral("%1: за последней учтённой записью (%2) в файле есть ещё %3 байт записей, которых счётчик "
@@ -221,6 +223,17 @@ Status Table::inspectTail(std::int64_t size, bool repair) {
         file_->lockHeader(false);
     }
     return {};
+}
+
+bool Table::indexNamesWriteOf(std::uint32_t position) const {
+    if (!header_.hasCdx()) return false;
+    const QString cdxPath = siblingPath(path_, "cdx");
+    if (!fs_->exists(cdxPath)) return false;
+    auto file = fs_->open(cdxPath, FileSystem::Access::ReadOnly);
+    if (!file) return false;
+    QByteArray page(512, '\0');
+    if (!(*file)->readAt(0, page.data(), std::size_t(page.size()))) return false;
+    return cdx::inFlightRecord(page) == position;
 }
 
 Status Table::refreshCount() {
@@ -540,42 +553,70 @@ Status Table::takeInOtherAppends() {
     return s;
 }
 
-Status Table::append() {
+Status Table::append(const std::vector<std::pair<QString, Value>>& values) {
     if (Status s = refuseReadOnly(); !s) return s;
     if (Status s = file_->lockHeader(true); !s) return s;
-    Status s = appendLocked();
+    Status s = appendLocked(values);
     file_->lockHeader(false);
     return s;
 }
 
-Status Table::appendLocked() {
+Status Table::appendLocked(const std::vector<std::pair<QString, Value>>& values) {
     if (Status s = refreshCount(); !s) return s;
     if (!tailFault_.isEmpty()) return Status::failure(tailFault_);
     const std::uint32_t position = header_.recordCount + 1;
-    const QByteArray blank = dbf::blankRecord(header_);
-    QByteArray bytes = blank;
+    QByteArray record = dbf::blankRecord(header_);
+    QStringList notes;  // characters the code page could not hold, per field
+    for (const auto& [name, value] : values) {
+        const int fi = requireField(name);
+        if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), name));
+        Status s = dbf::encode(header_, header_.fields[std::size_t(fi)], value, record.data(), memo_.get());
+        if (!s) return s;
+        if (!s.note().isEmpty()) notes << s.note();
+    }
+    if (!values.empty() && memo_ && durability_ == Durability::Sync) {
+        // A long text the record points to is on the disk before the record.
+        if (Status s = memo_->sync(); !s) return s;
+    }
+    QByteArray bytes = record;
     bytes.append(kEndOfFile);
     // The record (and the end mark) go into the file first, the count after them, the keys
     // last: a crash in between leaves a table that opens with the records it had, and an
     // index file that names the record whose keys may be missing.
+    // A record written without its count is taken off the file again (the end mark after
+    // the records the count has); where that fails too, the index file goes on naming the
+    // write as under way, so that the next open drops the record as an append cut short.
+    const auto abandon = [&](Status failed) {
+        const std::int64_t end = header_.dataOffset(position);
+        const char eof = kEndOfFile;
+        if (file_->truncate(end) && file_->writeAt(end, &eof, 1)) endIndexWrite();
+        return failed;
+    };
     beginIndexWrite(position);
     if (Status s = file_->writeAt(header_.dataOffset(position), bytes.constData(), std::size_t(bytes.size())); !s) {
+        // Nothing, or less than the record, reached the file: the next open drops it.
         endIndexWrite();
         return s;
     }
     if (durability_ == Durability::Sync) {
+        if (Status s = file_->sync(); !s) return abandon(s);
+    }
+    header_.recordCount = position;
+    if (Status s = writeHeaderCount(false); !s) {
+        header_.recordCount = position - 1;
+        // The count in the header bytes goes back too: the next write of the header sends them.
+        dbf::patchCount(headerBytes_.data(), header_.recordCount, header_.lastUpdate);
+        return abandon(s);
+    }
+    if (durability_ == Durability::Sync) {
+        // The count has reached the file (if not the disk): the record stays.
         if (Status s = file_->sync(); !s) {
+            header_.recordCount = position - 1;
             endIndexWrite();
             return s;
         }
     }
-    header_.recordCount = position;
-    if (Status s = writeHeaderCount(true); !s) {
-        header_.recordCount = position - 1;
-        endIndexWrite();
-        return s;
-    }
-    data_.insert(data_.end(), blank.constData(), blank.constData() + blank.size());
+    data_.insert(data_.end(), record.constData(), record.constData() + record.size());
     std::vector<int> all(orders_.size());
     std::iota(all.begin(), all.end(), 0);
     insertIntoOrders(position, all);
@@ -588,7 +629,7 @@ Status Table::appendLocked() {
     atBeginning_ = false;
     position_ = position;
     notify(TableChange::RecordAppended, position);
-    return {};
+    return notes.isEmpty() ? Status() : Status::succeededWithNote(notes.join(QLatin1Char('\n')));
 }
 
 Status Table::setValue(QAnyStringView field, const Value& value) {
@@ -773,23 +814,47 @@ Status Table::syncAll() {
 
 // ---------------------------------------------------------------- observers
 
-int Table::addObserver(std::function<void(const TableChange&)> observer) {
-    const int id = nextObserver_++;
-    observers_.emplace_back(id, std::move(observer));
-    return id;
+struct Subscription::Slot {
+    std::function<void(const TableChange&)> observer;
+    bool wanted = true;
+};
+
+Subscription& Subscription::operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+        reset();
+        slot_ = std::move(other.slot_);
+    }
+    return *this;
 }
 
-void Table::removeObserver(int id) {
-    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [id](const auto& o) { return o.first == id; }),
-                     observers_.end());
+void Subscription::reset() {
+    // The table holds the slot while it is open; once it has gone the slot has too.
+    if (const std::shared_ptr<Slot> slot = slot_.lock()) slot->wanted = false;
+    slot_.reset();
+}
+
+bool Subscription::active() const {
+    const std::shared_ptr<Slot> slot = slot_.lock();
+    return slot && slot->wanted;
+}
+
+Subscription Table::subscribe(std::function<void(const TableChange&)> observer) {
+    std::erase_if(observers_, [](const auto& slot) { return !slot->wanted; });
+    auto slot = std::make_shared<Subscription::Slot>();
+    slot->observer = std::move(observer);
+    observers_.push_back(slot);
+    return Subscription(slot);
 }
 
 void Table::notify(TableChange::Kind kind, std::uint32_t position) {
     if (observers_.empty()) return;
+    std::erase_if(observers_, [](const auto& slot) { return !slot->wanted; });
+    // A copy: an observer may subscribe or unsubscribe others (or itself) while it runs; the
+    // copy keeps each observer alive until its call has returned.
     const auto copy = observers_;
     const TableChange change{kind, position};
-    for (const auto& [id, fn] : copy) {
-        if (fn) fn(change);
+    for (const auto& slot : copy) {
+        if (slot->wanted && slot->observer) slot->observer(change);
     }
 }
 

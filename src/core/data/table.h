@@ -87,6 +87,32 @@ struct TableChange {
     std::uint32_t position = 0;  // the record concerned, 0 for many
 };
 
+// A subscription to a table's changes (Table::subscribe): the observer is called until the
+// subscription is reset or destroyed, and never after. It holds no pointer to the table:
+// it may outlive the table, and then going does nothing. Unsubscribing from within the
+// observer itself is allowed; a change being reported then reaches it no more.
+class Subscription {
+public:
+    struct Slot;  // the observer and whether it is still wanted, shared with the table
+
+    Subscription() = default;
+    ~Subscription() { reset(); }
+    Subscription(Subscription&& other) noexcept = default;
+    Subscription& operator=(Subscription&& other) noexcept;
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+
+    // Stops the observer (nothing when it is stopped or its table has gone).
+    void reset();
+    // True while the observer is called: subscribed, and its table still there.
+    bool active() const;
+
+private:
+    friend class Table;
+    explicit Subscription(std::weak_ptr<Slot> slot) : slot_(std::move(slot)) {}
+    std::weak_ptr<Slot> slot_;
+};
+
 class Table {
 public:
     struct Options {
@@ -212,9 +238,11 @@ public:
     Status takeInOtherAppends();
 
     // ---- writes
-    // Appends a blank record, which becomes current. The record is in the file before the
-    // header's record count.
-    Status append();
+    // Appends a record holding `values` (the other fields blank), which becomes current. The
+    // record goes to the file with its values in one write, before the header's record
+    // count: a crash leaves either no new record or the whole of it. A value that does not
+    // fit its field appends nothing.
+    Status append(const std::vector<std::pair<QString, Value>>& values = {});
     // Writes fields of the current record (nothing at the end: an error).
     Status setValue(QAnyStringView field, const Value& value);
     Status setValues(const std::vector<std::pair<QString, Value>>& values);
@@ -249,8 +277,8 @@ public:
     const std::vector<std::uint32_t>& orderPositions(int order) const { return orders_[std::size_t(order - 1)].sorted; }
 
     // ---- observers
-    int addObserver(std::function<void(const TableChange&)> observer);
-    void removeObserver(int id);
+    // Calls `observer` after every change until the subscription goes.
+    [[nodiscard]] Subscription subscribe(std::function<void(const TableChange&)> observer);
 
     // Raw record bytes (for Record and tools).
     const char* recordBytes(std::uint32_t position) const {
@@ -286,8 +314,10 @@ private:
     Status readHeader(std::int64_t* size);
     Status reserveRecords(std::size_t bytes);
     Status inspectTail(std::int64_t size, bool repair);
+    // True when the index file names the write of `position` as under way (a write cut short).
+    bool indexNamesWriteOf(std::uint32_t position) const;
     Status refreshCount();
-    Status appendLocked();
+    Status appendLocked(const std::vector<std::pair<QString, Value>>& values);
     Status readRecords(std::size_t bytes);
     void buildOrder(Order& order);
     void buildOrders();  // every order, in one pass over the records
@@ -362,8 +392,7 @@ private:
     bool tolerateMemoFault_ = false;
     QString memoFault_;
     QString tailFault_;
-    std::vector<std::pair<int, std::function<void(const TableChange&)>>> observers_;
-    int nextObserver_ = 1;
+    std::vector<std::shared_ptr<Subscription::Slot>> observers_;
 };
 
 }  // namespace data

@@ -80,11 +80,11 @@ void restrictToInvoice(data::Table& scheta, const data::Decimal& nomer) {
 QString newLineRate(bool advance) { return advance ? QStringLiteral("18/118") : QStringLiteral("18.00"); }
 
 data::Status addLine(data::Table& scheta, const data::Decimal& nomer, bool advance) {
-    if (data::Status s = scheta.append(); !s) return s;
-    return scheta.setValues({{QStringLiteral("schfakt"), nomer},
-                             {QStringLiteral("stnds"), newLineRate(advance)},
-                             {QStringLiteral("edizm"), QStringLiteral("шт")},
-                             {QStringLiteral("kod1"), QStringLiteral("796")}});
+    // The line goes to the file with its invoice's number in one write.
+    return scheta.append({{QStringLiteral("schfakt"), nomer},
+                          {QStringLiteral("stnds"), newLineRate(advance)},
+                          {QStringLiteral("edizm"), QStringLiteral("шт")},
+                          {QStringLiteral("kod1"), QStringLiteral("796")}});
 }
 
 data::Status deleteLine(data::Table& scheta, bool remove) {

@@ -27,7 +27,7 @@ bool holdsLiveRecord(const data::Table& table) {
 }
 
 std::vector<std::pair<QString, data::Value>> firstSupplierValues(data::Database& database) {
-    data::Table* post = database.table(u"post");
+    data::TableLease post = database.table(u"post");
     if (!post || !holdsLiveRecord(*post)) return {};
     // The record at storage position 1 serves even when it is marked deleted.
     post->go(1);
@@ -88,7 +88,7 @@ NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const da
     if (number.isZero()) return {NumberingOutcome::NoNumber, enterNumberNotice()};
     if (!state.database) return {NumberingOutcome::Failed, QStringLiteral("База данных journal не открыта.")};
     QString error;
-    data::Table* regist = state.database->table(u"regist", &error);
+    data::TableLease regist = state.database->table(u"regist", &error);
     if (!regist) {
         return {NumberingOutcome::Failed,
                 error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу счетов-фактур regist.") : error};
@@ -103,7 +103,7 @@ NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const da
     }
 
     // No invoice not marked deleted has the number: lines still under it are left over.
-    if (data::Table* scheta = state.database->table(u"scheta", &error)) {
+    if (data::TableLease scheta = state.database->table(u"scheta", &error)) {
         const std::uint32_t linePosition = scheta->position();
         std::size_t marked = 0;
         const data::Status cleared = markLines(*scheta, liveLinesOf(*scheta, number), &marked);
@@ -119,14 +119,9 @@ NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const da
     values.insert(values.end(), more.begin(), more.end());
     values.emplace_back(QStringLiteral("dats"), QDate::currentDate());
 
-    if (data::Status appended = regist->append(); !appended) return {NumberingOutcome::Failed, appended.message()};
-    if (data::Status written = regist->setValues(values); !written) {
-        // A blank invoice without its number is no invoice: take it back.
-        const data::Status undone = regist->markDeleted();
-        QString message = written.message();
-        if (!undone) message += QStringLiteral("\n") + undone.message();
-        return {NumberingOutcome::Failed, message};
-    }
+    // The invoice goes to the file with its number in one write: no blank invoice is left
+    // behind, whatever stops the program.
+    if (data::Status appended = regist->append(values); !appended) return {NumberingOutcome::Failed, appended.message()};
     state.regnomer = number;
     return {NumberingOutcome::Made, {}};
 }

@@ -1,16 +1,24 @@
 #pragma once
 // The tables a screen works on: it opens those not open yet and closes, when it closes, the
-// ones it was the first to open.
+// ones it was the first to open. A screen keeps a lease on each table it uses and lets go
+// of its leases before it closes a table; a table another screen still holds stays open
+// for that screen.
 
+#include "data/table_lease.h"
 #include "state/app_state.h"
 
 #include <QString>
 
 namespace state {
 
-// The table `name` of the program's database, opened if it is not open yet; `openedHere`
-// tells whether this call opened it. Null, with a Russian `error`, when there is no
-// database or the table cannot be opened.
-data::Table* openScreenTable(AppState& state, const QString& name, QString& error, bool& openedHere);
+// A lease on the table `name` of the program's database, opened if it is not open yet;
+// `openedHere` tells whether this call opened it. Empty, with a Russian `error`, when there
+// is no database or the table cannot be opened.
+data::TableLease openScreenTable(AppState& state, const QString& name, QString& error, bool& openedHere);
+
+// Closes the table a screen was the first to open, once the screen has let go of its own
+// leases. A table that someone else still holds is left open (that is no fault); a table
+// not open is nothing to do. A failure is a close that went wrong.
+data::Status closeScreenTable(AppState& state, const QString& name);
 
 }  // namespace state

@@ -84,7 +84,7 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
     // The highlight colour from the settings' first record.
     state.svt1 = state::Rgb{0, 255, 0};
     QString error;
-    if (data::Table* nast = state.database->table(u"nast", &error)) {
+    if (data::TableLease nast = state.database->table(u"nast", &error)) {
         nast->first();
         state.svt1 = state::highlightColour(nast->text(u"svet"));
     } else {

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/table.h"
 #include "directories/directory_search.h"
+#include "state/screen_tables.h"
 #include "tables/order_tag.h"
 #include "widgets/edit_menu.h"
 #include "widgets/error_handler.h"
@@ -36,18 +37,10 @@ DirectoryWindow::DirectoryWindow(AppState& state, const DirectoryDescription& de
     setAttribute(Qt::WA_WindowPropagation);
     resize(description_.layout.size);
 
-    if (state_.database) {
-        const QString name = QLatin1String(description_.table);
-        openedTable_ = !state_.database->isOpen(name);
-        QString error;
-        table_ = state_.database->table(name, &error);
-        if (!table_) {
-            openedTable_ = false;
-            report(error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу %1.").arg(name) : error);
-        }
-    } else {
-        report(QStringLiteral("База данных journal не открыта."));
-    }
+    if (!description_.modal && parent) belongTo(parent->window());
+    QString error;
+    table_ = state::openScreenTable(state_, QLatin1String(description_.table), error, openedTable_);
+    if (!table_) report(error);
     if (table_) {
         const int order = tables::orderNumber(*table_, description_.openingOrder);
         if (order > 0) table_->setOrder(order);
@@ -60,11 +53,24 @@ DirectoryWindow::DirectoryWindow(AppState& state, const DirectoryDescription& de
 }
 
 DirectoryWindow::~DirectoryWindow() {
+    // The window lets go of its own leases first; a table another window still holds stays
+    // open for it.
     if (grid_) grid_->detach();
-    const QString name = QLatin1String(description_.table);
-    if (openedTable_ && state_.database && state_.database->isOpen(name)) {
-        ui::check(nullptr, state_.database->closeTable(name));
-    }
+    table_.reset();
+    if (openedTable_) ui::check(nullptr, state::closeScreenTable(state_, QLatin1String(description_.table)));
+}
+
+void DirectoryWindow::belongTo(QWidget* owner) {
+    ownedByWindow_ = true;
+    owner_ = owner;
+    connect(owner, &QObject::destroyed, this, &DirectoryWindow::ownerGone);
+    if (auto* dialog = qobject_cast<QDialog*>(owner)) connect(dialog, &QDialog::finished, this, &DirectoryWindow::ownerGone);
+}
+
+void DirectoryWindow::ownerGone() {
+    // What the owner stood on is no longer the user's: the window lets go of it and closes.
+    owner_ = nullptr;
+    close();
 }
 
 void DirectoryWindow::buildScreen() {
@@ -209,10 +215,15 @@ void DirectoryWindow::choose() {
     const ChoiceMapping& mapping = mappingOf(*description_.choice);
     const QString target = QLatin1String(mapping.target);
     // The target is the record the invoice window stands on at this moment; the window
-    // that opened this one has the table open.
+    // that opened this one has the table open. Once that window has gone the choice has
+    // nowhere to go.
+    if (ownedByWindow_ && !owner_) {
+        close();
+        return;
+    }
     if (!state_.database || !state_.database->isOpen(target)) {
         report(QStringLiteral("Счет-фактура не открыт: выбор никуда не записан."));
-    } else if (data::Table* targetTable = state_.database->table(target)) {
+    } else if (const data::TableLease targetTable = state_.database->table(target)) {
         ui::check(this, applyChoice(mapping, *table_, *targetTable));
     }
     if (description_.modal) {

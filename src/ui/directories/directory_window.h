@@ -6,6 +6,10 @@
 // current record into the invoice and closes the window. The upkeep window has "Выход"
 // instead. The window works on the table's shared cursor.
 //
+// A modeless window opened for another window (the supplements chosen from the invoice
+// window) belongs to it: when that window finishes or goes, this one lets go of it and
+// closes, and a choice made after that writes nothing.
+//
 // Keyboard: Tab walks the controls; Enter in the grid makes the choice, Enter in the
 // search box runs the search; Escape closes the window without a choice.
 
@@ -15,6 +19,7 @@
 #include "widgets/screen_layout.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -53,13 +58,17 @@ class DirectoryWindow : public QDialog {
     Q_OBJECT
 public:
     // Opens the description's table when it is not open (and closes it again with the
-    // window), sets the opening order and, unless the description says otherwise, moves
-    // to the first record. Empties the search text.
+    // window, unless another window still holds it), sets the opening order and, unless
+    // the description says otherwise, moves to the first record. Empties the search text.
+    // A modeless window belongs to the window of `parent`.
     DirectoryWindow(AppState& state, const DirectoryDescription& description, QWidget* parent = nullptr);
     ~DirectoryWindow() override;
 
     const DirectoryDescription& description() const { return description_; }
-    data::Table* table() const { return table_; }
+    const data::TableLease& table() const { return table_; }
+    // The window this modeless one was opened for, while it is there (nullptr otherwise,
+    // and always for a modal window).
+    QWidget* owner() const { return owner_; }
     ui::GridView* grid() const { return grid_; }
     QLineEdit* searchBox() const { return searchBox_; }
     QPushButton* searchButton() const { return searchButton_; }
@@ -84,11 +93,15 @@ private:
     void buildScreen();
     void searchTextChanged(const QString& content);
     void report(const QString& message);
+    void belongTo(QWidget* owner);
+    void ownerGone();
 
     AppState& state_;
     const DirectoryDescription& description_;
-    data::Table* table_ = nullptr;
+    data::TableLease table_;
     bool openedTable_ = false;
+    bool ownedByWindow_ = false;  // opened for another window (owner_ while it is there)
+    QPointer<QWidget> owner_;
     ui::GridModel* model_ = nullptr;
     ui::GridView* grid_ = nullptr;
     QLineEdit* searchBox_ = nullptr;

@@ -33,7 +33,7 @@ private:
     bool haveRecord();
 
     AppState& state_;
-    data::Table* regist_ = nullptr;
+    data::TableLease regist_;
     QLineEdit* number_ = nullptr;
     QLineEdit* date_ = nullptr;
 };

@@ -135,10 +135,12 @@ InvoiceWindow::~InvoiceWindow() {
     // The controls go after this object: what they signal while they go (a box losing the
     // focus) must not reach it.
     for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+    // The window lets go of its own leases first; a table another window still holds stays
+    // open for it.
     if (grid_) grid_->detach();
-    if (state_.database) {
-        for (const QString& name : openedTables_) ui::check(nullptr, state_.database->closeTable(name));
-    }
+    regist_.reset();
+    scheta_.reset();
+    for (const QString& name : openedTables_) ui::check(nullptr, state::closeScreenTable(state_, name));
 }
 
 void InvoiceWindow::run(AppState& state, const ui::ScreenLayout& layout, const InvoiceHooks& hooks, QWidget* parent) {
@@ -146,14 +148,14 @@ void InvoiceWindow::run(AppState& state, const ui::ScreenLayout& layout, const I
     window.exec();
 }
 
-data::Table* InvoiceWindow::openTable(const char* name) {
+data::TableLease InvoiceWindow::openTable(const char* name) {
     const QString tableName = QLatin1String(name);
     QString error;
     bool openedHere = false;
-    data::Table* table = state::openScreenTable(state_, tableName, error, openedHere);
+    data::TableLease table = state::openScreenTable(state_, tableName, error, openedHere);
     if (!table) {
         fail(error);
-        return nullptr;
+        return {};
     }
     // The line table stays open when the window closes: reading its records again for
     // every invoice opened would cost as much as the whole table. The database closes it.

@@ -98,14 +98,14 @@ private:
     void lineCellLeft(const QModelIndex& index);
     void tell(const QString& message);
     void fail(const QString& message);
-    data::Table* openTable(const char* name);
+    data::TableLease openTable(const char* name);
 
     AppState& state_;
     ui::ScreenLayout layout_;
     InvoiceHooks hooks_;
-    data::Table* regist_ = nullptr;
-    data::Table* scheta_ = nullptr;
-    std::vector<QString> openedTables_;
+    data::TableLease regist_;
+    data::TableLease scheta_;
+    std::vector<QString> openedTables_;  // tables this window opened, closed when it closes
 
     std::vector<Box> boxes_;
     QCheckBox* advance_ = nullptr;

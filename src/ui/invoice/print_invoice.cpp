@@ -13,13 +13,13 @@ namespace invoice {
 
 namespace {
 
-data::Table* openTable(AppState& state, QWidget* parent, const char* name) {
+data::TableLease openTable(AppState& state, QWidget* parent, const char* name) {
     if (!state.database) {
         ui::err(parent, QStringLiteral("База данных journal не открыта."));
-        return nullptr;
+        return {};
     }
     QString error;
-    data::Table* table = state.database->table(QString::fromLatin1(name), &error);
+    data::TableLease table = state.database->table(QString::fromLatin1(name), &error);
     if (!table) ui::err(parent, error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу %1.").arg(QLatin1String(name)) : error);
     return table;
 }
@@ -28,8 +28,8 @@ data::Table* openTable(AppState& state, QWidget* parent, const char* name) {
 
 void printInvoice(AppState& state, QWidget* parent, bool preview, const ui::ScreenLayout& layout,
                   const ReopenInvoiceWindow& reopenInvoiceWindow) {
-    data::Table* regist = openTable(state, parent, "regist");
-    data::Table* scheta = regist ? openTable(state, parent, "scheta") : nullptr;
+    const data::TableLease regist = openTable(state, parent, "regist");
+    const data::TableLease scheta = regist ? openTable(state, parent, "scheta") : data::TableLease();
     if (!regist || !scheta) return;
 
     auto prepared = prepareInvoicePrint(state, *regist, *scheta);

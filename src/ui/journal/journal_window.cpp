@@ -55,7 +55,7 @@ JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QW
     setWindowTitle(kTitle);
 
     regist_ = openTable("regist");
-    openTable("post");  // for the sales book
+    post_ = openTable("post");  // for the sales book
     if (regist_) {
         dateField_ = regist_->fieldIndex(u"dats");
         dateOrder_ = tables::orderNumber(*regist_, kDateOrder);
@@ -98,23 +98,23 @@ JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QW
 }
 
 JournalWindow::~JournalWindow() {
+    // The window lets go of its own leases first; a table another window still holds stays
+    // open for it.
     if (list_) list_->detach();
-    if (regist_ && observer_) regist_->removeObserver(observer_);
-    if (state_.database) {
-        for (const QString& name : openedTables_) {
-            ui::check(nullptr, state_.database->closeTable(name));
-        }
-    }
+    subscription_.reset();
+    regist_.reset();
+    post_.reset();
+    for (const QString& name : openedTables_) ui::check(nullptr, state::closeScreenTable(state_, name));
 }
 
-data::Table* JournalWindow::openTable(const char* name) {
+data::TableLease JournalWindow::openTable(const char* name) {
     const QString tableName = QLatin1String(name);
     QString error;
     bool openedHere = false;
-    data::Table* table = state::openScreenTable(state_, tableName, error, openedHere);
+    data::TableLease table = state::openScreenTable(state_, tableName, error, openedHere);
     if (!table) {
         report(error);
-        return nullptr;
+        return {};
     }
     if (openedHere) openedTables_.push_back(tableName);
     return table;
@@ -174,7 +174,7 @@ void JournalWindow::buildScreen() {
         QTimer::singleShot(0, this, [this, message] { report(message); });
     });
     if (regist_) {
-        observer_ = regist_->addObserver([this](const data::TableChange& change) {
+        subscription_ = regist_->subscribe([this](const data::TableChange& change) {
             if (change.kind != data::TableChange::CursorMoved) monthViewFresh_ = false;
         });
     }
@@ -388,7 +388,7 @@ void JournalWindow::deleteInvoice() {
     --modalDepth_;
     if (answer == ui::Answer::Yes && hasCurrentRecord()) {
         // The invoice goes with its lines, or neither goes.
-        if (data::Table* lines = openTable("scheta")) {
+        if (const data::TableLease lines = openTable("scheta")) {
             const data::Status deleted = deleteInvoiceWithLines(*regist_, *lines);
             if (!deleted.ok()) report(deleted.message());
         }

@@ -92,15 +92,16 @@ private:
     bool runNumbering(NumberingVariant variant);
     void numberAndOpen(NumberingVariant variant);
     void report(const QString& message);
-    data::Table* openTable(const char* name);
+    data::TableLease openTable(const char* name);
 
     AppState& state_;
     ui::ScreenLayout layout_;
-    data::Table* regist_ = nullptr;
+    data::TableLease regist_;
+    data::TableLease post_;  // for the sales book
     int dateField_ = -1;
     int dateOrder_ = 0;
     std::vector<QString> openedTables_;  // tables this window opened, closed when it closes
-    int observer_ = 0;
+    data::Subscription subscription_;
 
     QLabel* titleLabel_ = nullptr;
     QSpinBox* yearSpinner_ = nullptr;

@@ -42,8 +42,8 @@ protected:
 
 }  // namespace
 
-PeriodDialog::PeriodDialog(AppState& state, data::Table* invoices, QWidget* parent)
-    : QDialog(parent), state_(state), invoices_(invoices) {
+PeriodDialog::PeriodDialog(AppState& state, data::TableLease invoices, QWidget* parent)
+    : QDialog(parent), state_(state), invoices_(std::move(invoices)) {
     setObjectName(QStringLiteral("vibper"));
     setWindowTitle(QStringLiteral("Выбор периода"));
     setModal(true);
@@ -92,8 +92,8 @@ PeriodDialog::PeriodDialog(AppState& state, data::Table* invoices, QWidget* pare
     setTabOrder(endPicker_, nextButton_);
 }
 
-bool PeriodDialog::run(AppState& state, data::Table* invoices, QWidget* parent) {
-    PeriodDialog dialog(state, invoices, parent);
+bool PeriodDialog::run(AppState& state, data::TableLease invoices, QWidget* parent) {
+    PeriodDialog dialog(state, std::move(invoices), parent);
     dialog.exec();
     return state.vvv == 1;
 }

@@ -33,12 +33,12 @@ namespace journal {
 class PeriodDialog : public QDialog {
     Q_OBJECT
 public:
-    // `invoices` is the journal's invoice table (`regist`), restricted on "Далее"; nullptr:
+    // `invoices` is the journal's invoice table (`regist`), restricted on "Далее"; none:
     // only the state is stored.
-    PeriodDialog(AppState& state, data::Table* invoices, QWidget* parent = nullptr);
+    PeriodDialog(AppState& state, data::TableLease invoices, QWidget* parent = nullptr);
 
     // Shows the dialog modally; true when the user confirmed (`vvv` is 1).
-    static bool run(AppState& state, data::Table* invoices, QWidget* parent);
+    static bool run(AppState& state, data::TableLease invoices, QWidget* parent);
 
     QDateEdit* startPicker() const { return startPicker_; }
     QDateEdit* endPicker() const { return endPicker_; }
@@ -55,7 +55,7 @@ private:
     void centreOnScreen();
 
     AppState& state_;
-    data::Table* invoices_;
+    data::TableLease invoices_;
     QDateEdit* startPicker_ = nullptr;
     QDateEdit* endPicker_ = nullptr;
     QPushButton* nextButton_ = nullptr;

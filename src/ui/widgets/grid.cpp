@@ -45,14 +45,14 @@ QString maskOf(const GridColumn& column) { return column.mask.isEmpty() ? kDefau
 
 // ---------------------------------------------------------------- model
 
-GridModel::GridModel(data::Table* table, std::vector<GridColumn> columns, QObject* parent)
-    : QAbstractTableModel(parent), table_(table), columns_(std::move(columns)) {
+GridModel::GridModel(data::TableLease table, std::vector<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), table_(std::move(table)), columns_(std::move(columns)) {
     for (const GridColumn& c : columns_) {
         fieldIndexes_.push_back(table_ ? table_->fieldIndex(QLatin1String(c.field)) : -1);
     }
     if (table_) {
         rows_ = table_->visibleCount();
-        observer_ = table_->addObserver([this](const data::TableChange& change) { onTableChange(change); });
+        subscription_ = table_->subscribe([this](const data::TableChange& change) { onTableChange(change); });
     }
 }
 
@@ -64,11 +64,10 @@ void GridModel::setHighlight(std::function<std::uint32_t()> position, std::funct
 }
 
 void GridModel::detach() {
-    if (table_ && observer_) table_->removeObserver(observer_);
-    observer_ = 0;
+    subscription_.reset();
     if (table_) {
         beginResetModel();
-        table_ = nullptr;
+        table_.reset();
         rows_ = 0;
         endResetModel();
     }
@@ -391,7 +390,7 @@ GridView::GridView(GridModel* model, const ScreenLayout& layout, QWidget* parent
     connect(model_, &QAbstractItemModel::modelReset, this, &GridView::followCursor);
     connect(model_, &GridModel::rowsRearranged, this, &GridView::scheduleFollowCursor);
     if (data::Table* table = model_->table()) {
-        observer_ = table->addObserver([this](const data::TableChange& change) {
+        subscription_ = table->subscribe([this](const data::TableChange& change) {
             if (change.kind == data::TableChange::CursorMoved && sync_ != Sync::MovingCursor) followCursor();
         });
     }
@@ -402,8 +401,7 @@ GridView::~GridView() { detach(); }
 
 void GridView::detach() {
     if (!model_) return;
-    if (observer_ && model_->table()) model_->table()->removeObserver(observer_);
-    observer_ = 0;
+    subscription_.reset();
     model_->detach();
 }
 

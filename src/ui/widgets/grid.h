@@ -13,6 +13,7 @@
 //   current cell; the feedback between the two is guarded in one place.
 
 #include "data/table.h"
+#include "data/table_lease.h"
 #include "state/highlight_colour.h"
 #include "widgets/screen_layout.h"
 
@@ -49,17 +50,19 @@ QString maskOf(const GridColumn& column);
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    GridModel(data::Table* table, std::vector<GridColumn> columns, QObject* parent = nullptr);
+    // The model keeps a lease on the table until it is detached or goes.
+    GridModel(data::TableLease table, std::vector<GridColumn> columns, QObject* parent = nullptr);
     ~GridModel() override;
 
     // The record at the storage position `position()` returns is drawn in `colour()`, all
     // others white (both read on every paint). Without it no row is highlighted.
     void setHighlight(std::function<std::uint32_t()> position, std::function<state::Rgb()> colour);
 
-    // Stops listening to the table (before the table closes).
+    // Stops listening to the table and lets go of its lease (before the table closes).
     void detach();
 
-    data::Table* table() const { return table_; }
+    // The table, for the length of a call (nullptr once detached).
+    data::Table* table() const { return table_.get(); }
     const std::vector<GridColumn>& columns() const { return columns_; }
     const GridColumn& column(int index) const { return columns_[std::size_t(index)]; }
     // The column showing `field`, or -1.
@@ -96,12 +99,12 @@ private:
     void resetNow();
     void scheduleReset();
 
-    data::Table* table_;
+    data::TableLease table_;
     std::vector<GridColumn> columns_;
     std::vector<int> fieldIndexes_;
     std::function<std::uint32_t()> highlightPosition_;
     std::function<state::Rgb()> highlightColour_;
-    int observer_ = 0;
+    data::Subscription subscription_;
     int rows_ = 0;  // the row count the views know
     bool writing_ = false;
     bool resetPending_ = false;
@@ -178,7 +181,7 @@ private:
 
     QPointer<GridModel> model_;  // the screen's; it may go before the view
     ScreenLayout layout_;
-    int observer_ = 0;
+    data::Subscription subscription_;
 };
 
 }  // namespace ui
