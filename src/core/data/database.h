@@ -85,6 +85,8 @@ public:
     // opened (the message names the file and what is wrong).
     Table* table(QStringView name, QString* error = nullptr);
     // Opens a table in the given mode (closing it first when it is open in another mode).
+    // A table file that can be read but not written opens for reading only
+    // (Table::readOnly()).
     Result<Table*> openTable(QStringView name, OpenMode mode);
     bool isOpen(QStringView name) const;
     Status closeTable(QStringView name);

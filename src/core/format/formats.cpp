@@ -92,8 +92,11 @@ MoneySeparators moneySeparatorsOf(const QLocale& locale) {
 }
 
 MoneySeparators moneySeparators() {
-    if (systemSetsNoDateForm()) return {};
-    return moneySeparatorsOf(QLocale::system());
+    // QLocale() is the system's locale unless the program set another default.
+    const QLocale locale;
+    if (locale.language() == QLocale::C) return {};
+    if (locale == QLocale::system() && systemSetsNoDateForm()) return {};
+    return moneySeparatorsOf(locale);
 }
 
 QString formatMoney(const data::Decimal& value, const QString& mask) {
@@ -147,6 +150,40 @@ QString formatMoney(const data::Decimal& value, const QString& mask, const Money
 
 std::optional<data::Decimal> parseMoney(const QString& text) { return parseMoney(text, moneySeparators()); }
 
+namespace {
+
+// A typed figure with blanks and group separators taken out and its decimal separator made
+// a point: blanks of every kind and the regional group separator stand between groups; the
+// regional decimal separator, a point and a comma (where neither groups) before the decimals.
+QString plainFigure(const QString& text, const MoneySeparators& separators) {
+    QString plain;
+    for (QChar c : text) {
+        if (c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F)) continue;
+        if (c == separators.group && c != separators.decimal) continue;
+        if (c == separators.decimal || c == QLatin1Char(',')) c = QLatin1Char('.');
+        plain += c;
+    }
+    return plain;
+}
+
+}  // namespace
+
+QString formatNumber(const data::Decimal& value) { return formatNumber(value, moneySeparators()); }
+
+QString formatNumber(const data::Decimal& value, const MoneySeparators& separators) {
+    QString text = value.toQString();
+    text.replace(QLatin1Char('.'), separators.decimal);
+    return text;
+}
+
+std::optional<data::Decimal> parseNumber(const QString& text) { return parseNumber(text, moneySeparators()); }
+
+std::optional<data::Decimal> parseNumber(const QString& text, const MoneySeparators& separators) {
+    const QString plain = plainFigure(text, separators);
+    if (plain.isEmpty()) return data::Decimal(0, 0);
+    return data::Decimal::parse(plain);
+}
+
 std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparators& separators) {
     QString digits = text.trimmed();
     if (digits.isEmpty()) return data::Decimal(0, 2);
@@ -155,16 +192,7 @@ std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparato
         if (digits.startsWith(QLatin1Char('-'))) sign = -1;
         digits.remove(0, 1);
     }
-    // Blanks of every kind and the regional group separator stand between groups; the
-    // regional decimal separator, a point and a comma (where neither groups) before the
-    // decimals.
-    QString plain;
-    for (QChar c : digits) {
-        if (c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F)) continue;
-        if (c == separators.group && c != separators.decimal) continue;
-        if (c == separators.decimal || c == QLatin1Char(',')) c = QLatin1Char('.');
-        plain += c;
-    }
+    const QString plain = plainFigure(digits, separators);
     const qsizetype point = plain.indexOf(QLatin1Char('.'));
     const QString whole = point < 0 ? plain : plain.left(point);
     const QString fraction = point < 0 ? QString() : plain.mid(point + 1);
@@ -179,6 +207,20 @@ std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparato
     for (QChar c : cents) units = units * 10 + (c.unicode() - '0');
     const data::Decimal money(units, 2);
     return sign < 0 ? -money : money;
+}
+
+QString withCaption(QString message, const QString& field, const QString& caption) {
+    if (field.isEmpty() || caption.isEmpty()) return message;
+    const QRegularExpression named(QStringLiteral("(поле|Поле|ПОЛЕ) %1(?![A-Za-z0-9_])").arg(QRegularExpression::escape(field)),
+                                   QRegularExpression::CaseInsensitiveOption);
+    message.replace(named, QStringLiteral("\\1 «%1»").arg(caption));
+    return message;
+}
+
+QString badMoneyMessage(const QString& caption, const QString& text) {
+    const bool comma = moneySeparators().decimal == QLatin1Char(',');
+    return QStringLiteral("Неверная сумма в поле «%1»: «%2». Допускается до 12 цифр до %3 и 2 после; значение не записано.")
+        .arg(caption, text.trimmed(), comma ? QStringLiteral("запятой") : QStringLiteral("точки"));
 }
 
 }  // namespace ui

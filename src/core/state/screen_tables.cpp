@@ -1,5 +1,9 @@
 #include "state/screen_tables.h"
 
+#include "data/table.h"
+
+#include <QFileInfo>
+
 namespace state {
 
 data::Table* openScreenTable(AppState& state, const QString& name, QString& error, bool& openedHere) {
@@ -17,6 +21,22 @@ data::Table* openScreenTable(AppState& state, const QString& name, QString& erro
     }
     openedHere = !wasOpen;
     return table;
+}
+
+QString readOnlyNotice(const data::Table& table) {
+    const QString name = table.name();
+    QString what;
+    if (name == QLatin1String("regist")) {
+        what = QStringLiteral("счета-фактуры можно смотреть и печатать, но не изменять");
+    } else if (name == QLatin1String("scheta")) {
+        what = QStringLiteral("строки счетов-фактур можно смотреть и печатать, но не изменять");
+    } else if (name == QLatin1String("post") || name == QLatin1String("pol") || name == QLatin1String("tovar") ||
+               name == QLatin1String("dopol")) {
+        what = QStringLiteral("записи справочника можно смотреть и выбирать, но не изменять");
+    } else {
+        what = QStringLiteral("записи можно смотреть, но не изменять");
+    }
+    return QStringLiteral("Файл %1 доступен только для чтения: %2.").arg(QFileInfo(table.path()).fileName(), what);
 }
 
 }  // namespace state

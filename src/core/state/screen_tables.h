@@ -13,4 +13,8 @@ namespace state {
 // database or the table cannot be opened.
 data::Table* openScreenTable(AppState& state, const QString& name, QString& error, bool& openedHere);
 
+// What the screen that opened a table tells the user once when the table's file can only
+// be read: the file and what can still be done with its records.
+QString readOnlyNotice(const data::Table& table);
+
 }  // namespace state

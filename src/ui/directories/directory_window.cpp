@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/table.h"
 #include "directories/directory_search.h"
+#include "state/screen_tables.h"
 #include "tables/order_tag.h"
 #include "widgets/edit_menu.h"
 #include "widgets/error_handler.h"
@@ -44,6 +45,10 @@ DirectoryWindow::DirectoryWindow(AppState& state, const DirectoryDescription& de
         if (!table_) {
             openedTable_ = false;
             report(error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу %1.").arg(name) : error);
+        } else if (openedTable_ && table_->readOnly()) {
+            // Shown all the same; the user hears once, over the window, why every change is refused.
+            const QString notice = state::readOnlyNotice(*table_);
+            QTimer::singleShot(0, this, [this, notice] { report(notice); });
         }
     } else {
         report(QStringLiteral("База данных journal не открыта."));
@@ -84,6 +89,12 @@ void DirectoryWindow::buildScreen() {
     searchButton_ = button("searchButton", description_.searchCaption);
 
     model_ = new ui::GridModel(table_, description_.columns, this);
+    // The current record's row stands out as the journal's does, in the desktop's selection
+    // colours (the highlight colour of the settings belongs to the journal and the lines).
+    const QColor selection = palette().color(QPalette::Active, QPalette::Highlight);
+    model_->setHighlight([this] { return table_ && !table_->atEnd() ? table_->position() : 0; },
+                         [selection] { return state::Rgb{selection.red(), selection.green(), selection.blue()}; },
+                         palette().color(QPalette::Active, QPalette::HighlightedText));
     grid_ = new ui::GridView(model_, description_.layout, this);
     grid_->setObjectName(QStringLiteral("directoryGrid"));
     grid_->horizontalHeader()->setObjectName(QStringLiteral("directoryGridHeader"));

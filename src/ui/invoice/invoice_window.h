@@ -91,7 +91,8 @@ protected:
 private:
     struct Box;
     void buildScreen();
-    QLineEdit* addBox(const char* field, int kind, const QString& mask = {});
+    QLineEdit* addBox(const char* field, int kind, const QString& caption, const QString& mask = {});
+    void readBox(Box& box);
     void readBoxes();
     void writeBox(Box& box);
     void openDirectory(const InvoiceHooks::Open& hook);

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -117,7 +118,20 @@ data::Table* JournalWindow::openTable(const char* name) {
         return nullptr;
     }
     if (openedHere) openedTables_.push_back(tableName);
+    // A table that can only be read is shown all the same; the user hears once why every
+    // change is refused (when the window is up).
+    if (openedHere && table->readOnly()) {
+        const QString notice = state::readOnlyNotice(*table);
+        QTimer::singleShot(0, this, [this, notice] { report(notice); });
+    }
     return table;
+}
+
+bool JournalWindow::refuseChange() {
+    if (!regist_ || !regist_->readOnly()) return false;
+    report(QStringLiteral("Файл %1 доступен только для чтения: счета-фактуры нельзя создавать, копировать и удалять.")
+               .arg(QFileInfo(regist_->path()).fileName()));
+    return true;
 }
 
 void JournalWindow::buildScreen() {
@@ -362,11 +376,12 @@ void JournalWindow::newInvoice() {
         report(QStringLiteral("Таблица счетов-фактур regist не открыта."));
         return;
     }
+    if (refuseChange()) return;
     numberAndOpen(NumberingVariant::NewInvoice);
 }
 
 void JournalWindow::copyInvoice() {
-    if (!hasCurrentRecord()) return;
+    if (!hasCurrentRecord() || refuseChange()) return;
     state::takeCopiedHeader(*regist_, state_);
     numberAndOpen(NumberingVariant::Copy);
 }
@@ -382,7 +397,7 @@ void JournalWindow::numberAndOpen(NumberingVariant variant) {
 }
 
 void JournalWindow::deleteInvoice() {
-    if (!hasCurrentRecord()) return;
+    if (!hasCurrentRecord() || refuseChange()) return;
     ++modalDepth_;
     const ui::Answer answer = ui::ask(this, QStringLiteral("Удалить эту запись?"), QString(), ui::Answer::No);
     --modalDepth_;

@@ -92,6 +92,9 @@ private:
     bool runNumbering(NumberingVariant variant);
     void numberAndOpen(NumberingVariant variant);
     void report(const QString& message);
+    // When `regist` can only be read: says so and returns true (no invoice is made,
+    // copied or deleted).
+    bool refuseChange();
     data::Table* openTable(const char* name);
 
     AppState& state_;

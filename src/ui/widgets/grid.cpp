@@ -58,9 +58,10 @@ GridModel::GridModel(data::Table* table, std::vector<GridColumn> columns, QObjec
 
 GridModel::~GridModel() { detach(); }
 
-void GridModel::setHighlight(std::function<std::uint32_t()> position, std::function<state::Rgb()> colour) {
+void GridModel::setHighlight(std::function<std::uint32_t()> position, std::function<state::Rgb()> colour, QColor text) {
     highlightPosition_ = std::move(position);
     highlightColour_ = std::move(colour);
+    highlightText_ = text;
 }
 
 void GridModel::detach() {
@@ -133,7 +134,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         if (field < 0) return {};
         const data::Value value = table_->record(position).value(field);
         switch (column.kind) {
-        case ColumnKind::Number: return decimalOf(value, 0).toQString();
+        case ColumnKind::Number: return formatNumber(decimalOf(value, 0));
         case ColumnKind::Date: return formatDate(value.toDate());
         case ColumnKind::Text: return trimmedRight(value.toText());
         case ColumnKind::Money: {
@@ -147,7 +148,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         const bool highlighted = highlightPosition_ && highlightColour_ && position == highlightPosition_();
         return QBrush(highlighted ? toQColor(highlightColour_()) : QColor(Qt::white));
     }
-    case Qt::ForegroundRole: return QBrush(QColor(Qt::black));
+    case Qt::ForegroundRole: {
+        const bool highlighted = highlightPosition_ && highlightColour_ && position == highlightPosition_();
+        return QBrush(highlighted ? highlightText_ : QColor(Qt::black));
+    }
     case Qt::TextAlignmentRole:
         if (column.kind == ColumnKind::Number || column.kind == ColumnKind::Money) {
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -184,8 +188,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         if (!trimmed.isEmpty()) {
             date = parseDate(trimmed);
             if (!date.isValid()) {
-                Q_EMIT valueRejected(QStringLiteral("Неверная дата: «%1». Введите дату в виде %2.")
-                                         .arg(trimmed, readableDateFormat(shortDateFormat())));
+                Q_EMIT valueRejected(QStringLiteral("Неверная дата в поле «%1»: «%2». Введите дату в виде %3.")
+                                         .arg(column.caption, trimmed, readableDateFormat(shortDateFormat())));
                 return false;
             }
         }
@@ -195,8 +199,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     case ColumnKind::Money: {
         const std::optional<data::Decimal> money = parseMoney(text);
         if (!money) {
-            Q_EMIT valueRejected(QStringLiteral("Неверная сумма: «%1». Допускается до 12 цифр до точки и 2 после.")
-                                     .arg(text.trimmed()));
+            Q_EMIT valueRejected(badMoneyMessage(column.caption, text));
             return false;
         }
         stored = *money;
@@ -204,10 +207,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     }
     case ColumnKind::Text: stored = text; break;
     case ColumnKind::Number: {
-        const std::optional<data::Decimal> number = data::Decimal::parse(text.trimmed().isEmpty() ? QStringLiteral("0")
-                                                                                                  : text.trimmed());
+        const std::optional<data::Decimal> number = parseNumber(text);
         if (!number) {
-            Q_EMIT valueRejected(QStringLiteral("Неверное число: «%1».").arg(text.trimmed()));
+            Q_EMIT valueRejected(QStringLiteral("Неверное число в поле «%1»: «%2».").arg(column.caption, text.trimmed()));
             return false;
         }
         stored = *number;
@@ -220,11 +222,11 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const data::Status status = table_->setValue(QLatin1String(column.field), stored);
     writing_ = false;
     if (!status.ok()) {
-        Q_EMIT writeFailed(status.message());
+        Q_EMIT writeFailed(withCaption(status.message(), QLatin1String(column.field), column.caption));
         return false;
     }
     // The value went in, with "?" for the characters the code page lacks: the user is told.
-    if (!status.note().isEmpty()) Q_EMIT valueRejected(status.note());
+    if (!status.note().isEmpty()) Q_EMIT valueRejected(withCaption(status.note(), QLatin1String(column.field), column.caption));
     if (!resetPending_) {
         const int row = index.row();
         Q_EMIT dataChanged(this->index(row, 0), this->index(row, int(columns_.size()) - 1));
@@ -288,7 +290,9 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         break;
     case ColumnKind::Number:
         editor->setAlignment(Qt::AlignRight);
-        editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,18}([.,][0-9]{0,6})?")), editor));
+        // Digits, blanks of every kind and either separator; parseNumber decides the rest.
+        editor->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[-+]?[0-9 \\x{00A0}\\x{202F}]{0,24}([.,][0-9]{0,6})?")), editor));
         break;
     case ColumnKind::Text:
         if (table) {

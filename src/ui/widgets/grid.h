@@ -17,6 +17,7 @@
 #include "widgets/screen_layout.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -52,9 +53,11 @@ public:
     GridModel(data::Table* table, std::vector<GridColumn> columns, QObject* parent = nullptr);
     ~GridModel() override;
 
-    // The record at the storage position `position()` returns is drawn in `colour()`, all
-    // others white (both read on every paint). Without it no row is highlighted.
-    void setHighlight(std::function<std::uint32_t()> position, std::function<state::Rgb()> colour);
+    // The record at the storage position `position()` returns is drawn in `colour()` with
+    // `text` for its text, all others black on white (both read on every paint). Without it
+    // no row is highlighted.
+    void setHighlight(std::function<std::uint32_t()> position, std::function<state::Rgb()> colour,
+                      QColor text = QColor(Qt::black));
 
     // Stops listening to the table (before the table closes).
     void detach();
@@ -101,6 +104,7 @@ private:
     std::vector<int> fieldIndexes_;
     std::function<std::uint32_t()> highlightPosition_;
     std::function<state::Rgb()> highlightColour_;
+    QColor highlightText_ = QColor(Qt::black);
     int observer_ = 0;
     int rows_ = 0;  // the row count the views know
     bool writing_ = false;
