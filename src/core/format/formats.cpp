@@ -154,13 +154,18 @@ namespace {
 
 // A typed figure with blanks and group separators taken out and its decimal separator made
 // a point: blanks of every kind and the regional group separator stand between groups; the
-// regional decimal separator, a point and a comma (where neither groups) before the decimals.
-QString plainFigure(const QString& text, const MoneySeparators& separators) {
+// regional decimal separator, a point and a comma (where neither groups) before the
+// decimals. Where `pointsGroup` is false a point and a comma are always decimal separators.
+// Empty for a text with two decimal separators.
+std::optional<QString> plainFigure(const QString& text, const MoneySeparators& separators, bool pointsGroup = true) {
+    const bool groupIsPoint = separators.group == QLatin1Char('.') || separators.group == QLatin1Char(',');
+    const bool skipGroup = separators.group != separators.decimal && (pointsGroup || !groupIsPoint);
     QString plain;
     for (QChar c : text) {
         if (c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F)) continue;
-        if (c == separators.group && c != separators.decimal) continue;
+        if (c == separators.group && skipGroup) continue;
         if (c == separators.decimal || c == QLatin1Char(',')) c = QLatin1Char('.');
+        if (c == QLatin1Char('.') && plain.contains(c)) return std::nullopt;
         plain += c;
     }
     return plain;
@@ -179,9 +184,15 @@ QString formatNumber(const data::Decimal& value, const MoneySeparators& separato
 std::optional<data::Decimal> parseNumber(const QString& text) { return parseNumber(text, moneySeparators()); }
 
 std::optional<data::Decimal> parseNumber(const QString& text, const MoneySeparators& separators) {
-    const QString plain = plainFigure(text, separators);
-    if (plain.isEmpty()) return data::Decimal(0, 0);
-    return data::Decimal::parse(plain);
+    // Shown without groups: a point and a comma are read as the decimal separator whatever
+    // the regional groups.
+    const std::optional<QString> plain = plainFigure(text, separators, false);
+    if (!plain) return std::nullopt;
+    if (plain->isEmpty()) return data::Decimal(0, 0);
+    for (QChar c : *plain) {
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('+')) return std::nullopt;
+    }
+    return data::Decimal::parse(*plain);
 }
 
 std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparators& separators) {
@@ -192,7 +203,9 @@ std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparato
         if (digits.startsWith(QLatin1Char('-'))) sign = -1;
         digits.remove(0, 1);
     }
-    const QString plain = plainFigure(digits, separators);
+    const std::optional<QString> figure = plainFigure(digits, separators);
+    if (!figure) return std::nullopt;
+    const QString& plain = *figure;
     const qsizetype point = plain.indexOf(QLatin1Char('.'));
     const QString whole = point < 0 ? plain : plain.left(point);
     const QString fraction = point < 0 ? QString() : plain.mid(point + 1);

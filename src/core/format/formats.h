@@ -50,8 +50,8 @@ std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparato
 // decimal separator: "1,500" under ru_RU, "1.500" under C.
 QString formatNumber(const data::Decimal& value);
 QString formatNumber(const data::Decimal& value, const MoneySeparators& separators);
-// A typed number read back: blanks and the regional group separator skipped, a point or a
-// comma (where it does not group) before the decimals, a sign. Empty text is zero.
+// A typed number read back: blanks skipped, a point or a comma before the decimals (under
+// every locale: numbers are shown without groups), a sign. Empty text is zero.
 std::optional<data::Decimal> parseNumber(const QString& text);
 std::optional<data::Decimal> parseNumber(const QString& text, const MoneySeparators& separators);
 
