@@ -6,6 +6,7 @@
 #include "journal_fixture.h"
 
 #include "app/modal_helper.h"
+#include "app/startup.h"
 #include "invoice/correction_window.h"
 #include "invoice/invoice_window.h"
 #include "journal/invoice_operations.h"
@@ -213,6 +214,20 @@ private Q_SLOTS:
         // The cost followed from the quantity and the price.
         QCOMPARE(cell(*w, 0, "stoim").data().toString().trimmed(), shown("8.75"));
         QVERIFY(f.errors.empty());
+    }
+
+    // At the program's font the normal layout still fits a screen of 800 by 600 pixels.
+    void theNormalLayoutFitsASmallScreenAtTheProgramFont() {
+        const QFont desktop = QApplication::font();
+        QApplication::setFont(app::programFont());
+        const auto restore = qScopeGuard([desktop] { QApplication::setFont(desktop); });
+        Fixture f;
+        const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});
+        auto w = openInvoice(f, p);
+        QCOMPARE(w->font().pointSize(), 12);
+        const QSize needed = w->minimumSizeHint();
+        QVERIFY2(needed.width() <= 790 && needed.height() <= 545, qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
+        QVERIFY(w->width() <= 800);
     }
 
     // A value that does not fit names the box or the column by its caption.

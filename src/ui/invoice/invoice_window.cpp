@@ -341,6 +341,10 @@ void InvoiceWindow::buildScreen() {
     header->setColumnStretch(1, 1);
     header->setColumnStretch(3, 1);
 
+    // The totals, the excise and the buttons: in the wide layout two rows; in the normal
+    // one the total with VAT goes down beside the excise, so the window fits a screen
+    // 800 pixels wide at the program's font.
+    const bool wide = layout_.isWide();
     auto* totalsRow = new QHBoxLayout;
     totalsRow->addWidget(add);
     totalsRow->addWidget(remove);
@@ -349,12 +353,20 @@ void InvoiceWindow::buildScreen() {
     totalsRow->addWidget(summas);
     totalsRow->addWidget(label(QStringLiteral("Итого НДС"), nds));
     totalsRow->addWidget(nds);
-    totalsRow->addWidget(label(QStringLiteral("Итого"), summands));
-    totalsRow->addWidget(summands);
+    auto* exciseRow = wide ? totalsRow : new QHBoxLayout;
+    if (!wide) {
+        exciseRow->addWidget(label(QStringLiteral("В т.ч. акциз"), excise_));
+        exciseRow->addWidget(excise_);
+        exciseRow->addStretch(1);
+    }
+    exciseRow->addWidget(label(QStringLiteral("Итого"), summands));
+    exciseRow->addWidget(summands);
 
     auto* buttonsRow = new QHBoxLayout;
-    buttonsRow->addWidget(label(QStringLiteral("В т.ч. акциз"), excise_));
-    buttonsRow->addWidget(excise_);
+    if (wide) {
+        buttonsRow->addWidget(label(QStringLiteral("В т.ч. акциз"), excise_));
+        buttonsRow->addWidget(excise_);
+    }
     buttonsRow->addStretch(1);
     for (QPushButton* b : {ok, document, totals, correction}) buttonsRow->addWidget(b);
 
@@ -362,6 +374,7 @@ void InvoiceWindow::buildScreen() {
     layout->addLayout(header);
     layout->addWidget(grid_, 1);
     layout->addLayout(totalsRow);
+    if (!wide) layout->addLayout(exciseRow);
     layout->addLayout(buttonsRow);
 
     // The keys reach the controls in reading order.

@@ -217,6 +217,24 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     }
     }
 
+    // A figure too wide for its numeric field is refused here, told in the form the user
+    // typed it (the store would name it with a point).
+    if (const auto* figure = std::get_if<data::Decimal>(&stored)) {
+        const int fieldIndex = fieldIndexes_[std::size_t(index.column())];
+        if (fieldIndex >= 0) {
+            const data::Field& f = table_->fields()[std::size_t(fieldIndex)];
+            const std::optional<data::Decimal> rounded = figure->tryRescaled(f.decimals);
+            if ((f.type == 'N' || f.type == 'F') && (!rounded || int(rounded->toString().size()) > f.length)) {
+                const int wholeDigits = f.length - (f.decimals > 0 ? f.decimals + 1 : 0) - 1;  // room for a sign
+                const bool comma = moneySeparators().decimal == QLatin1Char(',');
+                Q_EMIT writeFailed(QStringLiteral("Число %1 не помещается в поле «%2» (не более %3 цифр до %4); значение не записано.")
+                                       .arg(formatNumber(*figure), column.caption)
+                                       .arg(wholeDigits)
+                                       .arg(comma ? QStringLiteral("запятой") : QStringLiteral("точки")));
+                return false;
+            }
+        }
+    }
     if (table_->position() != position) table_->go(position);
     writing_ = true;
     const data::Status status = table_->setValue(QLatin1String(column.field), stored);
