@@ -46,12 +46,12 @@ QPushButton* button(JournalWindow& w, const char* name) { return w.findChild<QPu
 int currentNumber(const Fixture& f) { return f.regist->atEnd() ? -1 : int(f.regist->number(u"nomer").wholePart()); }
 
 // The real file system, except that one file cannot be opened for writing (as when it is
-// read-only or belongs to another user).
+// read-only or belongs to another user), or not at all.
 class NoWritesTo final : public data::FileSystem {
 public:
-    explicit NoWritesTo(QString name) : name_(std::move(name)) {}
+    explicit NoWritesTo(QString name, bool noReads = false) : name_(std::move(name)), noReads_(noReads) {}
     data::Result<std::unique_ptr<data::File>> open(const QString& path, Access access) override {
-        if (access != Access::ReadOnly && QFileInfo(path).fileName() == name_)
+        if ((noReads_ || access != Access::ReadOnly) && QFileInfo(path).fileName() == name_)
             return data::Status::failure(QStringLiteral("%1: не удалось открыть файл (нет прав на запись или чтение)").arg(name_));
         return real().open(path, access);
     }
@@ -61,6 +61,7 @@ public:
 
 private:
     QString name_;
+    bool noReads_;
 };
 
 }  // namespace
@@ -105,6 +106,29 @@ private Q_SLOTS:
         QCOMPARE(f.errors[4], QStringLiteral("Файл regist.dbf доступен только для чтения: изменение не записано."));
         QCOMPARE(buyer.data().toString(), QStringLiteral("ООО Второй"));
         QVERIFY(w.model()->table()->readOnly());
+        QVERIFY(w.list()->unavailable().isEmpty());
+    }
+
+    // regist.dbf that cannot be opened at all: the error names the file, and the list says
+    // so in place of its rows instead of posing as an empty journal.
+    void anUnreadableInvoiceTableIsNoEmptyJournal() {
+        NoWritesTo fs(QStringLiteral("regist.dbf"), true);
+        Fixture f;
+        f.addInvoice({7, QDate::currentDate(), "ООО Первый", "ООО Второй"});
+        f.state.database.reset();
+        data::Database::Options options;
+        options.fs = &fs;
+        auto reopened = data::Database::open(f.folder.path(), options);
+        QVERIFY2(reopened.ok(), qPrintable(reopened.message()));
+        f.state.database = std::move(reopened.value());
+
+        JournalWindow w(f.state, journal::journalLayout(false));
+        w.show();
+        QCOMPARE(f.errors.size(), std::size_t(1));
+        QVERIFY2(f.errors[0].contains(QStringLiteral("regist.dbf")), qPrintable(f.errors[0]));
+        QCOMPARE(w.model()->rowCount(), 0);
+        QVERIFY(w.list()->unavailable().startsWith(QStringLiteral("Счета-фактуры не показаны: ")));
+        QVERIFY(w.list()->unavailable().contains(QStringLiteral("regist.dbf")));
     }
 
     void opensOnTheCurrentMonthInDateOrder() {

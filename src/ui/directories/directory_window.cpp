@@ -44,14 +44,16 @@ DirectoryWindow::DirectoryWindow(AppState& state, const DirectoryDescription& de
         table_ = state_.database->table(name, &error);
         if (!table_) {
             openedTable_ = false;
-            report(error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу %1.").arg(name) : error);
+            tableFault_ = error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу %1.").arg(name) : error;
+            report(tableFault_);
         } else if (openedTable_ && table_->readOnly()) {
             // Shown all the same; the user hears once, over the window, why every change is refused.
             const QString notice = state::readOnlyNotice(*table_);
             QTimer::singleShot(0, this, [this, notice] { report(notice); });
         }
     } else {
-        report(QStringLiteral("База данных journal не открыта."));
+        tableFault_ = QStringLiteral("База данных journal не открыта.");
+        report(tableFault_);
     }
     if (table_) {
         const int order = tables::orderNumber(*table_, description_.openingOrder);
@@ -96,6 +98,7 @@ void DirectoryWindow::buildScreen() {
                          [selection] { return state::Rgb{selection.red(), selection.green(), selection.blue()}; },
                          palette().color(QPalette::Active, QPalette::HighlightedText));
     grid_ = new ui::GridView(model_, description_.layout, this);
+    if (!table_) grid_->setUnavailable(QStringLiteral("Справочник не показан: %1").arg(tableFault_));
     grid_->setObjectName(QStringLiteral("directoryGrid"));
     grid_->horizontalHeader()->setObjectName(QStringLiteral("directoryGridHeader"));
     grid_->installEventFilter(this);

@@ -90,6 +90,7 @@ private:
     const DirectoryDescription& description_;
     data::Table* table_ = nullptr;
     bool openedTable_ = false;
+    QString tableFault_;  // why the table could not be opened
     ui::GridModel* model_ = nullptr;
     ui::GridView* grid_ = nullptr;
     QLineEdit* searchBox_ = nullptr;

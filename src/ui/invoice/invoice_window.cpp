@@ -152,6 +152,7 @@ data::Table* InvoiceWindow::openTable(const char* name) {
     data::Table* table = state::openScreenTable(state_, tableName, error, openedHere);
     if (!table) {
         fail(error);
+        if (tableName == QLatin1String("scheta")) linesFault_ = error;
         return nullptr;
     }
     // The line table stays open when the window closes: reading its records again for
@@ -263,6 +264,7 @@ void InvoiceWindow::buildScreen() {
     model_->setHighlight([this] { return state_.aa; }, [this] { return state_.svt1; });
     grid_ = new LineGridView(model_, layout_, this);
     grid_->setObjectName(QStringLiteral("lineGrid"));
+    if (!scheta_) grid_->setUnavailable(QStringLiteral("Строки счета-фактуры не показаны: %1").arg(linesFault_));
     grid_->installEventFilter(this);
     connect(grid_, &LineGridView::cellLeft, this, &InvoiceWindow::lineCellLeft);
     connect(grid_, &LineGridView::costClicked, this,

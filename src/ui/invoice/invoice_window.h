@@ -107,6 +107,7 @@ private:
     data::Table* regist_ = nullptr;
     data::Table* scheta_ = nullptr;
     std::vector<QString> openedTables_;
+    QString linesFault_;  // why the line table could not be opened
 
     std::vector<Box> boxes_;
     QCheckBox* advance_ = nullptr;

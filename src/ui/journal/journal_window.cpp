@@ -55,7 +55,8 @@ JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QW
     setObjectName(QLatin1String(layout_.name));
     setWindowTitle(kTitle);
 
-    regist_ = openTable("regist");
+    QString registFault;
+    regist_ = openTable("regist", &registFault);
     openTable("post");  // for the sales book
     if (regist_) {
         dateField_ = regist_->fieldIndex(u"dats");
@@ -79,6 +80,7 @@ JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QW
     }
 
     buildScreen();
+    if (!regist_) list_->setUnavailable(QStringLiteral("Счета-фактуры не показаны: %1").arg(registFault));
 
     // The spinner and the month list show them.
     {
@@ -108,13 +110,14 @@ JournalWindow::~JournalWindow() {
     }
 }
 
-data::Table* JournalWindow::openTable(const char* name) {
+data::Table* JournalWindow::openTable(const char* name, QString* fault) {
     const QString tableName = QLatin1String(name);
     QString error;
     bool openedHere = false;
     data::Table* table = state::openScreenTable(state_, tableName, error, openedHere);
     if (!table) {
         report(error);
+        if (fault) *fault = error;
         return nullptr;
     }
     if (openedHere) openedTables_.push_back(tableName);

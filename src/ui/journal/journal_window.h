@@ -95,7 +95,9 @@ private:
     // When `regist` can only be read: says so and returns true (no invoice is made,
     // copied or deleted).
     bool refuseChange();
-    data::Table* openTable(const char* name);
+    // The table, opened when it is not open yet; null, the failure told and in `fault`,
+    // when it cannot be.
+    data::Table* openTable(const char* name, QString* fault = nullptr);
 
     AppState& state_;
     ui::ScreenLayout layout_;

@@ -544,6 +544,22 @@ void GridView::changeEvent(QEvent* event) {
     }
 }
 
+void GridView::setUnavailable(const QString& why) {
+    unavailable_ = why;
+    viewport()->update();
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+    if (unavailable_.isEmpty()) {
+        QTableView::paintEvent(event);
+        return;
+    }
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Qt::white);
+    painter.setPen(QColor(160, 0, 0));
+    painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, unavailable_);
+}
+
 bool GridView::headerClicked(int column) {
     if (column < 0 || column >= model_->columnCount()) return false;
     return applyOrder(model_->column(column).clickOrder);

@@ -146,6 +146,11 @@ public:
     // redrawn.
     void focusAndRedraw();
 
+    // The grid's table could not be opened: `why` is shown in place of the rows, so an
+    // empty grid never poses as an empty table.
+    void setUnavailable(const QString& why);
+    const QString& unavailable() const { return unavailable_; }
+
     // The header click and right-click of a column: the order its entry names for this
     // layout; the current record stays. Returns whether an order was set.
     bool headerClicked(int column);
@@ -165,6 +170,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rowChanged(const QModelIndex& current);
@@ -183,6 +189,7 @@ private:
     QPointer<GridModel> model_;  // the screen's; it may go before the view
     ScreenLayout layout_;
     int observer_ = 0;
+    QString unavailable_;
 };
 
 }  // namespace ui
