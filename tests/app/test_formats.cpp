@@ -15,6 +15,9 @@ private Q_SLOTS:
     void money_data();
     void money();
     void moneyRegionalSeparators();
+    void numbersFollowTheLocale_data();
+    void numbersFollowTheLocale();
+    void messagesNameTheCaption();
     void readableDateForm();
     void highlightColour_data();
     void highlightColour();
@@ -85,6 +88,51 @@ void FormatsTest::moneyRegionalSeparators() {
     QCOMPARE(ui::parseMoney(QStringLiteral("1,234.50"), english), std::optional<data::Decimal>(data::Decimal(123450, 2)));
     // The C locale the tests run under keeps the blank and the point.
     QCOMPARE(ui::formatMoney(data::Decimal(1180000, 2)).trimmed(), QStringLiteral("11 800.00"));
+}
+
+// Quantities and prices use the separator money uses under the program's locale (QLocale's
+// default), and read back with either separator.
+void FormatsTest::numbersFollowTheLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("quantity");  // 1.500 shown
+    QTest::addColumn<QString>("money");     // 11800.00 shown
+    QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia) << "1,500" << QString(QStringLiteral("11") + QLocale(QLocale::Russian, QLocale::Russia).groupSeparator() + QStringLiteral("800,00"));
+    QTest::newRow("C") << QLocale::c() << "1.500" << "11 800.00";
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "1.500" << "11,800.00";
+}
+
+void FormatsTest::numbersFollowTheLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, quantity);
+    QFETCH(QString, money);
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+    QCOMPARE(ui::formatNumber(data::Decimal(1500, 3)), quantity);
+    QCOMPARE(ui::formatNumber(data::Decimal(-25, 2)), QString(quantity.at(1) == u',' ? "-0,25" : "-0.25"));
+    QCOMPARE(ui::formatMoney(data::Decimal(1180000, 2)).trimmed(), money);
+    QCOMPARE(ui::parseNumber(quantity), std::optional<data::Decimal>(data::Decimal(1500, 3)));
+    QCOMPARE(ui::parseMoney(money), std::optional<data::Decimal>(data::Decimal(1180000, 2)));
+    // Either separator, blanks, a sign; empty text is zero; two separators or letters are no number.
+    QCOMPARE(ui::parseNumber(QStringLiteral("2,5")), std::optional<data::Decimal>(data::Decimal(25, 1)));
+    QCOMPARE(ui::parseNumber(QStringLiteral("2.5")), std::optional<data::Decimal>(data::Decimal(25, 1)));
+    QCOMPARE(ui::parseNumber(QStringLiteral(" -1 234,5 ")), std::optional<data::Decimal>(data::Decimal(-12345, 1)));
+    QCOMPARE(ui::parseNumber(QString()), std::optional<data::Decimal>(data::Decimal(0, 0)));
+    QCOMPARE(ui::parseNumber(QStringLiteral("1,2.3")), std::nullopt);
+    QCOMPARE(ui::parseNumber(QStringLiteral("12a")), std::nullopt);
+    // Money shows groups: a comma reads as the decimals unless the locale groups with it.
+    const bool commaGroups = money.contains(u',') && !money.endsWith(QStringLiteral(",00"));
+    QCOMPARE(ui::parseMoney(QStringLiteral("7,5")), std::optional<data::Decimal>(data::Decimal(commaGroups ? 7500 : 750, 2)));
+}
+
+void FormatsTest::messagesNameTheCaption() {
+    QCOMPARE(ui::withCaption(QStringLiteral("Число 1234 не помещается в поле cena"), QStringLiteral("cena"), QStringLiteral("Цена")),
+             QStringLiteral("Число 1234 не помещается в поле «Цена»"));
+    QCOMPARE(ui::withCaption(QStringLiteral("Поле postav: символы «€» не входят в кодовую страницу 866"), QStringLiteral("postav"),
+                             QStringLiteral("Поставщик")),
+             QStringLiteral("Поле «Поставщик»: символы «€» не входят в кодовую страницу 866"));
+    // Another field whose name begins the same, and the name outside "поле", stay.
+    QCOMPARE(ui::withCaption(QStringLiteral("«cena» не является числом (поле cenaopt)"), QStringLiteral("cena"), QStringLiteral("Цена")),
+             QStringLiteral("«cena» не является числом (поле cenaopt)"));
 }
 
 void FormatsTest::readableDateForm() {

@@ -7,9 +7,12 @@
 #include "journal/journal_window.h"
 #include "support/temp_folder.h"
 #include "widgets/error_handler.h"
+#include "widgets/notice.h"
 #include "widgets/question.h"
+#include "app/modal_helper.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -63,6 +66,7 @@ private Q_SLOTS:
     void startUpLayouts();
     void colourFromSettings();
     void padKeys();
+    void windowsShareTheMainWindowsFont();
     void exitQuestionNoLeavesEverything();
     void exitQuestionYesEndsTheRun();
     void closeBoxExitsWithoutQuestion();
@@ -194,6 +198,52 @@ void StartupTest::colourFromSettings() {
     }
     QVERIFY(run.start(1024));
     QCOMPARE(run.state.svt1, (state::Rgb{196, 196, 196}));
+}
+
+// The numbering dialog, the directory window, a question, an error box and a notice opened
+// from the main window all have its point size, which is not the desktop's default.
+void StartupTest::windowsShareTheMainWindowsFont() {
+    Started run;
+    QVERIFY(run.start(1024));
+    app::MainWindow& window = run.window();
+    QCOMPARE(window.font().pointSize(), 12);
+    ui::setResponder({});
+    ui::setErrorListener({});
+
+    // The font a dialog shows its text in: the first label's (a message box, a notice) or
+    // the dialog's own.
+    int shown = 0;
+    const auto measure = [&shown](QWidget* dialog) {
+        const QLabel* label = dialog->findChild<QLabel*>();
+        shown = label ? label->font().pointSize() : dialog->font().pointSize();
+        dialog->close();
+    };
+    journal::JournalWindow* journal = journalOf(window);
+    QVERIFY(journal);
+
+    testing_support::whenShown(testing_support::Await::ModalDialog, measure);
+    journal->newInvoice();
+    QCOMPARE(shown, 12);
+
+    shown = 0;
+    testing_support::whenShown(testing_support::Await::ModalDialog, measure);
+    window.serviceAction(app::MainWindow::ServiceBar::SupplierDirectory)->trigger();
+    QCOMPARE(shown, 12);
+
+    shown = 0;
+    testing_support::whenShown(testing_support::Await::ModalDialog, measure);
+    ui::ask(&window, QStringLiteral("Выйти из программы?"), QString(), ui::Answer::No);
+    QCOMPARE(shown, 12);
+
+    shown = 0;
+    testing_support::whenShown(testing_support::Await::ModalDialog, measure);
+    ui::err(journal, QStringLiteral("Проверка"));
+    QCOMPARE(shown, 12);
+
+    shown = 0;
+    testing_support::whenShown(testing_support::Await::WindowNamed, measure, QStringLiteral("notice"));
+    ui::Notice::show(journal, QStringLiteral("Проверка"), 500);
+    QCOMPARE(shown, 12);
 }
 
 // Alt+S opens the service list, Alt+X asks the exit question, Alt+R reopens the journal.

@@ -376,9 +376,26 @@ private Q_SLOTS:
         QCOMPARE(w->addButton()->text(), QStringLiteral("Добавить пункт"));
         QCOMPARE(w->deleteButton()->text(), QStringLiteral("Удалить пункт"));
         if (w->chooseButton()) QCOMPARE(w->chooseButton()->text(), QStringLiteral("Ввод"));
-        // The grid has no highlight: every row white.
-        for (int row = 0; row < w->grid()->model()->rowCount(); ++row)
-            QCOMPARE(w->grid()->model()->index(row, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+        // The current record's row, and it alone, stands out in the selection colours; the
+        // others are black on white.
+        const auto highlightedRows = [window = w.get()] {
+            QList<int> rows;
+            const QAbstractItemModel* model = window->grid()->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QColor background = model->index(row, 1).data(Qt::BackgroundRole).value<QBrush>().color();
+                const QColor text = model->index(row, 1).data(Qt::ForegroundRole).value<QBrush>().color();
+                if (background == QColor(Qt::white)) {
+                    if (text != QColor(Qt::black)) return QList<int>{-1};
+                    continue;
+                }
+                if (background != window->palette().color(QPalette::Active, QPalette::Highlight) ||
+                    text != window->palette().color(QPalette::Active, QPalette::HighlightedText))
+                    return QList<int>{-2};
+                rows << row;
+            }
+            return rows;
+        };
+        QCOMPARE(highlightedRows(), QList<int>{t->rowOf(t->position())});
         QAbstractItemModelTester tester(w->grid()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         // Two adds, the second by the keyboard alone (Tab from the grid, Space): two
         // empty records, the last one current.
@@ -390,6 +407,7 @@ private Q_SLOTS:
         QTest::keyClick(w->addButton(), Qt::Key_Space);
         QCOMPARE(w->grid()->model()->rowCount(), rows + 2);
         QCOMPARE(t->position(), t->recordCount());
+        QCOMPARE(highlightedRows(), QList<int>{t->rowOf(t->position())});
         QVERIFY(t->text(QLatin1String(c.searchField)).isEmpty());
         QVERIFY(gridFollowsCursor(*w));
         QVERIFY(w->grid()->hasFocus());

@@ -6,6 +6,7 @@
 #include "journal_fixture.h"
 
 #include "app/modal_helper.h"
+#include "app/startup.h"
 #include "invoice/correction_window.h"
 #include "invoice/invoice_window.h"
 #include "journal/invoice_operations.h"
@@ -177,6 +178,82 @@ private Q_SLOTS:
         typeText(w->box("kdok"), QStringLiteral("п/п 17"));
         w->close();
         QCOMPARE(f.regist->text(u"kdok"), QStringLiteral("п/п 17"));
+    }
+
+    // The line grid shows quantity, price and money with the locale's decimal separator, and
+    // takes a typed quantity or price with either separator.
+    void lineFiguresFollowTheLocale_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QChar>("decimal");
+        QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia) << QChar(u',');
+        QTest::newRow("C") << QLocale::c() << QChar(u'.');
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << QChar(u'.');
+    }
+    void lineFiguresFollowTheLocale() {
+        QFETCH(QLocale, locale);
+        QFETCH(QChar, decimal);
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        Fixture f;
+        const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});
+        const std::uint32_t line = addLine(f, 5, QStringLiteral("болт"),
+                                           {{QStringLiteral("kolvo"), money("1.5")}, {QStringLiteral("cena"), money("100.25")},
+                                            {QStringLiteral("stoim"), money("150.38")}});
+        auto w = openInvoice(f, p);
+        const auto shown = [decimal](const char* text) { return QString::fromUtf8(text).replace(u'.', decimal); };
+        QCOMPARE(cell(*w, 0, "kolvo").data().toString(), shown("1.500"));
+        QCOMPARE(cell(*w, 0, "cena").data().toString(), shown("100.25"));
+        QCOMPARE(cell(*w, 0, "stoim").data().toString().trimmed(), shown("150.38"));
+        QCOMPARE(cell(*w, 0, "kolvo").data(Qt::EditRole).toString(), shown("1.500"));
+
+        typeCell(*w, 0, "kolvo", QStringLiteral("2,5"));
+        QCOMPARE(f.scheta->record(line).number(u"kolvo"), money("2.5"));
+        typeCell(*w, 0, "cena", QStringLiteral("3.5"));
+        QCOMPARE(f.scheta->record(line).number(u"cena"), money("3.5"));
+        QCOMPARE(cell(*w, 0, "cena").data().toString(), shown("3.50"));
+        // The cost followed from the quantity and the price.
+        QCOMPARE(cell(*w, 0, "stoim").data().toString().trimmed(), shown("8.75"));
+        QVERIFY(f.errors.empty());
+    }
+
+    // At the program's font the normal layout still fits a screen of 800 by 600 pixels.
+    void theNormalLayoutFitsASmallScreenAtTheProgramFont() {
+        const QFont desktop = QApplication::font();
+        QApplication::setFont(app::programFont());
+        const auto restore = qScopeGuard([desktop] { QApplication::setFont(desktop); });
+        Fixture f;
+        const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});
+        auto w = openInvoice(f, p);
+        QCOMPARE(w->font().pointSize(), 12);
+        const QSize needed = w->minimumSizeHint();
+        QVERIFY2(needed.width() <= 790 && needed.height() <= 545, qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
+        QVERIFY(w->width() <= 800);
+    }
+
+    // A value that does not fit names the box or the column by its caption.
+    void messagesNameTheCaption() {
+        Fixture f;
+        const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});
+        addLine(f, 5, QStringLiteral("болт"));
+        auto w = openInvoice(f, p);
+        typeCell(*w, 0, "cena", QStringLiteral("12345678901234"));
+        QTRY_COMPARE(f.errors.size(), std::size_t(1));
+        QVERIFY2(f.errors[0].contains(QStringLiteral("«Цена»")) && !f.errors[0].contains(QStringLiteral("cena")),
+                 qPrintable(f.errors[0]));
+        typeCell(*w, 0, "kolvo", QStringLiteral("1234567890123"));
+        QTRY_COMPARE(f.errors.size(), std::size_t(2));
+        QVERIFY2(f.errors[1].contains(QStringLiteral("«К-во»")), qPrintable(f.errors[1]));
+        // A character the code page lacks is reported for the header box by its label.
+        w->box("postav")->setFocus();
+        w->box("postav")->selectAll();
+        w->box("postav")->insert(QStringLiteral("ООО ☺"));
+        QTest::keyClick(w->box("postav"), Qt::Key_Tab);
+        QTRY_COMPARE(f.notices.size(), std::size_t(1));
+        QVERIFY2(f.notices[0].text.contains(QStringLiteral("«Поставщик»")) && !f.notices[0].text.contains(QStringLiteral("postav")),
+                 qPrintable(f.notices[0].text));
+        typeBox(w->box("nds"), QStringLiteral("1234567890123"));
+        QCOMPARE(f.notices.size(), std::size_t(2));
+        QVERIFY2(f.notices[1].text.contains(QStringLiteral("«Итого НДС»")), qPrintable(f.notices[1].text));
     }
 
     void linesAreAddedWithTheRateOfTheInvoice() {

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -44,11 +45,92 @@ QPushButton* button(JournalWindow& w, const char* name) { return w.findChild<QPu
 
 int currentNumber(const Fixture& f) { return f.regist->atEnd() ? -1 : int(f.regist->number(u"nomer").wholePart()); }
 
+// The real file system, except that one file cannot be opened for writing (as when it is
+// read-only or belongs to another user), or not at all.
+class NoWritesTo final : public data::FileSystem {
+public:
+    explicit NoWritesTo(QString name, bool noReads = false) : name_(std::move(name)), noReads_(noReads) {}
+    data::Result<std::unique_ptr<data::File>> open(const QString& path, Access access) override {
+        if ((noReads_ || access != Access::ReadOnly) && QFileInfo(path).fileName() == name_)
+            return data::Status::failure(QStringLiteral("%1: не удалось открыть файл (нет прав на запись или чтение)").arg(name_));
+        return real().open(path, access);
+    }
+    bool exists(const QString& path) override { return real().exists(path); }
+    data::Status rename(const QString& from, const QString& to) override { return real().rename(from, to); }
+    data::Status remove(const QString& path) override { return real().remove(path); }
+
+private:
+    QString name_;
+    bool noReads_;
+};
+
 }  // namespace
 
 class JournalWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // regist.dbf that cannot be written: the invoices are listed all the same, the user is
+    // told once why, and every change is refused with a message.
+    void aReadOnlyInvoiceTableIsListedAndEveryChangeRefused() {
+        NoWritesTo fs(QStringLiteral("regist.dbf"));  // outlives the database that uses it
+        Fixture f;
+        const QDate today = QDate::currentDate();
+        f.addInvoice({7, today, "ООО Первый", "ООО Второй"});
+        f.addInvoice({8, today, "ООО Третий", "ООО Четвёртый"});
+        f.state.database.reset();
+        data::Database::Options options;
+        options.fs = &fs;
+        auto reopened = data::Database::open(f.folder.path(), options);
+        QVERIFY2(reopened.ok(), qPrintable(reopened.message()));
+        f.state.database = std::move(reopened.value());
+
+        JournalWindow w(f.state, journal::journalLayout(false));
+        w.show();
+        QTRY_COMPARE(f.errors.size(), std::size_t(1));
+        QCOMPARE(f.errors[0], QStringLiteral("Файл regist.dbf доступен только для чтения: счета-фактуры можно смотреть и "
+                                             "печатать, но не изменять."));
+        QCOMPARE(numbers(w), (std::vector<int>{7, 8}));
+
+        w.newInvoice();
+        w.copyInvoice();
+        w.deleteInvoice();
+        QCOMPARE(f.errors.size(), std::size_t(4));
+        for (std::size_t i = 1; i < 4; ++i) QVERIFY2(f.errors[i].contains(QStringLiteral("только для чтения")), qPrintable(f.errors[i]));
+        QVERIFY(f.questions.empty());
+        QCOMPARE(numbers(w), (std::vector<int>{7, 8}));
+
+        // A cell typed in the list is refused, and the record keeps its value.
+        const QModelIndex buyer = w.model()->index(0, w.model()->columnOf("pokup"));
+        QVERIFY(!w.model()->setData(buyer, QStringLiteral("ООО Пятый")));
+        QTRY_COMPARE(f.errors.size(), std::size_t(5));
+        QCOMPARE(f.errors[4], QStringLiteral("Файл regist.dbf доступен только для чтения: изменение не записано."));
+        QCOMPARE(buyer.data().toString(), QStringLiteral("ООО Второй"));
+        QVERIFY(w.model()->table()->readOnly());
+        QVERIFY(w.list()->unavailable().isEmpty());
+    }
+
+    // regist.dbf that cannot be opened at all: the error names the file, and the list says
+    // so in place of its rows instead of posing as an empty journal.
+    void anUnreadableInvoiceTableIsNoEmptyJournal() {
+        NoWritesTo fs(QStringLiteral("regist.dbf"), true);
+        Fixture f;
+        f.addInvoice({7, QDate::currentDate(), "ООО Первый", "ООО Второй"});
+        f.state.database.reset();
+        data::Database::Options options;
+        options.fs = &fs;
+        auto reopened = data::Database::open(f.folder.path(), options);
+        QVERIFY2(reopened.ok(), qPrintable(reopened.message()));
+        f.state.database = std::move(reopened.value());
+
+        JournalWindow w(f.state, journal::journalLayout(false));
+        w.show();
+        QCOMPARE(f.errors.size(), std::size_t(1));
+        QVERIFY2(f.errors[0].contains(QStringLiteral("regist.dbf")), qPrintable(f.errors[0]));
+        QCOMPARE(w.model()->rowCount(), 0);
+        QVERIFY(w.list()->unavailable().startsWith(QStringLiteral("Счета-фактуры не показаны: ")));
+        QVERIFY(w.list()->unavailable().contains(QStringLiteral("regist.dbf")));
+    }
+
     void opensOnTheCurrentMonthInDateOrder() {
         Fixture f;
         const QDate today = QDate::currentDate();

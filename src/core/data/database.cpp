@@ -363,7 +363,16 @@ Result<TableLease> Database::openTable(QStringView name, OpenMode mode) {
         if (Status s = it->second->close(); !s) return s;
         tables_.erase(it);
     }
-    auto table = Table::open(filePath(key), tableOptions(*schema, mode));
+    const QString path = filePath(key);
+    Table::Options options = tableOptions(*schema, mode);
+    auto table = Table::open(path, options);
+    if (!table && !options.readOnly && !fs_->open(path, FileSystem::Access::ReadWrite) &&
+        fs_->open(path, FileSystem::Access::ReadOnly)) {
+        // A file that may be read but not written (its permissions, another owner, a
+        // read-only disk) opens for reading only: readOnly() tells, and every write fails.
+        options.readOnly = true;
+        table = Table::open(path, options);
+    }
     if (!table) return table.status();
     if (Status s = schema::checkFields(*schema, (*table)->header(), QFileInfo((*table)->path()).fileName()); !s) return s;
     std::shared_ptr<Table> shared(std::move(*table));

@@ -89,7 +89,8 @@ public:
     // cannot be opened (the message names the file and what is wrong).
     TableLease table(QStringView name, QString* error = nullptr);
     // Opens a table in the given mode (closing it first when it is open in another mode).
-    // Refused, with the table left open as it was, while others hold leases on it.
+    // Refused, with the table left open as it was, while others hold leases on it. A table
+    // file that can be read but not written opens for reading only (Table::readOnly()).
     Result<TableLease> openTable(QStringView name, OpenMode mode);
     bool isOpen(QStringView name) const;
     // How many leases on the open table are held outside the database (0 when it is not open).

@@ -512,7 +512,8 @@ bool Table::logical(QAnyStringView field) const { return current().logical(field
 
 Status Table::refuseReadOnly() const {
     if (!file_) return Status::failure(QStringLiteral("%1: таблица закрыта").arg(fileNameOf(path_)));
-    if (readOnly_) return Status::failure(QStringLiteral("%1: таблица открыта только для чтения").arg(fileNameOf(path_)));
+    if (readOnly_)
+        return Status::failure(QStringLiteral("Файл %1 доступен только для чтения: изменение не записано.").arg(fileNameOf(path_)));
     if (!tailFault_.isEmpty()) return Status::failure(tailFault_);
     return {};
 }

@@ -92,8 +92,11 @@ MoneySeparators moneySeparatorsOf(const QLocale& locale) {
 }
 
 MoneySeparators moneySeparators() {
-    if (systemSetsNoDateForm()) return {};
-    return moneySeparatorsOf(QLocale::system());
+    // QLocale() is the system's locale unless the program set another default.
+    const QLocale locale;
+    if (locale.language() == QLocale::C) return {};
+    if (locale == QLocale::system() && systemSetsNoDateForm()) return {};
+    return moneySeparatorsOf(locale);
 }
 
 QString formatMoney(const data::Decimal& value, const QString& mask) {
@@ -147,6 +150,51 @@ QString formatMoney(const data::Decimal& value, const QString& mask, const Money
 
 std::optional<data::Decimal> parseMoney(const QString& text) { return parseMoney(text, moneySeparators()); }
 
+namespace {
+
+// A typed figure with blanks and group separators taken out and its decimal separator made
+// a point: blanks of every kind and the regional group separator stand between groups; the
+// regional decimal separator, a point and a comma (where neither groups) before the
+// decimals. Where `pointsGroup` is false a point and a comma are always decimal separators.
+// Empty for a text with two decimal separators.
+std::optional<QString> plainFigure(const QString& text, const MoneySeparators& separators, bool pointsGroup = true) {
+    const bool groupIsPoint = separators.group == QLatin1Char('.') || separators.group == QLatin1Char(',');
+    const bool skipGroup = separators.group != separators.decimal && (pointsGroup || !groupIsPoint);
+    QString plain;
+    for (QChar c : text) {
+        if (c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F)) continue;
+        if (c == separators.group && skipGroup) continue;
+        if (c == separators.decimal || c == QLatin1Char(',')) c = QLatin1Char('.');
+        if (c == QLatin1Char('.') && plain.contains(c)) return std::nullopt;
+        plain += c;
+    }
+    return plain;
+}
+
+}  // namespace
+
+QString formatNumber(const data::Decimal& value) { return formatNumber(value, moneySeparators()); }
+
+QString formatNumber(const data::Decimal& value, const MoneySeparators& separators) {
+    QString text = value.toQString();
+    text.replace(QLatin1Char('.'), separators.decimal);
+    return text;
+}
+
+std::optional<data::Decimal> parseNumber(const QString& text) { return parseNumber(text, moneySeparators()); }
+
+std::optional<data::Decimal> parseNumber(const QString& text, const MoneySeparators& separators) {
+    // Shown without groups: a point and a comma are read as the decimal separator whatever
+    // the regional groups.
+    const std::optional<QString> plain = plainFigure(text, separators, false);
+    if (!plain) return std::nullopt;
+    if (plain->isEmpty()) return data::Decimal(0, 0);
+    for (QChar c : *plain) {
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('+')) return std::nullopt;
+    }
+    return data::Decimal::parse(*plain);
+}
+
 std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparators& separators) {
     QString digits = text.trimmed();
     if (digits.isEmpty()) return data::Decimal(0, 2);
@@ -155,16 +203,9 @@ std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparato
         if (digits.startsWith(QLatin1Char('-'))) sign = -1;
         digits.remove(0, 1);
     }
-    // Blanks of every kind and the regional group separator stand between groups; the
-    // regional decimal separator, a point and a comma (where neither groups) before the
-    // decimals.
-    QString plain;
-    for (QChar c : digits) {
-        if (c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F)) continue;
-        if (c == separators.group && c != separators.decimal) continue;
-        if (c == separators.decimal || c == QLatin1Char(',')) c = QLatin1Char('.');
-        plain += c;
-    }
+    const std::optional<QString> figure = plainFigure(digits, separators);
+    if (!figure) return std::nullopt;
+    const QString& plain = *figure;
     const qsizetype point = plain.indexOf(QLatin1Char('.'));
     const QString whole = point < 0 ? plain : plain.left(point);
     const QString fraction = point < 0 ? QString() : plain.mid(point + 1);
@@ -179,6 +220,20 @@ std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparato
     for (QChar c : cents) units = units * 10 + (c.unicode() - '0');
     const data::Decimal money(units, 2);
     return sign < 0 ? -money : money;
+}
+
+QString withCaption(QString message, const QString& field, const QString& caption) {
+    if (field.isEmpty() || caption.isEmpty()) return message;
+    const QRegularExpression named(QStringLiteral("(поле|Поле|ПОЛЕ) %1(?![A-Za-z0-9_])").arg(QRegularExpression::escape(field)),
+                                   QRegularExpression::CaseInsensitiveOption);
+    message.replace(named, QStringLiteral("\\1 «%1»").arg(caption));
+    return message;
+}
+
+QString badMoneyMessage(const QString& caption, const QString& text) {
+    const bool comma = moneySeparators().decimal == QLatin1Char(',');
+    return QStringLiteral("Неверная сумма в поле «%1»: «%2». Допускается до 12 цифр до %3 и 2 после; значение не записано.")
+        .arg(caption, text.trimmed(), comma ? QStringLiteral("запятой") : QStringLiteral("точки"));
 }
 
 }  // namespace ui

@@ -22,8 +22,10 @@ QDate parseDate(const QString& text);    // invalid for empty or bad text
 // The date form as a bookkeeper reads it: "ДД.ММ.ГГГГ" for "dd.MM.yyyy".
 QString readableDateFormat(const QString& format);
 
-// The characters between digit groups and before the decimals. The system's regional
-// number format decides them; under the C or POSIX locale a blank and a point.
+// The characters between digit groups and before the decimals, for every number the user
+// sees or types (money, quantities, prices). The regional number format (QLocale's
+// default, which is the system's unless the program sets another) decides them; under the
+// C or POSIX locale, and where the system sets no regional form, a blank and a point.
 struct MoneySeparators {
     QChar group = QLatin1Char(' ');
     QChar decimal = QLatin1Char('.');
@@ -43,5 +45,21 @@ QString formatMoney(const data::Decimal& value, const QString& mask, const Money
 // Empty text is zero.
 std::optional<data::Decimal> parseMoney(const QString& text);
 std::optional<data::Decimal> parseMoney(const QString& text, const MoneySeparators& separators);
+
+// A number as its field holds it (a quantity, a price), without groups, with the regional
+// decimal separator: "1,500" under ru_RU, "1.500" under C.
+QString formatNumber(const data::Decimal& value);
+QString formatNumber(const data::Decimal& value, const MoneySeparators& separators);
+// A typed number read back: blanks skipped, a point or a comma before the decimals (under
+// every locale: numbers are shown without groups), a sign. Empty text is zero.
+std::optional<data::Decimal> parseNumber(const QString& text);
+std::optional<data::Decimal> parseNumber(const QString& text, const MoneySeparators& separators);
+
+// The store's messages name a field by its name ("поле cena"); the user knows it by the
+// caption of its box or column. The message with every "поле <field>" (any letter case)
+// naming «caption» instead.
+QString withCaption(QString message, const QString& field, const QString& caption);
+// An amount that does not read as money, for the box or column `caption`.
+QString badMoneyMessage(const QString& caption, const QString& text);
 
 }  // namespace ui

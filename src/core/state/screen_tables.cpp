@@ -1,6 +1,9 @@
 #include "state/screen_tables.h"
 
 #include "data/database.h"
+#include "data/table.h"
+
+#include <QFileInfo>
 
 namespace state {
 
@@ -24,6 +27,22 @@ data::TableLease openScreenTable(AppState& state, const QString& name, QString& 
 data::Status closeScreenTable(AppState& state, const QString& name) {
     if (!state.database || !state.database->isOpen(name) || state.database->holders(name) > 0) return {};
     return state.database->closeTable(name);
+}
+
+QString readOnlyNotice(const data::Table& table) {
+    const QString name = table.name();
+    QString what;
+    if (name == QLatin1String("regist")) {
+        what = QStringLiteral("счета-фактуры можно смотреть и печатать, но не изменять");
+    } else if (name == QLatin1String("scheta")) {
+        what = QStringLiteral("строки счетов-фактур можно смотреть и печатать, но не изменять");
+    } else if (name == QLatin1String("post") || name == QLatin1String("pol") || name == QLatin1String("tovar") ||
+               name == QLatin1String("dopol")) {
+        what = QStringLiteral("записи справочника можно смотреть и выбирать, но не изменять");
+    } else {
+        what = QStringLiteral("записи можно смотреть, но не изменять");
+    }
+    return QStringLiteral("Файл %1 доступен только для чтения: %2.").arg(QFileInfo(table.path()).fileName(), what);
 }
 
 }  // namespace state

@@ -21,4 +21,8 @@ data::TableLease openScreenTable(AppState& state, const QString& name, QString& 
 // not open is nothing to do. A failure is a close that went wrong.
 data::Status closeScreenTable(AppState& state, const QString& name);
 
+// What the screen that opened a table tells the user once when the table's file can only
+// be read: the file and what can still be done with its records.
+QString readOnlyNotice(const data::Table& table);
+
 }  // namespace state

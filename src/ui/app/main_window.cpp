@@ -99,16 +99,13 @@ MainWindow::MainWindow(AppState& state, const ui::ScreenLayout& layout, QWidget*
     // window in place of the platform's.
     menuBar()->setNativeMenuBar(false);
 
-    // Size, background, font and title.
+    // Size, background and title; the font is the program's (start-up sets it).
     setObjectName(QLatin1String(layout_.name));
     resize(layout_.size);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
     setAutoFillBackground(true);
-    QFont font = this->font();
-    font.setPointSize(12);
-    setFont(font);
     setWindowTitle(QString::fromUtf16(kProductTitle));
 
     // The content area holds the journal window. The window keeps the size of its layout

@@ -5,6 +5,7 @@
 #include "widgets/notice.h"
 #include "widgets/question.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryFile>
@@ -22,6 +23,12 @@ bool folderTakesFiles(const QString& folder) {
 }
 
 }  // namespace
+
+QFont programFont() {
+    QFont font = QApplication::font();
+    font.setPointSize(12);
+    return font;
+}
 
 bool installRussianTranslation(QCoreApplication& application) {
     auto* translator = new QTranslator(&application);
@@ -49,6 +56,10 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
 
     // The screen width first: the main window is built in the layout it selects.
     state.h1 = screenWidth;
+
+    // One font for every window of the program: the main window, the windows it opens, the
+    // message boxes and the notices.
+    QApplication::setFont(programFont());
 
     // The main window brings the exit handlers, no status bar and no platform menu bar,
     // and its size, background, font and title.

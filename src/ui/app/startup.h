@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "app/main_window.h"
 
+#include <QFont>
 #include <QString>
 
 #include <memory>
@@ -29,6 +30,10 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
 // The splash window and the login dialog, each unless the settings switch it off. Returns
 // whether start-up goes on.
 bool showSplashAndLogin(AppState& state, MainWindow& window);
+
+// The program's font: the desktop's family at size 12. Start-up makes it the application's
+// font, so every window and box the program shows has the same size.
+QFont programFont();
 
 // Loads Qt's own Russian translation, so that standard buttons and dialogs read "Да",
 // "Нет", "Отмена". Returns whether it was found.

@@ -40,7 +40,14 @@ DirectoryWindow::DirectoryWindow(AppState& state, const DirectoryDescription& de
     if (!description_.modal && parent) belongTo(parent->window());
     QString error;
     table_ = state::openScreenTable(state_, QLatin1String(description_.table), error, openedTable_);
-    if (!table_) report(error);
+    if (!table_) {
+        tableFault_ = error;
+        report(tableFault_);
+    } else if (openedTable_ && table_->readOnly()) {
+        // Shown all the same; the user hears once, over the window, why every change is refused.
+        const QString notice = state::readOnlyNotice(*table_);
+        QTimer::singleShot(0, this, [this, notice] { report(notice); });
+    }
     if (table_) {
         const int order = tables::orderNumber(*table_, description_.openingOrder);
         if (order > 0) table_->setOrder(order);
@@ -90,7 +97,14 @@ void DirectoryWindow::buildScreen() {
     searchButton_ = button("searchButton", description_.searchCaption);
 
     model_ = new ui::GridModel(table_, description_.columns, this);
+    // The current record's row stands out as the journal's does, in the desktop's selection
+    // colours (the highlight colour of the settings belongs to the journal and the lines).
+    const QColor selection = palette().color(QPalette::Active, QPalette::Highlight);
+    model_->setHighlight([this] { return table_ && !table_->atEnd() ? table_->position() : 0; },
+                         [selection] { return state::Rgb{selection.red(), selection.green(), selection.blue()}; },
+                         palette().color(QPalette::Active, QPalette::HighlightedText));
     grid_ = new ui::GridView(model_, description_.layout, this);
+    if (!table_) grid_->setUnavailable(QStringLiteral("Справочник не показан: %1").arg(tableFault_));
     grid_->setObjectName(QStringLiteral("directoryGrid"));
     grid_->horizontalHeader()->setObjectName(QStringLiteral("directoryGridHeader"));
     grid_->installEventFilter(this);

@@ -1,6 +1,7 @@
 #pragma once
 // The directory window: one class for every directory, configured by a description. A grid
-// over the whole table in its current order (every cell edited in place, no highlight),
+// over the whole table in its current order (every cell edited in place, the current
+// record's row in the desktop's selection colours),
 // "Добавить пункт", "Удалить пункт", a search box with its button, headers that set orders
 // and, in the choosing windows, "Ввод" (or a double-click on a cell) that copies the
 // current record into the invoice and closes the window. The upkeep window has "Выход"
@@ -102,6 +103,7 @@ private:
     bool openedTable_ = false;
     bool ownedByWindow_ = false;  // opened for another window (owner_ while it is there)
     QPointer<QWidget> owner_;
+    QString tableFault_;  // why the table could not be opened
     ui::GridModel* model_ = nullptr;
     ui::GridView* grid_ = nullptr;
     QLineEdit* searchBox_ = nullptr;

@@ -17,6 +17,13 @@
 
 namespace invoice {
 
+namespace {
+
+const QString kNumberCaption = QStringLiteral("Номер");
+const QString kDateCaption = QStringLiteral("Дата");
+
+}  // namespace
+
 CorrectionWindow::CorrectionWindow(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
     setObjectName(QStringLiteral("schfakis"));
     setWindowTitle(QStringLiteral("Исправление счета-фактуры"));
@@ -53,8 +60,8 @@ CorrectionWindow::CorrectionWindow(AppState& state, QWidget* parent) : QDialog(p
     connect(exit, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* form = new QFormLayout;
-    auto* numberLabel = new QLabel(QStringLiteral("Номер"), this);
-    auto* dateLabel = new QLabel(QStringLiteral("Дата"), this);
+    auto* numberLabel = new QLabel(kNumberCaption, this);
+    auto* dateLabel = new QLabel(kDateCaption, this);
     numberLabel->setBuddy(number_);
     dateLabel->setBuddy(date_);
     form->addRow(numberLabel, number_);
@@ -101,11 +108,11 @@ void CorrectionWindow::writeNumber() {
     if (!haveRecord()) return;
     const data::Status s = regist_->setValue(u"nomer1", number_->text());
     if (!s) {
-        ui::err(this, s.message());
+        ui::err(this, ui::withCaption(s.message(), QStringLiteral("nomer1"), kNumberCaption));
         number_->setText(regist_->text(u"nomer1"));
         number_->setModified(false);
     } else if (!s.note().isEmpty()) {
-        ui::Notice::show(this, s.note(), 2000);
+        ui::Notice::show(this, ui::withCaption(s.note(), QStringLiteral("nomer1"), kNumberCaption), 2000);
     }
 }
 
@@ -119,14 +126,15 @@ void CorrectionWindow::writeDate() {
         date = ui::parseDate(text);
         if (!date.isValid()) {
             ui::Notice::show(this,
-                             QStringLiteral("Неверная дата: «%1». Введите дату в виде %2; значение не записано.")
-                                 .arg(text, ui::readableDateFormat(ui::shortDateFormat())),
+                             QStringLiteral("Неверная дата в поле «%1»: «%2». Введите дату в виде %3; значение не записано.")
+                                 .arg(kDateCaption, text, ui::readableDateFormat(ui::shortDateFormat())),
                              2000);
             showDate();
             return;
         }
     }
-    if (const data::Status s = regist_->setValue(u"dats1", date); !s) ui::err(this, s.message());
+    if (const data::Status s = regist_->setValue(u"dats1", date); !s)
+        ui::err(this, ui::withCaption(s.message(), QStringLiteral("dats1"), kDateCaption));
     showDate();
 }
 

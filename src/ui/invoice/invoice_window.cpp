@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace invoice {
@@ -58,16 +59,12 @@ QString shownMoney(const data::Decimal& value, const QString& mask) {
     return (text.contains(QLatin1Char('*')) ? ui::formatMoney(value, kMoneyMask) : text).trimmed();
 }
 
-QString badMoney(const QString& text) {
-    return QStringLiteral("Неверная сумма: «%1». Допускается до 12 цифр до точки и 2 после; значение не записано.")
-        .arg(text.trimmed());
-}
-
 }  // namespace
 
 struct InvoiceWindow::Box {
     const char* field;
     int kind;
+    QString caption;  // what the window calls the field: its label
     QString mask;
     QLineEdit* edit;
 };
@@ -116,6 +113,8 @@ InvoiceWindow::InvoiceWindow(AppState& state, const ui::ScreenLayout& layout, In
         regist_->go(state_.poz1);
         if (regist_->atEnd()) {
             fail(QStringLiteral("Счет-фактура в позиции %1 не найдена.").arg(state_.poz1));
+        } else if (regist_->readOnly()) {
+            // The currency defaults are not stored: the boxes show what the record holds.
         } else if (const data::Status s = storeCurrencyDefaults(*regist_); !s) {
             fail(s.message());
         }
@@ -155,15 +154,22 @@ data::TableLease InvoiceWindow::openTable(const char* name) {
     data::TableLease table = state::openScreenTable(state_, tableName, error, openedHere);
     if (!table) {
         fail(error);
+        if (tableName == QLatin1String("scheta")) linesFault_ = error;
         return {};
     }
     // The line table stays open when the window closes: reading its records again for
     // every invoice opened would cost as much as the whole table. The database closes it.
     if (openedHere && tableName != QLatin1String("scheta")) openedTables_.push_back(tableName);
+    // A table that can only be read is shown all the same; the screen that opened it says
+    // once why every change is refused (when the window is up).
+    if (openedHere && table->readOnly()) {
+        const QString notice = state::readOnlyNotice(*table);
+        QTimer::singleShot(0, this, [this, notice] { fail(notice); });
+    }
     return table;
 }
 
-QLineEdit* InvoiceWindow::addBox(const char* field, int kind, const QString& mask) {
+QLineEdit* InvoiceWindow::addBox(const char* field, int kind, const QString& caption, const QString& mask) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(field));
     switch (kind) {
@@ -187,7 +193,7 @@ QLineEdit* InvoiceWindow::addBox(const char* field, int kind, const QString& mas
         break;
     }
     ui::installEditMenu(edit);
-    boxes_.push_back({field, kind, mask, edit});
+    boxes_.push_back({field, kind, caption, mask, edit});
     if (kind != ShownNumber) {
         const std::size_t index = boxes_.size() - 1;
         connect(edit, &QLineEdit::editingFinished, this, [this, index] { writeBox(boxes_[index]); });
@@ -201,20 +207,20 @@ void InvoiceWindow::buildScreen() {
         l->setBuddy(buddy);
         return l;
     };
-    QLineEdit* nomer = addBox("nomer", ShownNumber);
-    QLineEdit* dats = addBox("dats", Date);
-    QLineEdit* postav = addBox("postav", Text);
-    QLineEdit* grusoot = addBox("grusoot", Text);
-    QLineEdit* pokup = addBox("pokup", Text);
-    QLineEdit* grusopol = addBox("grusopol", Text);
-    QLineEdit* kdok = addBox("kdok", Text);
-    QLineEdit* datkdok = addBox("datkdok", Date);
-    QLineEdit* dopoln = addBox("dopoln", Text);
-    QLineEdit* valnam = addBox("valnam", Text);
-    QLineEdit* valkod = addBox("valkod", Text);
-    QLineEdit* summas = addBox("summas", Money, kMoneyMask);
-    QLineEdit* nds = addBox("nds", Money, kMoneyMask);
-    QLineEdit* summands = addBox("summands", Money, kTotalMask);
+    QLineEdit* nomer = addBox("nomer", ShownNumber, QStringLiteral("Номер"));
+    QLineEdit* dats = addBox("dats", Date, QStringLiteral("Дата"));
+    QLineEdit* postav = addBox("postav", Text, QStringLiteral("Поставщик"));
+    QLineEdit* grusoot = addBox("grusoot", Text, QStringLiteral("Грузоотправитель"));
+    QLineEdit* pokup = addBox("pokup", Text, QStringLiteral("Покупатель"));
+    QLineEdit* grusopol = addBox("grusopol", Text, QStringLiteral("Грузополучатель"));
+    QLineEdit* kdok = addBox("kdok", Text, QStringLiteral("к документу"));
+    QLineEdit* datkdok = addBox("datkdok", Date, QStringLiteral("Дата документа"));
+    QLineEdit* dopoln = addBox("dopoln", Text, QStringLiteral("Дополнения"));
+    QLineEdit* valnam = addBox("valnam", Text, QStringLiteral("Валюта: наименование"));
+    QLineEdit* valkod = addBox("valkod", Text, QStringLiteral("Валюта: код"));
+    QLineEdit* summas = addBox("summas", Money, QStringLiteral("Итого сумма"), kMoneyMask);
+    QLineEdit* nds = addBox("nds", Money, QStringLiteral("Итого НДС"), kMoneyMask);
+    QLineEdit* summands = addBox("summands", Money, QStringLiteral("Итого"), kTotalMask);
     for (QLineEdit* e : {postav, grusoot, pokup, grusopol, dopoln}) e->installEventFilter(this);
 
     // The dates and amounts are never narrower than their widest value.
@@ -249,7 +255,7 @@ void InvoiceWindow::buildScreen() {
         if (excise_->text().trimmed().isEmpty()) return;
         const std::optional<data::Decimal> value = ui::parseMoney(excise_->text());
         if (!value) {
-            tell(badMoney(excise_->text()));
+            tell(ui::badMoneyMessage(QStringLiteral("В т.ч. акциз"), excise_->text()));
             excise_->clear();
             return;
         }
@@ -260,6 +266,7 @@ void InvoiceWindow::buildScreen() {
     model_->setHighlight([this] { return state_.aa; }, [this] { return state_.svt1; });
     grid_ = new LineGridView(model_, layout_, this);
     grid_->setObjectName(QStringLiteral("lineGrid"));
+    if (!scheta_) grid_->setUnavailable(QStringLiteral("Строки счета-фактуры не показаны: %1").arg(linesFault_));
     grid_->installEventFilter(this);
     connect(grid_, &LineGridView::cellLeft, this, &InvoiceWindow::lineCellLeft);
     connect(grid_, &LineGridView::costClicked, this,
@@ -338,6 +345,10 @@ void InvoiceWindow::buildScreen() {
     header->setColumnStretch(1, 1);
     header->setColumnStretch(3, 1);
 
+    // The totals, the excise and the buttons: in the wide layout two rows; in the normal
+    // one the total with VAT goes down beside the excise, so the window fits a screen
+    // 800 pixels wide at the program's font.
+    const bool wide = layout_.isWide();
     auto* totalsRow = new QHBoxLayout;
     totalsRow->addWidget(add);
     totalsRow->addWidget(remove);
@@ -346,12 +357,20 @@ void InvoiceWindow::buildScreen() {
     totalsRow->addWidget(summas);
     totalsRow->addWidget(label(QStringLiteral("Итого НДС"), nds));
     totalsRow->addWidget(nds);
-    totalsRow->addWidget(label(QStringLiteral("Итого"), summands));
-    totalsRow->addWidget(summands);
+    auto* exciseRow = wide ? totalsRow : new QHBoxLayout;
+    if (!wide) {
+        exciseRow->addWidget(label(QStringLiteral("В т.ч. акциз"), excise_));
+        exciseRow->addWidget(excise_);
+        exciseRow->addStretch(1);
+    }
+    exciseRow->addWidget(label(QStringLiteral("Итого"), summands));
+    exciseRow->addWidget(summands);
 
     auto* buttonsRow = new QHBoxLayout;
-    buttonsRow->addWidget(label(QStringLiteral("В т.ч. акциз"), excise_));
-    buttonsRow->addWidget(excise_);
+    if (wide) {
+        buttonsRow->addWidget(label(QStringLiteral("В т.ч. акциз"), excise_));
+        buttonsRow->addWidget(excise_);
+    }
     buttonsRow->addStretch(1);
     for (QPushButton* b : {ok, document, totals, correction}) buttonsRow->addWidget(b);
 
@@ -359,6 +378,7 @@ void InvoiceWindow::buildScreen() {
     layout->addLayout(header);
     layout->addWidget(grid_, 1);
     layout->addLayout(totalsRow);
+    if (!wide) layout->addLayout(exciseRow);
     layout->addLayout(buttonsRow);
 
     // The keys reach the controls in reading order.
@@ -384,22 +404,24 @@ QPushButton* InvoiceWindow::button(const char* objectName) const {
 
 // ---- the header boxes
 
+void InvoiceWindow::readBox(Box& b) {
+    QString text;
+    if (regist_ && !regist_->atEnd()) {
+        switch (b.kind) {
+        case ShownNumber: text = regist_->number(QLatin1String(b.field)).toQString(); break;
+        case Text: text = regist_->text(QLatin1String(b.field)); break;
+        case Date: text = ui::formatDate(regist_->date(QLatin1String(b.field))); break;
+        case Money: text = shownMoney(regist_->number(QLatin1String(b.field)), b.mask); break;
+        }
+    }
+    if (b.edit->text() != text) b.edit->setText(text);
+    b.edit->setModified(false);
+    b.edit->setCursorPosition(0);
+}
+
 void InvoiceWindow::readBoxes() {
     const bool have = regist_ && !regist_->atEnd();
-    for (Box& b : boxes_) {
-        QString text;
-        if (have) {
-            switch (b.kind) {
-            case ShownNumber: text = regist_->number(QLatin1String(b.field)).toQString(); break;
-            case Text: text = regist_->text(QLatin1String(b.field)); break;
-            case Date: text = ui::formatDate(regist_->date(QLatin1String(b.field))); break;
-            case Money: text = shownMoney(regist_->number(QLatin1String(b.field)), b.mask); break;
-            }
-        }
-        if (b.edit->text() != text) b.edit->setText(text);
-        b.edit->setModified(false);
-        b.edit->setCursorPosition(0);
-    }
+    for (Box& b : boxes_) readBox(b);
     const QSignalBlocker block(advance_);
     advance_->setChecked(have && regist_->logical(u"avans"));
 }
@@ -421,8 +443,8 @@ void InvoiceWindow::writeBox(Box& b) {
         if (!text.trimmed().isEmpty()) {
             date = ui::parseDate(text.trimmed());
             if (!date.isValid()) {
-                tell(QStringLiteral("Неверная дата: «%1». Введите дату в виде %2; значение не записано.")
-                           .arg(text.trimmed(), ui::readableDateFormat(ui::shortDateFormat())));
+                tell(QStringLiteral("Неверная дата в поле «%1»: «%2». Введите дату в виде %3; значение не записано.")
+                         .arg(b.caption, text.trimmed(), ui::readableDateFormat(ui::shortDateFormat())));
                 readBoxes();
                 return;
             }
@@ -433,7 +455,7 @@ void InvoiceWindow::writeBox(Box& b) {
     case Money: {
         const std::optional<data::Decimal> money = ui::parseMoney(text);
         if (!money) {
-            tell(badMoney(text));
+            tell(ui::badMoneyMessage(b.caption, text));
             readBoxes();
             return;
         }
@@ -443,10 +465,12 @@ void InvoiceWindow::writeBox(Box& b) {
     }
     const data::Status status = regist_->setValue(QLatin1String(b.field), value);
     if (!status) {
-        fail(status.message());
-    } else if (!status.note().isEmpty()) {
-        tell(status.note());
+        fail(ui::withCaption(status.message(), QLatin1String(b.field), b.caption));
+        // The box shows what the field still holds.
+        readBox(b);
+        return;
     }
+    if (!status.note().isEmpty()) tell(ui::withCaption(status.note(), QLatin1String(b.field), b.caption));
     // The box shows what the field now holds (a date in the system's form, an amount
     // through its mask).
     if (b.kind != Text) {

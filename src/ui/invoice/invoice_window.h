@@ -91,7 +91,8 @@ protected:
 private:
     struct Box;
     void buildScreen();
-    QLineEdit* addBox(const char* field, int kind, const QString& mask = {});
+    QLineEdit* addBox(const char* field, int kind, const QString& caption, const QString& mask = {});
+    void readBox(Box& box);
     void readBoxes();
     void writeBox(Box& box);
     void openDirectory(const InvoiceHooks::Open& hook);
@@ -106,6 +107,7 @@ private:
     data::TableLease regist_;
     data::TableLease scheta_;
     std::vector<QString> openedTables_;  // tables this window opened, closed when it closes
+    QString linesFault_;  // why the line table could not be opened
 
     std::vector<Box> boxes_;
     QCheckBox* advance_ = nullptr;

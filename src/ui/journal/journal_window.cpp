@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,7 +55,8 @@ JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QW
     setObjectName(QLatin1String(layout_.name));
     setWindowTitle(kTitle);
 
-    regist_ = openTable("regist");
+    QString registFault;
+    regist_ = openTable("regist", &registFault);
     post_ = openTable("post");  // for the sales book
     if (regist_) {
         dateField_ = regist_->fieldIndex(u"dats");
@@ -78,6 +80,7 @@ JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QW
     }
 
     buildScreen();
+    if (!regist_) list_->setUnavailable(QStringLiteral("Счета-фактуры не показаны: %1").arg(registFault));
 
     // The spinner and the month list show them.
     {
@@ -107,17 +110,31 @@ JournalWindow::~JournalWindow() {
     for (const QString& name : openedTables_) ui::check(nullptr, state::closeScreenTable(state_, name));
 }
 
-data::TableLease JournalWindow::openTable(const char* name) {
+data::TableLease JournalWindow::openTable(const char* name, QString* fault) {
     const QString tableName = QLatin1String(name);
     QString error;
     bool openedHere = false;
     data::TableLease table = state::openScreenTable(state_, tableName, error, openedHere);
     if (!table) {
         report(error);
+        if (fault) *fault = error;
         return {};
     }
     if (openedHere) openedTables_.push_back(tableName);
+    // A table that can only be read is shown all the same; the user hears once why every
+    // change is refused (when the window is up).
+    if (openedHere && table->readOnly()) {
+        const QString notice = state::readOnlyNotice(*table);
+        QTimer::singleShot(0, this, [this, notice] { report(notice); });
+    }
     return table;
+}
+
+bool JournalWindow::refuseChange() {
+    if (!regist_ || !regist_->readOnly()) return false;
+    report(QStringLiteral("Файл %1 доступен только для чтения: счета-фактуры нельзя создавать, копировать и удалять.")
+               .arg(QFileInfo(regist_->path()).fileName()));
+    return true;
 }
 
 void JournalWindow::buildScreen() {
@@ -362,11 +379,12 @@ void JournalWindow::newInvoice() {
         report(QStringLiteral("Таблица счетов-фактур regist не открыта."));
         return;
     }
+    if (refuseChange()) return;
     numberAndOpen(NumberingVariant::NewInvoice);
 }
 
 void JournalWindow::copyInvoice() {
-    if (!hasCurrentRecord()) return;
+    if (!hasCurrentRecord() || refuseChange()) return;
     state::takeCopiedHeader(*regist_, state_);
     numberAndOpen(NumberingVariant::Copy);
 }
@@ -382,7 +400,7 @@ void JournalWindow::numberAndOpen(NumberingVariant variant) {
 }
 
 void JournalWindow::deleteInvoice() {
-    if (!hasCurrentRecord()) return;
+    if (!hasCurrentRecord() || refuseChange()) return;
     ++modalDepth_;
     const ui::Answer answer = ui::ask(this, QStringLiteral("Удалить эту запись?"), QString(), ui::Answer::No);
     --modalDepth_;

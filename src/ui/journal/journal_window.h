@@ -92,7 +92,12 @@ private:
     bool runNumbering(NumberingVariant variant);
     void numberAndOpen(NumberingVariant variant);
     void report(const QString& message);
-    data::TableLease openTable(const char* name);
+    // When `regist` can only be read: says so and returns true (no invoice is made,
+    // copied or deleted).
+    bool refuseChange();
+    // The table, opened when it is not open yet; null, the failure told and in `fault`,
+    // when it cannot be.
+    data::TableLease openTable(const char* name, QString* fault = nullptr);
 
     AppState& state_;
     ui::ScreenLayout layout_;

@@ -1,6 +1,7 @@
 #include "journal/numbering_dialog.h"
 
 #include "data/schema.h"
+#include "format/formats.h"
 #include "widgets/edit_menu.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
@@ -17,6 +18,7 @@ namespace journal {
 namespace {
 
 constexpr int kNoticeMs = 3000;
+const QString kNumberCaption = QStringLiteral("Номер Счета-Фактуры");
 
 }  // namespace
 
@@ -26,7 +28,7 @@ NumberingDialog::NumberingDialog(AppState& state, NumberingVariant variant, QWid
     setWindowTitle(QStringLiteral("Введите номер счета-фактуры"));
     setModal(true);
 
-    auto* label = new QLabel(QStringLiteral("Номер Счета-Фактуры"), this);
+    auto* label = new QLabel(kNumberCaption, this);
     label->setObjectName(QStringLiteral("numberLabel"));
     numberBox_ = new QLineEdit(QStringLiteral("0"), this);
     numberBox_->setObjectName(QStringLiteral("numberBox"));
@@ -77,7 +79,7 @@ void NumberingDialog::enter() {
         numberBox_->setFocus();
         return;
     case NumberingOutcome::Failed:
-        ui::err(this, outcome.message);
+        ui::err(this, ui::withCaption(outcome.message, QStringLiteral("nomer"), kNumberCaption));
         numberBox_->setFocus();
         return;
     }

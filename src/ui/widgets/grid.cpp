@@ -58,9 +58,10 @@ GridModel::GridModel(data::TableLease table, std::vector<GridColumn> columns, QO
 
 GridModel::~GridModel() { detach(); }
 
-void GridModel::setHighlight(std::function<std::uint32_t()> position, std::function<state::Rgb()> colour) {
+void GridModel::setHighlight(std::function<std::uint32_t()> position, std::function<state::Rgb()> colour, QColor text) {
     highlightPosition_ = std::move(position);
     highlightColour_ = std::move(colour);
+    highlightText_ = text;
 }
 
 void GridModel::detach() {
@@ -132,7 +133,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         if (field < 0) return {};
         const data::Value value = table_->record(position).value(field);
         switch (column.kind) {
-        case ColumnKind::Number: return decimalOf(value, 0).toQString();
+        case ColumnKind::Number: return formatNumber(decimalOf(value, 0));
         case ColumnKind::Date: return formatDate(value.toDate());
         case ColumnKind::Text: return trimmedRight(value.toText());
         case ColumnKind::Money: {
@@ -146,7 +147,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         const bool highlighted = highlightPosition_ && highlightColour_ && position == highlightPosition_();
         return QBrush(highlighted ? toQColor(highlightColour_()) : QColor(Qt::white));
     }
-    case Qt::ForegroundRole: return QBrush(QColor(Qt::black));
+    case Qt::ForegroundRole: {
+        const bool highlighted = highlightPosition_ && highlightColour_ && position == highlightPosition_();
+        return QBrush(highlighted ? highlightText_ : QColor(Qt::black));
+    }
     case Qt::TextAlignmentRole:
         if (column.kind == ColumnKind::Number || column.kind == ColumnKind::Money) {
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -183,8 +187,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         if (!trimmed.isEmpty()) {
             date = parseDate(trimmed);
             if (!date.isValid()) {
-                Q_EMIT valueRejected(QStringLiteral("Неверная дата: «%1». Введите дату в виде %2.")
-                                         .arg(trimmed, readableDateFormat(shortDateFormat())));
+                Q_EMIT valueRejected(QStringLiteral("Неверная дата в поле «%1»: «%2». Введите дату в виде %3.")
+                                         .arg(column.caption, trimmed, readableDateFormat(shortDateFormat())));
                 return false;
             }
         }
@@ -194,8 +198,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     case ColumnKind::Money: {
         const std::optional<data::Decimal> money = parseMoney(text);
         if (!money) {
-            Q_EMIT valueRejected(QStringLiteral("Неверная сумма: «%1». Допускается до 12 цифр до точки и 2 после.")
-                                     .arg(text.trimmed()));
+            Q_EMIT valueRejected(badMoneyMessage(column.caption, text));
             return false;
         }
         stored = *money;
@@ -203,10 +206,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     }
     case ColumnKind::Text: stored = text; break;
     case ColumnKind::Number: {
-        const std::optional<data::Decimal> number = data::Decimal::parse(text.trimmed().isEmpty() ? QStringLiteral("0")
-                                                                                                  : text.trimmed());
+        const std::optional<data::Decimal> number = parseNumber(text);
         if (!number) {
-            Q_EMIT valueRejected(QStringLiteral("Неверное число: «%1».").arg(text.trimmed()));
+            Q_EMIT valueRejected(QStringLiteral("Неверное число в поле «%1»: «%2».").arg(column.caption, text.trimmed()));
             return false;
         }
         stored = *number;
@@ -214,16 +216,34 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     }
     }
 
+    // A figure too wide for its numeric field is refused here, told in the form the user
+    // typed it (the store would name it with a point).
+    if (const auto* figure = std::get_if<data::Decimal>(&stored)) {
+        const int fieldIndex = fieldIndexes_[std::size_t(index.column())];
+        if (fieldIndex >= 0) {
+            const data::Field& f = table_->fields()[std::size_t(fieldIndex)];
+            const std::optional<data::Decimal> rounded = figure->tryRescaled(f.decimals);
+            if ((f.type == 'N' || f.type == 'F') && (!rounded || int(rounded->toString().size()) > f.length)) {
+                const int wholeDigits = f.length - (f.decimals > 0 ? f.decimals + 1 : 0) - 1;  // room for a sign
+                const bool comma = moneySeparators().decimal == QLatin1Char(',');
+                Q_EMIT writeFailed(QStringLiteral("Число %1 не помещается в поле «%2» (не более %3 цифр до %4); значение не записано.")
+                                       .arg(formatNumber(*figure), column.caption)
+                                       .arg(wholeDigits)
+                                       .arg(comma ? QStringLiteral("запятой") : QStringLiteral("точки")));
+                return false;
+            }
+        }
+    }
     if (table_->position() != position) table_->go(position);
     writing_ = true;
     const data::Status status = table_->setValue(QLatin1String(column.field), stored);
     writing_ = false;
     if (!status.ok()) {
-        Q_EMIT writeFailed(status.message());
+        Q_EMIT writeFailed(withCaption(status.message(), QLatin1String(column.field), column.caption));
         return false;
     }
     // The value went in, with "?" for the characters the code page lacks: the user is told.
-    if (!status.note().isEmpty()) Q_EMIT valueRejected(status.note());
+    if (!status.note().isEmpty()) Q_EMIT valueRejected(withCaption(status.note(), QLatin1String(column.field), column.caption));
     if (!resetPending_) {
         const int row = index.row();
         Q_EMIT dataChanged(this->index(row, 0), this->index(row, int(columns_.size()) - 1));
@@ -287,7 +307,9 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         break;
     case ColumnKind::Number:
         editor->setAlignment(Qt::AlignRight);
-        editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,18}([.,][0-9]{0,6})?")), editor));
+        // Digits, blanks of every kind and either separator; parseNumber decides the rest.
+        editor->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[-+]?[0-9 \\x{00A0}\\x{202F}]{0,24}([.,][0-9]{0,6})?")), editor));
         break;
     case ColumnKind::Text:
         if (table) {
@@ -518,6 +540,22 @@ void GridView::changeEvent(QEvent* event) {
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
         sizeColumns();
     }
+}
+
+void GridView::setUnavailable(const QString& why) {
+    unavailable_ = why;
+    viewport()->update();
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+    if (unavailable_.isEmpty()) {
+        QTableView::paintEvent(event);
+        return;
+    }
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Qt::white);
+    painter.setPen(QColor(160, 0, 0));
+    painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, unavailable_);
 }
 
 bool GridView::headerClicked(int column) {

@@ -18,6 +18,7 @@
 #include "widgets/screen_layout.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -54,9 +55,11 @@ public:
     GridModel(data::TableLease table, std::vector<GridColumn> columns, QObject* parent = nullptr);
     ~GridModel() override;
 
-    // The record at the storage position `position()` returns is drawn in `colour()`, all
-    // others white (both read on every paint). Without it no row is highlighted.
-    void setHighlight(std::function<std::uint32_t()> position, std::function<state::Rgb()> colour);
+    // The record at the storage position `position()` returns is drawn in `colour()` with
+    // `text` for its text, all others black on white (both read on every paint). Without it
+    // no row is highlighted.
+    void setHighlight(std::function<std::uint32_t()> position, std::function<state::Rgb()> colour,
+                      QColor text = QColor(Qt::black));
 
     // Stops listening to the table and lets go of its lease (before the table closes).
     void detach();
@@ -105,6 +108,7 @@ private:
     std::function<std::uint32_t()> highlightPosition_;
     std::function<state::Rgb()> highlightColour_;
     data::Subscription subscription_;
+    QColor highlightText_ = QColor(Qt::black);
     int rows_ = 0;  // the row count the views know
     bool writing_ = false;
     bool resetPending_ = false;
@@ -145,6 +149,11 @@ public:
     // redrawn.
     void focusAndRedraw();
 
+    // The grid's table could not be opened: `why` is shown in place of the rows, so an
+    // empty grid never poses as an empty table.
+    void setUnavailable(const QString& why);
+    const QString& unavailable() const { return unavailable_; }
+
     // The header click and right-click of a column: the order its entry names for this
     // layout; the current record stays. Returns whether an order was set.
     bool headerClicked(int column);
@@ -164,6 +173,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void rowChanged(const QModelIndex& current);
@@ -182,6 +192,7 @@ private:
     QPointer<GridModel> model_;  // the screen's; it may go before the view
     ScreenLayout layout_;
     data::Subscription subscription_;
+    QString unavailable_;
 };
 
 }  // namespace ui
