@@ -5,7 +5,8 @@
 
 #include <QFont>
 #include <QString>
-#include <QTextLayout>
+#include <QGlyphRun>
+#include <QRawFont>
 
 #include <memory>
 #include <vector>
@@ -32,8 +33,29 @@ private:
     double perMm_;
 };
 
-// A text laid out in a given width: broken at word boundaries, and inside a word only when
-// the word alone is wider than the width, so nothing is cut. An empty text is one line high.
+class TextBlock;
+
+// Glyphs of several text blocks drawn together: one text operation for each font, where a
+// block each would write its own.
+class GlyphBatch {
+public:
+    void add(const TextBlock& block, double x, double y);
+    void draw(QPainter& painter);
+
+private:
+    struct Part {
+        QRawFont font;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    std::vector<Part> parts_;
+};
+
+// A text laid out in a given width, shaped once: the glyphs measured are the glyphs drawn.
+// It is broken at word boundaries; a word wider than the width is never cut or broken:
+// the whole text is set in a smaller size until its widest word fits, and the program's
+// log says so (data::storeLog). An empty text is one line high. Glyphs stand on whole
+// device units, so the pages' text is written compactly.
 class TextBlock {
 public:
     TextBlock() = default;
@@ -41,16 +63,16 @@ public:
               Qt::Alignment alignment = Qt::AlignLeft);
     double height() const { return height_; }
     double width() const { return width_; }
+    // The point size the text is set in: below the font's when it had to shrink to fit.
+    double pointSize() const { return pointSize_; }
     void draw(QPainter& painter, double x, double y) const;
 
 private:
-    std::shared_ptr<QTextLayout> layout_;
-    QString text_;
-    QFont font_;
-    Qt::Alignment alignment_ = Qt::AlignLeft;
+    friend class GlyphBatch;
+    std::vector<QGlyphRun> runs_;  // positions relative to the block's top left corner
     double width_ = 0;
     double height_ = 0;
-    bool singleLine_ = true;
+    double pointSize_ = 0;
 };
 
 // A framed table with thin lines.
