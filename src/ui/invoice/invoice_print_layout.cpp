@@ -362,6 +362,12 @@ InvoicePrintLayout::InvoicePrintLayout(InvoiceLayout kind, InvoiceForm form) : k
 
 QString InvoicePrintLayout::name() const { return QString::fromLatin1(layoutName(kind_)); }
 
+QString InvoicePrintLayout::title() const {
+    QString title = QStringLiteral("Счет-фактура № ") + form_.header.nomer.toQString();
+    if (form_.header.dats.isValid()) title += QStringLiteral(" от ") + report::dateText(form_.header.dats);
+    return title;
+}
+
 void InvoicePrintLayout::paint(QPainter& painter, QPagedPaintDevice& device) const {
     Painter(kind_, form_, device).paint(painter);
 }

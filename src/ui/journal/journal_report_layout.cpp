@@ -10,6 +10,11 @@ namespace journal {
 
 JournalReportLayout::JournalReportLayout(JournalReport report) : report_(std::move(report)) {}
 
+QString JournalReportLayout::title() const {
+    return QStringLiteral("Журнал учета выставленных счетов-фактур за период с %1 по %2")
+        .arg(report::dateText(report_.ddd1), report::dateText(report_.ddd2));
+}
+
 void JournalReportLayout::paint(QPainter& p, QPagedPaintDevice& device) const {
     const report::Units units(device);
     const double pageWidth = device.width();
