@@ -7,6 +7,8 @@
 #include <QProcessEnvironment>
 #include <QtTest>
 
+#include <map>
+
 using report_testing::flat;
 using report_testing::money;
 using report_testing::pdfPages;
@@ -19,11 +21,16 @@ struct ToolRun {
     QString err;
 };
 
-// Runs the tool in `folder` with no display of any kind in its environment.
-ToolRun runTool(const QString& folder, const QStringList& args) {
+// Runs the tool in `folder` with no display of any kind in its environment; `changed`
+// adds to or replaces in that environment (an empty value removes the variable).
+ToolRun runTool(const QString& folder, const QStringList& args, const std::map<QString, QString>& changed = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
+    for (const auto& [name, value] : changed) {
+        if (value.isEmpty()) env.remove(name);
+        else env.insert(name, value);
+    }
     p.setProcessEnvironment(env);
     p.setProgram(QStringLiteral(JOURNAL_TOOL_PATH));
     p.setArguments(QStringList{QStringLiteral("-C"), folder} + args);
@@ -175,6 +182,27 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(!QFile::exists(args.last()));
+    }
+
+    // As root or over su there is no runtime folder: the tool says nothing it was not asked
+    // for, and leaves no folder of its own behind.
+    void paintingWithoutARuntimeFolderIsQuiet_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("print") << QStringList{"print", "417", "417.pdf"};
+        QTest::newRow("journal") << QStringList{"journal", "01.05.2012", "31.05.2012", "may.pdf"};
+    }
+    void paintingWithoutARuntimeFolderIsQuiet() {
+        QFETCH(QStringList, args);
+        Journal j;
+        args.last() = j.pdf(args.last());
+        testing_support::TempFolder temp;
+        const ToolRun run = runTool(j.folder, args, {{QStringLiteral("XDG_RUNTIME_DIR"), QString()},
+                                                     {QStringLiteral("TMPDIR"), temp.path()}});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        QVERIFY(run.out.startsWith(QStringLiteral("Записан файл")));
+        QVERIFY(QFile::exists(args.last()));
+        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void checkNeedsNoDisplay() {
