@@ -72,6 +72,10 @@ struct Journal {
                    {{QStringLiteral("pokup"), QStringLiteral("Первый")}, {QStringLiteral("summands"), money("1000.00")},
                     {QStringLiteral("nds"), money("-10.00")}});
         db.invoice(33, QDate(2012, 6, 1), {{QStringLiteral("pokup"), QStringLiteral("Июньский")}});
+        // Number 40 twice: the first marked deleted, the second in use.
+        db.invoice(40, QDate(2012, 7, 2), {{QStringLiteral("pokup"), QStringLiteral("Удаленный сороковой")}});
+        if (!db.regist->markDeleted().ok()) qFatal("delete");
+        db.invoice(40, QDate(2012, 7, 3), {{QStringLiteral("pokup"), QStringLiteral("Живой сороковой")}});
         db.database.reset();  // closed: the tool reads what a finished run of the program leaves
     }
     QString pdf(const QString& name) const { return made->folder.file(name); }
@@ -100,6 +104,16 @@ private Q_SLOTS:
                                  QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек")})
             QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral("\n") + text));
         QVERIFY(!text.contains(QStringLiteral("Чужой товар")));
+    }
+
+    void printTakesTheInvoiceInUseOfItsNumber() {
+        Journal j;
+        const QString pdf = j.pdf(QStringLiteral("40.pdf"));
+        const ToolRun run = runTool(j.folder, {QStringLiteral("print"), QStringLiteral("40"), pdf});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString text = flat(pdfPages(pdf).join(u' '));
+        QVERIFY2(text.contains(QStringLiteral("Живой сороковой")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Удаленный сороковой")));
     }
 
     void printChoosesTheFormByDate_data() {

@@ -88,11 +88,9 @@ int runPrint(const QString& workingFolder, const QString& number, const QString&
     const std::unique_ptr<data::Table> scheta = openTable(workingFolder, "scheta", fs);
     if (!scheta) return kExitUsage;
 
-    std::uint32_t position = 0;
-    for (std::uint32_t p = 1; p <= regist->recordCount() && !position; ++p) {
-        const data::Record r = regist->record(p);
-        if (!r.isDeleted() && r.number(u"nomer") == nomer) position = p;
-    }
+    // The order on the number finds the invoice (the first one not marked deleted, in
+    // storage order among several of the same number), not a pass over the whole table.
+    const std::uint32_t position = regist->findKey(u"nomer", nomer) ? regist->position() : 0;
     if (!position) {
         printLine(stderr, QStringLiteral("Счет-фактура № %1 не найден в журнале.").arg(nomer.toQString()));
         return kExitFailed;
