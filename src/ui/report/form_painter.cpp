@@ -248,10 +248,18 @@ GridTable::Row GridTable::measure(std::vector<Cell> cells) const {
     row.cells = std::move(cells);
     int column = 0;
     double tallest = 0;
+    row.blocks.reserve(row.cells.size());
     for (const Cell& cell : row.cells) {
         const Qt::Alignment alignment =
             cell.alignment ? cell.alignment : alignments_[std::size_t(std::min(column, int(alignments_.size()) - 1))];
-        row.blocks.emplace_back(cell.text, bodyFont_, spanWidth(column, cell.span) - 2 * padding_, device_, alignment);
+        QHash<QString, TextBlock>& box = measured_[{column, cell.span, int(alignment)}];
+        const auto kept = box.constFind(cell.text);
+        if (kept != box.constEnd()) {
+            row.blocks.push_back(*kept);
+        } else {
+            row.blocks.emplace_back(cell.text, bodyFont_, spanWidth(column, cell.span) - 2 * padding_, device_, alignment);
+            if (box.size() < kKeptTexts) box.insert(cell.text, row.blocks.back());
+        }
         tallest = std::max(tallest, row.blocks.back().height());
         column += cell.span;
     }

@@ -8,7 +8,11 @@
 #include <QGlyphRun>
 #include <QRawFont>
 
+#include <QHash>
+
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class QPainter;
@@ -128,6 +132,11 @@ private:
     int headRows_ = 0;
     std::vector<TextBlock> numberBlocks_;
     double numberHeight_ = 0;
+    // The texts measured so far by the box they were measured in (first column, span,
+    // alignment): a value that comes again in the same box, a date or a buyer, is not
+    // shaped again. At most kKeptTexts are kept for a box.
+    static constexpr int kKeptTexts = 4096;
+    mutable std::map<std::tuple<int, int, int>, QHash<QString, TextBlock>> measured_;
 };
 
 // Rows [first, end) of a table on one page; `tail` when the page ends with what follows
