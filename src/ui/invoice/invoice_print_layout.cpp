@@ -335,14 +335,17 @@ void Painter::paint(QPainter& p) {
             }
             y += mm(2);
         }
-        table.drawHead(p, 0, y);
+        // The page's table texts in one text operation for each font.
+        report::GlyphBatch texts;
+        table.drawHead(p, 0, y, &texts);
         y += table.headHeight();
         for (int r = pages[page].first; r < pages[page].end; ++r) {
-            table.drawRow(p, rows[std::size_t(r)], 0, y);
+            table.drawRow(p, rows[std::size_t(r)], 0, y, &texts);
             y += rows[std::size_t(r)].height;
         }
+        if (pages[page].tail) table.drawRow(p, totals, 0, y, &texts);
+        texts.draw(p);
         if (pages[page].tail) {
-            table.drawRow(p, totals, 0, y);
             y += totals.height + mm(2);
             words.draw(p, 0, y);
             y += words.height() + mm(3);

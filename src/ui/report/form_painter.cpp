@@ -274,13 +274,14 @@ GridTable::Row GridTable::measure(const QStringList& values) const {
     return measure(std::move(cells));
 }
 
-void GridTable::drawHead(QPainter& painter, double x, double y) const {
+void GridTable::drawHead(QPainter& painter, double x, double y, GlyphBatch* batch) const {
     auto frame = [](double left, double top, double width, double height) {
         const double l = std::round(left), t = std::round(top);
         return QRectF(l, t, std::round(left + width) - l, std::round(top + height) - t);
     };
     std::vector<QRectF> frames;
-    GlyphBatch texts;
+    GlyphBatch own;
+    GlyphBatch& texts = batch ? *batch : own;
     for (std::size_t i = 0; i < head_.size(); ++i) {
         const HeadCell& c = head_[i];
         const double top = y + (c.row == 0 ? 0 : headRowHeight_[0]);
@@ -297,10 +298,10 @@ void GridTable::drawHead(QPainter& painter, double x, double y) const {
         texts.add(numberBlocks_[c], cell.left() + padding_, cell.top() + padding_);
     }
     painter.drawRects(frames.data(), int(frames.size()));
-    texts.draw(painter);
+    own.draw(painter);
 }
 
-void GridTable::drawRow(QPainter& painter, const Row& row, double x, double y) const {
+void GridTable::drawRow(QPainter& painter, const Row& row, double x, double y, GlyphBatch* batch) const {
     // The frames of the row in one stroke, on whole device units.
     const double top = std::round(y), height = std::round(y + row.height) - top;
     std::vector<QRectF> frames;
@@ -312,9 +313,10 @@ void GridTable::drawRow(QPainter& painter, const Row& row, double x, double y) c
         column += span;
     }
     painter.drawRects(frames.data(), int(frames.size()));
-    GlyphBatch texts;
+    GlyphBatch own;
+    GlyphBatch& texts = batch ? *batch : own;
     for (std::size_t i = 0; i < row.cells.size(); ++i) texts.add(row.blocks[i], frames[i].left() + padding_, top + padding_);
-    texts.draw(painter);
+    own.draw(painter);
 }
 
 std::vector<PageSlice> paginate(double firstSpace, double otherSpace, double head, const std::vector<double>& rows,

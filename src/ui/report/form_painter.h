@@ -114,8 +114,10 @@ public:
     // One row of values, one cell per column.
     Row measure(const QStringList& values) const;
 
-    void drawHead(QPainter& painter, double x, double y) const;
-    void drawRow(QPainter& painter, const Row& row, double x, double y) const;
+    // The frames are drawn at once; the texts go to `texts` when given (drawn by its
+    // owner, with the rest of the page's texts), else they are drawn at once too.
+    void drawHead(QPainter& painter, double x, double y, GlyphBatch* texts = nullptr) const;
+    void drawRow(QPainter& painter, const Row& row, double x, double y, GlyphBatch* texts = nullptr) const;
 
 private:
     double columnX(int column) const;
