@@ -343,7 +343,8 @@ private Q_SLOTS:
         QTest::newRow("wide font, ИНН/КПП") << "6901234567/690101001" << "DejaVu Sans" << 8.0 << 36.0 << true << false;
         QTest::newRow("narrow box, several words") << "Насос центробежный консольный" << "" << 7.0 << 12.0 << true << false;
         QTest::newRow("far too narrow") << "Насос центробежный" << "" << 7.0 << 8.0 << true << true;
-        QTest::newRow("fits") << "6901234567/690101001" << "" << 8.0 << 36.0 << false << false;
+        // Wide enough for the wide face too, on a machine that lacks the condensed one.
+        QTest::newRow("fits") << "6901234567/690101001" << "" << 8.0 << 60.0 << false << false;
     }
     void aTextWiderThanItsBoxShrinksWholeAndIsLogged() {
         QFETCH(QString, text);
