@@ -6,12 +6,10 @@
 #include <QFont>
 #include <QString>
 #include <QGlyphRun>
+#include <QHash>
 #include <QRawFont>
 
-#include <QHash>
-
 #include <map>
-#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -56,9 +54,10 @@ private:
 };
 
 // A text laid out in a given width, shaped once: the glyphs measured are the glyphs drawn.
-// It is broken at word boundaries; a word wider than the width is never cut or broken:
-// the whole text is set in a smaller size until its widest word fits, and the program's
-// log says so (data::storeLog). An empty text is one line high. Glyphs stand on whole
+// It is broken at word boundaries; a word wider than the width is not cut: the whole text
+// is set in a smaller size until its widest word fits, and the program's log says so
+// (data::storeLog). Only a word that would need less than half the size is broken inside,
+// and the log says that too. An empty text is one line high. Glyphs stand on whole
 // device units, so the pages' text is written compactly.
 class TextBlock {
 public:
