@@ -9,7 +9,9 @@ packages=(
   libxlsxwriter-dev libsodium-dev
   libbenchmark-dev
   poppler-utils python3 python3-dbf python3-dbfread python3-openpyxl
-  fonts-dejavu-core
+  # The forms load DejaVuSansCondensed.ttf and DejaVuSansCondensed-Bold.ttf
+  # (src/ui/report/form_painter.cpp), which only fonts-dejavu-extra has.
+  fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -5,8 +5,15 @@
 
 #include "invoice/invoice_print_layout.h"
 #include "journal/journal_report_layout.h"
+#include "data/store_log.h"
+#include "report/form_painter.h"
 #include "report/report_engine.h"
 #include "report/report_fixture.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
 
 #include <QtTest>
 
@@ -73,6 +80,27 @@ invoice::InvoiceForm sampleForm(const QDate& dats = QDate(2012, 3, 5)) {
     f.values.itog1 = QStringLiteral("Четыре тысячи семьсот двадцать рублей 00 копеек");
     return f;
 }
+
+// One table cell of a width holding a text, in a font; remembers what the cell measured.
+class OneCell : public report::Layout {
+public:
+    OneCell(const QString& text, const QFont& font, double widthMm) : text_(text), font_(font), widthMm_(widthMm) {}
+    QString name() const override { return QStringLiteral("cell"); }
+    void paint(QPainter& painter, QPagedPaintDevice& device) const override {
+        report::GridTable table(&device, {widthMm_}, {Qt::AlignLeft}, font_, font_);
+        const report::GridTable::Row row = table.measure(QStringList{text_});
+        table.drawRow(painter, row, 0, 0);
+        pointSize = row.blocks.front().pointSize();
+        boxWidth = row.blocks.front().width();
+        naturalWidth = QFontMetricsF(QFont(font_, &device)).horizontalAdvance(text_);
+    }
+    mutable double pointSize = 0, boxWidth = 0, naturalWidth = 0;
+
+private:
+    QString text_;
+    QFont font_;
+    double widthMm_;
+};
 
 QStringList render(const report::Layout& layout, const QString& path) {
     const data::Status written = report::exportPdf(layout, path);
@@ -296,6 +324,67 @@ private Q_SLOTS:
         for (int i = 1; i <= 120; ++i) QVERIFY(all.contains(QString::number(1000 + i)));
         QVERIFY(long_.last().contains(QStringLiteral("Итого")));
         QVERIFY(!long_.first().contains(QStringLiteral("Итого")));
+    }
+
+    // Whatever font the machine has: a text wider than its box is set smaller, whole, and the
+    // log says so; a word that would need less than half the size is broken instead, and the
+    // log says that too; a text that fits is left as it is and not logged. DejaVu Sans is the wide
+    // face a machine without the condensed one falls back to; the boxes are the 2012 form's
+    // "(национальное)" column and the journal's ИНН/КПП column.
+    void aTextWiderThanItsBoxShrinksWholeAndIsLogged_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("family");  // empty: the form font
+        QTest::addColumn<double>("pointSize");
+        QTest::addColumn<double>("widthMm");
+        QTest::addColumn<bool>("tooWide");
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("wide font, the unit's head")
+            << "условное обозначение (национальное)" << "DejaVu Sans" << 6.0 << 19.0 << true << false;
+        QTest::newRow("wide font, ИНН/КПП") << "6901234567/690101001" << "DejaVu Sans" << 8.0 << 36.0 << true << false;
+        QTest::newRow("narrow box, several words") << "Насос центробежный консольный" << "" << 7.0 << 12.0 << true << false;
+        QTest::newRow("far too narrow") << "Насос центробежный" << "" << 7.0 << 8.0 << true << true;
+        // Wide enough for the wide face too, on a machine that lacks the condensed one.
+        QTest::newRow("fits") << "6901234567/690101001" << "" << 8.0 << 60.0 << false << false;
+    }
+    void aTextWiderThanItsBoxShrinksWholeAndIsLogged() {
+        QFETCH(QString, text);
+        QFETCH(QString, family);
+        QFETCH(double, pointSize);
+        QFETCH(double, widthMm);
+        QFETCH(bool, tooWide);
+        QFETCH(bool, broken);
+        if (!family.isEmpty())
+            QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) >= 0);
+        QFont font = report::formFont(pointSize);
+        if (!family.isEmpty()) font.setFamily(family);
+        QStringList logged;
+        data::setStoreLog([&](const QString& message) { logged << message; });
+        const OneCell cell(text, font, widthMm);
+        const QString path = folder_.file(QStringLiteral("cell.pdf"));
+        const QStringList pages = render(cell, path);
+        data::setStoreLog({});
+        // The case is what it claims: the text alone is wider than its box, or not.
+        QCOMPARE(cell.naturalWidth > cell.boxWidth, tooWide);
+        QCOMPARE(pages.size(), 1);
+        // Every letter is there; unless the log says a word was broken, every word whole.
+        const QRegularExpression blanks(QStringLiteral("\\s+"));
+        QVERIFY2(QString(pages.first()).remove(blanks).contains(QString(text).remove(blanks)), qPrintable(pages.first()));
+        if (!broken) {
+            QVERIFY2(flat(pages.first()).contains(text), qPrintable(pages.first()));
+            for (const QString& word : text.split(u' '))
+                QVERIFY2(pages.first().split(blanks).contains(word), qPrintable(pages.first()));
+        }
+        if (!tooWide) {
+            QCOMPARE(cell.pointSize, pointSize);
+            QCOMPARE(logged, QStringList());
+            return;
+        }
+        QVERIFY2(cell.pointSize < pointSize && cell.pointSize >= pointSize / 2, qPrintable(QString::number(cell.pointSize)));
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().contains(QStringLiteral("«%1»").arg(text)) &&
+                     logged.first().contains(QStringLiteral("не помещается")),
+                 qPrintable(logged.first()));
+        QCOMPARE(logged.first().contains(QStringLiteral("с переносом внутри слова")), broken);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QtTest>
 
@@ -136,33 +137,49 @@ private Q_SLOTS:
 
     void previewShowsTheFormOfThePeriodAndLeavesTheWindowOpen_data() {
         QTest::addColumn<QDate>("dats");
-        QTest::addColumn<QString>("layout");
-        QTest::newRow("29.05.2006") << QDate(2006, 5, 29) << "fak";
-        QTest::newRow("30.05.2006") << QDate(2006, 5, 30) << "fak1";
-        QTest::newRow("23.01.2012") << QDate(2012, 1, 23) << "fak1";
-        QTest::newRow("24.01.2012") << QDate(2012, 1, 24) << "fak1new";
-        QTest::newRow("no date") << QDate() << "fak1new";
+        QTest::addColumn<QString>("marker");  // a text only the form of the period has
+        QTest::addColumn<QString>("title");
+        const QString fak = QStringLiteral("Номер грузовой таможенной декларации");
+        const QString fak1 = QStringLiteral("имущественных прав, всего без налога");
+        const QString fak1new = QStringLiteral("ИСПРАВЛЕНИЕ №");
+        QTest::newRow("29.05.2006") << QDate(2006, 5, 29) << fak << "Счет-фактура № 417 от 29.05.2006";
+        QTest::newRow("30.05.2006") << QDate(2006, 5, 30) << fak1 << "Счет-фактура № 417 от 30.05.2006";
+        QTest::newRow("23.01.2012") << QDate(2012, 1, 23) << fak1 << "Счет-фактура № 417 от 23.01.2012";
+        QTest::newRow("24.01.2012") << QDate(2012, 1, 24) << fak1new << "Счет-фактура № 417 от 24.01.2012";
+        QTest::newRow("no date") << QDate() << fak1new << "Счет-фактура № 417";
     }
     void previewShowsTheFormOfThePeriodAndLeavesTheWindowOpen() {
         QFETCH(QDate, dats);
-        QFETCH(QString, layout);
+        QFETCH(QString, marker);
+        QFETCH(QString, title);
         Printing p;
         p.setDate("dats", dats);
         QDialog window;
         window.show();
         int previews = 0;
-        QString shown;
+        QString windowTitle, docName;
         std::vector<int> listedDuringPreview;
-        report::setDialogResponder([&](report::DialogKind kind, QDialog&, QPrinter& printer) {
+        const QString shown = p.folder.file(QStringLiteral("preview.pdf"));
+        report::setDialogResponder([&](report::DialogKind kind, QDialog& dialog, QPrinter& printer) {
             if (kind == report::DialogKind::Preview) ++previews;
-            shown = printer.docName();
+            windowTitle = dialog.windowTitle();
+            docName = printer.docName();
             listedDuringPreview = visibleNumbers(*p.regist);
+            // What the preview shows, through its own print button's path, to a file.
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(shown);
+            if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->print();
             return false;
         });
         int reopened = 0;
         invoice::printInvoice(p.state, &window, true, kNormal, [&](const ui::ScreenLayout&) { ++reopened; });
         QCOMPARE(previews, 1);
-        QCOMPARE(shown, layout);
+        // The window reads the invoice's number and date in Russian, not the form's name.
+        QCOMPARE(windowTitle, title);
+        QCOMPARE(docName, title);
+        const QStringList pages = pdfPages(shown);
+        QVERIFY(!pages.isEmpty());
+        QVERIFY2(flat(pages.first()).contains(marker), qPrintable(pages.first()));
         QCOMPARE(listedDuringPreview, std::vector<int>{417});
         // Afterwards: no restriction at all, the invoice current, the window open as it was.
         QCOMPARE(visibleNumbers(*p.regist), (std::vector<int>{7, 417, 418}));

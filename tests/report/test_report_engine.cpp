@@ -53,6 +53,7 @@ private Q_SLOTS:
         int calls = 0;
         int pages = 0;
         QStringList texts;
+        QString title;
         QPageLayout::Orientation orientation = QPageLayout::Portrait;
         bool filled = false;  // the preview takes the whole screen
         report::setDialogResponder([&](report::DialogKind kind, QDialog& dialog, QPrinter& printer) {
@@ -64,7 +65,7 @@ private Q_SLOTS:
                 pages = view->pageCount();
             }
             for (QAction* a : dialog.findChildren<QAction*>()) texts << a->text() << a->toolTip();
-            texts << dialog.windowTitle();
+            title = dialog.windowTitle();
             filled = dialog.size() == QGuiApplication::primaryScreen()->availableGeometry().size();
             orientation = printer.pageLayout().orientation();
             return false;
@@ -76,6 +77,8 @@ private Q_SLOTS:
         QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
         QCOMPARE(orientation, QPageLayout::Landscape);
         QVERIFY(filled);
+        // The journal's title and period, not the form's name.
+        QCOMPARE(title, QStringLiteral("Журнал учета выставленных счетов-фактур за период с 01.01.2012 по 31.12.2012"));
         // Zoom, page navigation and printing, in Russian.
         for (const QString& expected : {QStringLiteral("Печать"), QStringLiteral("Следующая страница"),
                                         QStringLiteral("Увеличить")})

@@ -7,6 +7,8 @@
 #include <QProcessEnvironment>
 #include <QtTest>
 
+#include <map>
+
 using report_testing::flat;
 using report_testing::money;
 using report_testing::pdfPages;
@@ -19,11 +21,16 @@ struct ToolRun {
     QString err;
 };
 
-// Runs the tool in `folder` with no display of any kind in its environment.
-ToolRun runTool(const QString& folder, const QStringList& args) {
+// Runs the tool in `folder` with no display of any kind in its environment; `changed`
+// adds to or replaces in that environment (an empty value removes the variable).
+ToolRun runTool(const QString& folder, const QStringList& args, const std::map<QString, QString>& changed = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
+    for (const auto& [name, value] : changed) {
+        if (value.isEmpty()) env.remove(name);
+        else env.insert(name, value);
+    }
     p.setProcessEnvironment(env);
     p.setProgram(QStringLiteral(JOURNAL_TOOL_PATH));
     p.setArguments(QStringList{QStringLiteral("-C"), folder} + args);
@@ -65,6 +72,10 @@ struct Journal {
                    {{QStringLiteral("pokup"), QStringLiteral("Первый")}, {QStringLiteral("summands"), money("1000.00")},
                     {QStringLiteral("nds"), money("-10.00")}});
         db.invoice(33, QDate(2012, 6, 1), {{QStringLiteral("pokup"), QStringLiteral("Июньский")}});
+        // Number 40 twice: the first marked deleted, the second in use.
+        db.invoice(40, QDate(2012, 7, 2), {{QStringLiteral("pokup"), QStringLiteral("Удаленный сороковой")}});
+        if (!db.regist->markDeleted().ok()) qFatal("delete");
+        db.invoice(40, QDate(2012, 7, 3), {{QStringLiteral("pokup"), QStringLiteral("Живой сороковой")}});
         db.database.reset();  // closed: the tool reads what a finished run of the program leaves
     }
     QString pdf(const QString& name) const { return made->folder.file(name); }
@@ -93,6 +104,16 @@ private Q_SLOTS:
                                  QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек")})
             QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral("\n") + text));
         QVERIFY(!text.contains(QStringLiteral("Чужой товар")));
+    }
+
+    void printTakesTheInvoiceInUseOfItsNumber() {
+        Journal j;
+        const QString pdf = j.pdf(QStringLiteral("40.pdf"));
+        const ToolRun run = runTool(j.folder, {QStringLiteral("print"), QStringLiteral("40"), pdf});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString text = flat(pdfPages(pdf).join(u' '));
+        QVERIFY2(text.contains(QStringLiteral("Живой сороковой")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Удаленный сороковой")));
     }
 
     void printChoosesTheFormByDate_data() {
@@ -175,6 +196,27 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
         QVERIFY(!QFile::exists(args.last()));
+    }
+
+    // As root or over su there is no runtime folder: the tool says nothing it was not asked
+    // for, and leaves no folder of its own behind.
+    void paintingWithoutARuntimeFolderIsQuiet_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("print") << QStringList{"print", "417", "417.pdf"};
+        QTest::newRow("journal") << QStringList{"journal", "01.05.2012", "31.05.2012", "may.pdf"};
+    }
+    void paintingWithoutARuntimeFolderIsQuiet() {
+        QFETCH(QStringList, args);
+        Journal j;
+        args.last() = j.pdf(args.last());
+        testing_support::TempFolder temp;
+        const ToolRun run = runTool(j.folder, args, {{QStringLiteral("XDG_RUNTIME_DIR"), QString()},
+                                                     {QStringLiteral("TMPDIR"), temp.path()}});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.err, QString());
+        QVERIFY(run.out.startsWith(QStringLiteral("Записан файл")));
+        QVERIFY(QFile::exists(args.last()));
+        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void checkNeedsNoDisplay() {

@@ -18,7 +18,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include <memory>
@@ -56,9 +58,17 @@ bool paints(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Qt's GUI module wants the user's runtime folder; without one (as root, in a service,
+    // over su) it writes an English warning. The tool then gives it a private folder of its
+    // own (mode 0700, as Qt requires), removed when the tool ends.
+    std::unique_ptr<QTemporaryDir> runtimeFolder;  // outlives the application
     std::unique_ptr<QCoreApplication> app;
     if (paints(argc, argv)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            runtimeFolder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/journal-tool-XXXXXX"));
+            if (runtimeFolder->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder->path()));
+        }
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -26,8 +26,10 @@ namespace {
 
 constexpr int kExitFailed = 1;
 
-// Opens a table of the database for reading only, with its orders.
-std::unique_ptr<data::Table> openTable(const QString& workingFolder, const char* name, ReadOnlyFileSystem& fs) {
+// Opens a table of the database for reading only, with those of its orders that are
+// named (building an order the command does not use is time lost at every run).
+std::unique_ptr<data::Table> openTable(const QString& workingFolder, const char* name, ReadOnlyFileSystem& fs,
+                                       std::initializer_list<const char*> orders) {
     DatabaseFolder db;
     QString error;
     if (!locateDatabase(workingFolder, &db, &error)) {
@@ -42,7 +44,9 @@ std::unique_ptr<data::Table> openTable(const QString& workingFolder, const char*
     }
     data::Table::Options options;
     options.durability = data::Durability::Flush;
-    options.orders = schema->orders;
+    for (const data::OrderDefinition& order : schema->orders)
+        for (const char* tag : orders)
+            if (QLatin1String(order.tag) == QLatin1String(tag)) options.orders.push_back(order);
     options.fields = schema->fields;
     options.fs = &fs;
     options.readOnly = true;
@@ -83,16 +87,14 @@ int runPrint(const QString& workingFolder, const QString& number, const QString&
     const data::Decimal nomer = data::Decimal::fromInt(number.toLongLong());
 
     ReadOnlyFileSystem fs;
-    const std::unique_ptr<data::Table> regist = openTable(workingFolder, "regist", fs);
+    const std::unique_ptr<data::Table> regist = openTable(workingFolder, "regist", fs, {data::schema::regist::kByNumber});
     if (!regist) return kExitUsage;
-    const std::unique_ptr<data::Table> scheta = openTable(workingFolder, "scheta", fs);
+    const std::unique_ptr<data::Table> scheta = openTable(workingFolder, "scheta", fs, {});
     if (!scheta) return kExitUsage;
 
-    std::uint32_t position = 0;
-    for (std::uint32_t p = 1; p <= regist->recordCount() && !position; ++p) {
-        const data::Record r = regist->record(p);
-        if (!r.isDeleted() && r.number(u"nomer") == nomer) position = p;
-    }
+    // The order on the number finds the invoice (the first one not marked deleted, in
+    // storage order among several of the same number), not a pass over the whole table.
+    const std::uint32_t position = regist->findKey(u"nomer", nomer) ? regist->position() : 0;
     if (!position) {
         printLine(stderr, QStringLiteral("Счет-фактура № %1 не найден в журнале.").arg(nomer.toQString()));
         return kExitFailed;
@@ -129,7 +131,7 @@ int runJournal(const QString& workingFolder, const QString& from, const QString&
         }
     }
     ReadOnlyFileSystem fs;
-    const std::unique_ptr<data::Table> regist = openTable(workingFolder, "regist", fs);
+    const std::unique_ptr<data::Table> regist = openTable(workingFolder, "regist", fs, {data::schema::regist::kByDate});
     if (!regist) return kExitUsage;
     const int byDate = tables::orderNumber(*regist, data::schema::regist::kByDate);
     const journal::JournalReport report = journal::buildJournalReport(*regist, ddd1, ddd2, byDate);

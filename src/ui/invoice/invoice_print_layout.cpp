@@ -335,14 +335,17 @@ void Painter::paint(QPainter& p) {
             }
             y += mm(2);
         }
-        table.drawHead(p, 0, y);
+        // The page's table texts in one text operation for each font.
+        report::GlyphBatch texts;
+        table.drawHead(p, 0, y, &texts);
         y += table.headHeight();
         for (int r = pages[page].first; r < pages[page].end; ++r) {
-            table.drawRow(p, rows[std::size_t(r)], 0, y);
+            table.drawRow(p, rows[std::size_t(r)], 0, y, &texts);
             y += rows[std::size_t(r)].height;
         }
+        if (pages[page].tail) table.drawRow(p, totals, 0, y, &texts);
+        texts.draw(p);
         if (pages[page].tail) {
-            table.drawRow(p, totals, 0, y);
             y += totals.height + mm(2);
             words.draw(p, 0, y);
             y += words.height() + mm(3);
@@ -361,6 +364,12 @@ void Painter::paint(QPainter& p) {
 InvoicePrintLayout::InvoicePrintLayout(InvoiceLayout kind, InvoiceForm form) : kind_(kind), form_(std::move(form)) {}
 
 QString InvoicePrintLayout::name() const { return QString::fromLatin1(layoutName(kind_)); }
+
+QString InvoicePrintLayout::title() const {
+    QString title = QStringLiteral("Счет-фактура № ") + form_.header.nomer.toQString();
+    if (form_.header.dats.isValid()) title += QStringLiteral(" от ") + report::dateText(form_.header.dats);
+    return title;
+}
 
 void InvoicePrintLayout::paint(QPainter& painter, QPagedPaintDevice& device) const {
     Painter(kind_, form_, device).paint(painter);

@@ -14,6 +14,8 @@ class InvoicePrintLayout : public report::Layout {
 public:
     InvoicePrintLayout(InvoiceLayout kind, InvoiceForm form);
     QString name() const override;
+    // "Счет-фактура № 123 от 05.03.2012" (without a date: no "от").
+    QString title() const override;
     InvoiceLayout kind() const { return kind_; }
     void paint(QPainter& painter, QPagedPaintDevice& device) const override;
 

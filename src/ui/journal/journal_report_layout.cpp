@@ -10,6 +10,11 @@ namespace journal {
 
 JournalReportLayout::JournalReportLayout(JournalReport report) : report_(std::move(report)) {}
 
+QString JournalReportLayout::title() const {
+    return QStringLiteral("Журнал учета выставленных счетов-фактур за период с %1 по %2")
+        .arg(report::dateText(report_.ddd1), report::dateText(report_.ddd2));
+}
+
 void JournalReportLayout::paint(QPainter& p, QPagedPaintDevice& device) const {
     const report::Units units(device);
     const double pageWidth = device.width();
@@ -72,13 +77,16 @@ void JournalReportLayout::paint(QPainter& p, QPagedPaintDevice& device) const {
             period.draw(p, 0, y);
             y += period.height() + units.mm(4);
         }
-        table.drawHead(p, 0, y);
+        // The page's table texts in one text operation for each font.
+        report::GlyphBatch texts;
+        table.drawHead(p, 0, y, &texts);
         y += table.headHeight();
         for (int r = pages[page].first; r < pages[page].end; ++r) {
-            table.drawRow(p, rows[std::size_t(r)], 0, y);
+            table.drawRow(p, rows[std::size_t(r)], 0, y, &texts);
             y += rows[std::size_t(r)].height;
         }
-        if (pages[page].tail) table.drawRow(p, totals, 0, y);
+        if (pages[page].tail) table.drawRow(p, totals, 0, y, &texts);
+        texts.draw(p);
         report::drawSheetNumber(p, device, int(page) + 1, int(pages.size()));
     }
 }

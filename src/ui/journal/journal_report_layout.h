@@ -11,6 +11,8 @@ class JournalReportLayout : public report::Layout {
 public:
     explicit JournalReportLayout(JournalReport report);
     QString name() const override { return QStringLiteral("jourfak"); }
+    // "Журнал учета выставленных счетов-фактур за период с 01.01.2012 по 31.03.2012".
+    QString title() const override;
     void paint(QPainter& painter, QPagedPaintDevice& device) const override;
 
 private:

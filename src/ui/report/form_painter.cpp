@@ -1,12 +1,17 @@
 #include "report/form_painter.h"
 
+#include "data/store_log.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QSet>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace report {
 namespace {
@@ -46,50 +51,151 @@ QFont formFont(double pointSize, bool bold) {
 
 Units::Units(const QPaintDevice& device) : perMm_(device.logicalDpiX() / 25.4) {}
 
-TextBlock::TextBlock(const QString& text, const QFont& font, double width, QPaintDevice* device,
-                     Qt::Alignment alignment)
-    : text_(text), font_(font), alignment_(alignment), width_(width) {
-    const QFontMetricsF metrics(font, device);
-    if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= width) {
-        height_ = metrics.height();
-        return;
-    }
-    singleLine_ = false;
-    QString wrapped = text;
-    wrapped.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    layout_ = std::make_shared<QTextLayout>(wrapped, font, device);
+namespace {
+
+// The font for the device's resolution. QFont(font, device) makes a new font every time,
+// and each new one asks the font database again for its glyphs; the resolved fonts are
+// kept, so all the texts of a form share a few.
+QFont fontFor(const QFont& font, const QPaintDevice* device) {
+    if (!device) return font;
+    struct Entry {
+        QFont font;
+        int dpiX, dpiY;
+        QFont resolved;
+    };
+    thread_local std::vector<Entry> kept;
+    const int dpiX = device->logicalDpiX(), dpiY = device->logicalDpiY();
+    for (const Entry& e : kept)
+        if (e.dpiX == dpiX && e.dpiY == dpiY && e.font == font) return e.resolved;
+    if (kept.size() >= 32) kept.erase(kept.begin());
+    kept.push_back({font, dpiX, dpiY, QFont(font, device)});
+    return kept.back().resolved;
+}
+
+struct Laid {
+    std::vector<QGlyphRun> runs;
+    double widest = 0;  // the widest line's natural width
+    double height = 0;
+};
+
+// Breaks the text into lines of the width: at word boundaries, and inside a word only when
+// `anywhere`.
+Laid layOut(const QString& text, const QFont& font, double width, Qt::Alignment alignment, bool anywhere) {
+    Laid laid;
+    QTextLayout layout(text, font);
     QTextOption option(alignment & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout_->setTextOption(option);
-    layout_->beginLayout();
-    double y = 0;
+    option.setWrapMode(anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
+    layout.setTextOption(option);
+    // Kept after the lines are laid out, so that the glyph runs are not shaped again.
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
     for (;;) {
-        QTextLine line = layout_->createLine();
+        QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
+        line.setPosition(QPointF(0, laid.height));
+        laid.height += line.height();
+        laid.widest = std::max(laid.widest, line.naturalTextWidth());
     }
-    layout_->endLayout();
-    height_ = std::max(y, metrics.height());
+    layout.endLayout();
+    for (QGlyphRun& run : layout.glyphRuns()) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions) p = QPointF(std::round(p.x()), std::round(p.y()));
+        run.setPositions(positions);
+        laid.runs.push_back(std::move(run));
+    }
+    return laid;
+}
+
+// A box that had to shrink its text is told once, with the first text that did not fit.
+void logShrunk(const QString& text, const QFont& font, double widthMm, double to, bool broken) {
+    thread_local QSet<QString> told;
+    const QString box =
+        QStringLiteral("%1|%2|%3|%4").arg(font.family()).arg(font.pointSizeF()).arg(font.bold()).arg(widthMm, 0, 'f', 1);
+    if (told.contains(box)) return;
+    told.insert(box);
+    QString message = QStringLiteral("Бланк: текст «%1» не помещается в поле шириной %2 мм шрифтом %3 пт (%4); "
+                                     "напечатан шрифтом %5 пт")
+                          .arg(text.simplified())
+                          .arg(widthMm, 0, 'f', 1)
+                          .arg(font.pointSizeF())
+                          .arg(font.family())
+                          .arg(to, 0, 'f', 1);
+    if (broken) message += QStringLiteral(" с переносом внутри слова");
+    data::storeLog(message);
+}
+
+// The smallest share of its size a text shrinks to; below it, a word is broken instead.
+constexpr double kSmallestShare = 0.5;
+
+}  // namespace
+
+TextBlock::TextBlock(const QString& text, const QFont& font, double width, QPaintDevice* device,
+                     Qt::Alignment alignment)
+    : width_(width) {
+    QString wrapped = text;
+    wrapped.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QFont used = fontFor(font, device);
+    const double size = font.pointSizeF();
+    pointSize_ = size;
+    Laid laid = layOut(wrapped, used, width, alignment, false);
+    if (laid.widest > width && width > 0 && size > 0) {
+        // A word wider than the box: the whole text in a smaller size, never a word cut.
+        for (int attempt = 0; attempt < 4 && laid.widest > width && pointSize_ > size * kSmallestShare; ++attempt) {
+            pointSize_ = std::max(size * kSmallestShare, pointSize_ * width / laid.widest * 0.995);
+            QFont smaller = font;
+            smaller.setPointSizeF(pointSize_);
+            used = fontFor(smaller, device);
+            laid = layOut(wrapped, used, width, alignment, false);
+        }
+        const bool broken = laid.widest > width;
+        if (broken) laid = layOut(wrapped, used, width, alignment, true);
+        logShrunk(text, font, width / (device ? device->logicalDpiX() / 25.4 : 1.0), pointSize_, broken);
+    }
+    runs_ = std::move(laid.runs);
+    height_ = std::max(laid.height, QFontMetricsF(used).height());
 }
 
 void TextBlock::draw(QPainter& painter, double x, double y) const {
-    if (singleLine_) {
-        if (text_.isEmpty()) return;
-        painter.setFont(font_);
-        painter.drawText(QRectF(x, y, width_, height_),
-                         int(alignment_ & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine, text_);
-        return;
+    // Whole device units, as the glyphs' own positions: the page writes short numbers.
+    const QPointF at(std::round(x), std::round(y));
+    for (const QGlyphRun& run : runs_) painter.drawGlyphRun(at, run);
+}
+
+void GlyphBatch::add(const TextBlock& block, double x, double y) {
+    const QPointF at(std::round(x), std::round(y));
+    for (const QGlyphRun& run : block.runs_) {
+        const QRawFont font = run.rawFont();
+        auto part = std::find_if(parts_.begin(), parts_.end(), [&](const Part& p) { return p.font == font; });
+        if (part == parts_.end()) part = parts_.insert(parts_.end(), Part{font, {}, {}});
+        part->indexes.append(run.glyphIndexes());
+        for (const QPointF& p : run.positions()) part->positions.append(p + at);
     }
-    layout_->draw(&painter, QPointF(x, y));
+}
+
+void GlyphBatch::draw(QPainter& painter) {
+    for (Part& part : parts_) {
+        QGlyphRun run;
+        run.setRawFont(part.font);
+        run.setGlyphIndexes(part.indexes);
+        run.setPositions(part.positions);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    parts_.clear();
 }
 
 GridTable::GridTable(QPaintDevice* device, std::vector<double> widthsMm, std::vector<Qt::Alignment> alignments,
                      const QFont& headFont, const QFont& bodyFont)
     : device_(device), alignments_(std::move(alignments)), headFont_(headFont), bodyFont_(bodyFont) {
     const Units units(*device);
-    for (double w : widthsMm) widths_.push_back(units.mm(w));
+    // The column edges stand on whole device units, so the frames write short numbers.
+    double edge = 0;
+    double previous = 0;
+    for (double w : widthsMm) {
+        edge += units.mm(w);
+        widths_.push_back(std::round(edge) - previous);
+        previous = std::round(edge);
+    }
     alignments_.resize(widths_.size(), Qt::AlignLeft);
     padding_ = units.mm(0.7);
 }
@@ -142,10 +248,18 @@ GridTable::Row GridTable::measure(std::vector<Cell> cells) const {
     row.cells = std::move(cells);
     int column = 0;
     double tallest = 0;
+    row.blocks.reserve(row.cells.size());
     for (const Cell& cell : row.cells) {
         const Qt::Alignment alignment =
             cell.alignment ? cell.alignment : alignments_[std::size_t(std::min(column, int(alignments_.size()) - 1))];
-        row.blocks.emplace_back(cell.text, bodyFont_, spanWidth(column, cell.span) - 2 * padding_, device_, alignment);
+        QHash<QString, TextBlock>& box = measured_[{column, cell.span, int(alignment)}];
+        const auto kept = box.constFind(cell.text);
+        if (kept != box.constEnd()) {
+            row.blocks.push_back(*kept);
+        } else {
+            row.blocks.emplace_back(cell.text, bodyFont_, spanWidth(column, cell.span) - 2 * padding_, device_, alignment);
+            if (box.size() < kKeptTexts) box.insert(cell.text, row.blocks.back());
+        }
         tallest = std::max(tallest, row.blocks.back().height());
         column += cell.span;
     }
@@ -160,33 +274,49 @@ GridTable::Row GridTable::measure(const QStringList& values) const {
     return measure(std::move(cells));
 }
 
-void GridTable::drawHead(QPainter& painter, double x, double y) const {
+void GridTable::drawHead(QPainter& painter, double x, double y, GlyphBatch* batch) const {
+    auto frame = [](double left, double top, double width, double height) {
+        const double l = std::round(left), t = std::round(top);
+        return QRectF(l, t, std::round(left + width) - l, std::round(top + height) - t);
+    };
+    std::vector<QRectF> frames;
+    GlyphBatch own;
+    GlyphBatch& texts = batch ? *batch : own;
     for (std::size_t i = 0; i < head_.size(); ++i) {
         const HeadCell& c = head_[i];
         const double top = y + (c.row == 0 ? 0 : headRowHeight_[0]);
         double height = 0;
         for (int r = c.row; r < c.row + c.rowSpan && r < 2; ++r) height += headRowHeight_[r];
-        const QRectF cell(x + columnX(c.column), top, spanWidth(c.column, c.columnSpan), height);
-        painter.drawRect(cell);
-        headBlocks_[i].draw(painter, cell.left() + padding_, cell.top() + (height - headBlocks_[i].height()) / 2);
+        const QRectF cell = frame(x + columnX(c.column), top, spanWidth(c.column, c.columnSpan), height);
+        frames.push_back(cell);
+        texts.add(headBlocks_[i], cell.left() + padding_, cell.top() + (height - headBlocks_[i].height()) / 2);
     }
     const double top = y + headRowHeight_[0] + headRowHeight_[1];
     for (std::size_t c = 0; c < numberBlocks_.size(); ++c) {
-        const QRectF cell(x + columnX(int(c)), top, widths_[c], numberHeight_);
-        painter.drawRect(cell);
-        numberBlocks_[c].draw(painter, cell.left() + padding_, cell.top() + padding_);
+        const QRectF cell = frame(x + columnX(int(c)), top, widths_[c], numberHeight_);
+        frames.push_back(cell);
+        texts.add(numberBlocks_[c], cell.left() + padding_, cell.top() + padding_);
     }
+    painter.drawRects(frames.data(), int(frames.size()));
+    own.draw(painter);
 }
 
-void GridTable::drawRow(QPainter& painter, const Row& row, double x, double y) const {
+void GridTable::drawRow(QPainter& painter, const Row& row, double x, double y, GlyphBatch* batch) const {
+    // The frames of the row in one stroke, on whole device units.
+    const double top = std::round(y), height = std::round(y + row.height) - top;
+    std::vector<QRectF> frames;
+    frames.reserve(row.cells.size());
     int column = 0;
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
         const int span = row.cells[i].span;
-        const QRectF cell(x + columnX(column), y, spanWidth(column, span), row.height);
-        painter.drawRect(cell);
-        row.blocks[i].draw(painter, cell.left() + padding_, cell.top() + padding_);
+        frames.emplace_back(std::round(x) + columnX(column), top, spanWidth(column, span), height);
         column += span;
     }
+    painter.drawRects(frames.data(), int(frames.size()));
+    GlyphBatch own;
+    GlyphBatch& texts = batch ? *batch : own;
+    for (std::size_t i = 0; i < row.cells.size(); ++i) texts.add(row.blocks[i], frames[i].left() + padding_, top + padding_);
+    own.draw(painter);
 }
 
 std::vector<PageSlice> paginate(double firstSpace, double otherSpace, double head, const std::vector<double>& rows,

@@ -5,9 +5,12 @@
 
 #include <QFont>
 #include <QString>
-#include <QTextLayout>
+#include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
 
-#include <memory>
+#include <map>
+#include <tuple>
 #include <vector>
 
 class QPainter;
@@ -32,8 +35,30 @@ private:
     double perMm_;
 };
 
-// A text laid out in a given width: broken at word boundaries, and inside a word only when
-// the word alone is wider than the width, so nothing is cut. An empty text is one line high.
+class TextBlock;
+
+// Glyphs of several text blocks drawn together: one text operation for each font, where a
+// block each would write its own.
+class GlyphBatch {
+public:
+    void add(const TextBlock& block, double x, double y);
+    void draw(QPainter& painter);
+
+private:
+    struct Part {
+        QRawFont font;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    std::vector<Part> parts_;
+};
+
+// A text laid out in a given width, shaped once: the glyphs measured are the glyphs drawn.
+// It is broken at word boundaries; a word wider than the width is not cut: the whole text
+// is set in a smaller size until its widest word fits, and the program's log says so
+// (data::storeLog). Only a word that would need less than half the size is broken inside,
+// and the log says that too. An empty text is one line high. Glyphs stand on whole
+// device units, so the pages' text is written compactly.
 class TextBlock {
 public:
     TextBlock() = default;
@@ -41,16 +66,16 @@ public:
               Qt::Alignment alignment = Qt::AlignLeft);
     double height() const { return height_; }
     double width() const { return width_; }
+    // The point size the text is set in: below the font's when it had to shrink to fit.
+    double pointSize() const { return pointSize_; }
     void draw(QPainter& painter, double x, double y) const;
 
 private:
-    std::shared_ptr<QTextLayout> layout_;
-    QString text_;
-    QFont font_;
-    Qt::Alignment alignment_ = Qt::AlignLeft;
+    friend class GlyphBatch;
+    std::vector<QGlyphRun> runs_;  // positions relative to the block's top left corner
     double width_ = 0;
     double height_ = 0;
-    bool singleLine_ = true;
+    double pointSize_ = 0;
 };
 
 // A framed table with thin lines.
@@ -88,8 +113,10 @@ public:
     // One row of values, one cell per column.
     Row measure(const QStringList& values) const;
 
-    void drawHead(QPainter& painter, double x, double y) const;
-    void drawRow(QPainter& painter, const Row& row, double x, double y) const;
+    // The frames are drawn at once; the texts go to `texts` when given (drawn by its
+    // owner, with the rest of the page's texts), else they are drawn at once too.
+    void drawHead(QPainter& painter, double x, double y, GlyphBatch* texts = nullptr) const;
+    void drawRow(QPainter& painter, const Row& row, double x, double y, GlyphBatch* texts = nullptr) const;
 
 private:
     double columnX(int column) const;
@@ -106,6 +133,11 @@ private:
     int headRows_ = 0;
     std::vector<TextBlock> numberBlocks_;
     double numberHeight_ = 0;
+    // The texts measured so far by the box they were measured in (first column, span,
+    // alignment): a value that comes again in the same box, a date or a buyer, is not
+    // shaped again. At most kKeptTexts are kept for a box.
+    static constexpr int kKeptTexts = 4096;
+    mutable std::map<std::tuple<int, int, int>, QHash<QString, TextBlock>> measured_;
 };
 
 // Rows [first, end) of a table on one page; `tail` when the page ends with what follows

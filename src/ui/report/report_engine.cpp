@@ -56,7 +56,7 @@ data::Status exportPdf(const Layout& layout, const QString& path) {
     {
         QPdfWriter writer(&file);
         writer.setResolution(600);
-        writer.setTitle(layout.name());
+        writer.setTitle(layout.title());
         writer.setCreator(QStringLiteral("Журнал счетов-фактур"));
         writer.setPageLayout(layout.pageLayout());
         if (!paintOn(layout, writer)) {
@@ -76,9 +76,10 @@ void preview(const Layout& layout, QWidget* parent) {
     ensureFormFonts();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(layout.pageLayout());
-    printer.setDocName(layout.name());
+    printer.setDocName(layout.title());
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("preview"));
+    dialog.setWindowTitle(layout.title());
     // The page is read at its full width only on the whole screen: the preview's own size
     // showed it at a third of its size, its print button behind the toolbar's overflow.
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
@@ -98,13 +99,13 @@ void print(const Layout& layout, QWidget* parent) {
     ensureFormFonts();
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(layout.pageLayout());
-    printer.setDocName(layout.name());
+    printer.setDocName(layout.title());
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("printDialog"));
     answerFromTest(DialogKind::Print, dialog, printer);
     if (dialog.exec() != QDialog::Accepted) return;
     if (!paintOn(layout, printer)) {
-        ui::err(parent, QStringLiteral("Не удалось напечатать документ %1: принтер не готов").arg(layout.name()));
+        ui::err(parent, QStringLiteral("Не удалось напечатать документ %1: принтер не готов").arg(layout.title()));
     }
 }
 

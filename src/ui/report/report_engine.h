@@ -21,8 +21,11 @@ namespace report {
 class Layout {
 public:
     virtual ~Layout() = default;
-    // The layout's name, also the title of its preview and the PDF's title.
+    // The layout's name (the form's name in the program, such as "fak1new").
     virtual QString name() const = 0;
+    // What the user reads: the title of the preview window, the printer's document name
+    // and the PDF's title, in Russian. The name unless the layout has a title of its own.
+    virtual QString title() const { return name(); }
     // A4 with 10 mm margins in the layout's orientation (landscape unless it says otherwise).
     virtual QPageLayout::Orientation orientation() const { return QPageLayout::Landscape; }
     QPageLayout pageLayout() const;
