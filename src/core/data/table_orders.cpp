@@ -2,6 +2,7 @@
 #include "data/table.h"
 
 #include "data/name_fault.h"
+#include "data/parallel.h"
 #include "data/table_detail.h"
 
 #include <algorithm>
@@ -268,6 +269,12 @@ void Table::buildOrder(Order& order) {
 }
 
 void Table::buildOrders() {
+    // A large table builds each order on a thread of its own: an order reads only its
+    // field's bytes of each record and writes only its own lists.
+    if (orders_.size() > 1 && header_.recordCount >= kThreadedOrderRecords) {
+        parallel::runEach(orders_.size(), true, [this](std::size_t i) { buildOrder(orders_[i]); });
+        return;
+    }
     std::vector<int> all(orders_.size());
     std::iota(all.begin(), all.end(), 0);
     std::vector<OrderBuild> builds = startOrderBuilds(all);
