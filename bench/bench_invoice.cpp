@@ -3,6 +3,9 @@
 // again) and a line recalculation, each painted, against opening the line table `scheta`
 // (which has no index file) in the same run. Reading the table file's bytes, as a plain
 // copy does, is measured beside it. A summary with the target (1/20) is printed at the end.
+// The journal's two operations that look up an invoice's lines among the 500 000 (a new
+// invoice, which marks lines left under its number, and the delete of an invoice with its
+// lines) are measured against reading scheta's bytes, with the program's durability.
 //
 //   bench_invoice [benchmark options]
 #include "bench_windows.h"
@@ -11,6 +14,7 @@
 #include "data/database.h"
 #include "data/table.h"
 #include "invoice/invoice_window.h"
+#include "journal/invoice_operations.h"
 #include "state/app_state.h"
 
 #include <QApplication>
@@ -179,15 +183,85 @@ void BM_LineRecalculation(benchmark::State& state) {
     w->lines()->viewport()->removeEventFilter(&paints);
 }
 
+// ---------------------------------------------------------------- an invoice's lines
+
+// A new invoice under a number no invoice has: the lines under it are looked up (none).
+// The invoice made is marked deleted again outside the time.
+void BM_NewInvoice(benchmark::State& state) {
+    AppState& s = appState();
+    data::Table* regist = s.database->table(u"regist");
+    const std::uint32_t poz1 = s.poz1;
+    const data::Decimal regnomer = s.regnomer;
+    int number = 900000;
+    for (auto _ : state) {
+        regist->clearRestriction();
+        const auto t0 = Clock::now();
+        const journal::NumberingOutcome made =
+            journal::makeInvoice(s, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(++number));
+        const double sec = secondsSince(t0);
+        if (made.kind != journal::NumberingOutcome::Made) die(made.message);
+        state.SetIterationTime(sec);
+        samples()["new invoice"].push_back(sec);
+        if (!regist->markDeleted()) die(QStringLiteral("cannot take the new invoice back"));
+    }
+    s.poz1 = poz1;
+    s.regnomer = regnomer;
+    regist->go(poz1);
+}
+
+// The delete of an invoice with its five lines; they are recalled outside the time.
+void BM_DeleteInvoiceWithLines(benchmark::State& state) {
+    AppState& s = appState();
+    data::Table* regist = s.database->table(u"regist");
+    data::Table* scheta = s.database->table(u"scheta");
+    const data::Decimal nomer = data::Decimal::fromInt(kInvoice + 1);
+    regist->clearRestriction();
+    if (!regist->find([&](const data::Record& r) { return r.number(u"nomer") == nomer; })) die(QStringLiteral("no invoice"));
+    const std::uint32_t invoice = regist->position();
+    std::vector<std::uint32_t> lines;
+    for (std::uint32_t p = 1; p <= scheta->recordCount(); ++p) {
+        if (!scheta->record(p).isDeleted() && scheta->record(p).number(u"schfakt") == nomer) lines.push_back(p);
+    }
+    if (lines.empty()) die(QStringLiteral("no lines"));
+    for (auto _ : state) {
+        regist->go(invoice);
+        const auto t0 = Clock::now();
+        const data::Status deleted = journal::deleteInvoiceWithLines(*regist, *scheta);
+        const double sec = secondsSince(t0);
+        if (!deleted) die(deleted.message());
+        state.SetIterationTime(sec);
+        samples()["delete invoice with its lines"].push_back(sec);
+        for (std::uint32_t p : lines) {
+            if (!scheta->record(p).isDeleted()) die(QStringLiteral("a line was not deleted"));
+            scheta->go(p);
+            if (!scheta->recall()) die(QStringLiteral("cannot recall a line"));
+        }
+        regist->go(invoice);
+        if (!regist->recall()) die(QStringLiteral("cannot recall the invoice"));
+    }
+    state.counters["lines"] = double(lines.size());
+    regist->go(s.poz1);
+}
+
 BENCHMARK(BM_OpenScheta)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadSchetaBytes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenInvoiceWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Reactivate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_LineRecalculation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_NewInvoice)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DeleteInvoiceWithLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ReadSchetaBytes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void printSummary() {
     const double open = median("open scheta");
     const double bytes = median("read scheta's bytes");
+    if (bytes > 0 && !samples()["new invoice"].empty()) {
+        std::printf("\nThe journal's operations on an invoice's lines, ratio to reading scheta's bytes (%d lines, %.1f ms):\n",
+                    bench::kLines, bytes * 1e3);
+        for (const char* k : {"new invoice", "delete invoice with its lines"}) {
+            std::printf("  %-30s %9.3f ms  ratio to the bytes %.3f\n", k, median(k) * 1e3, median(k) / bytes);
+        }
+    }
     if (open <= 0) return;
     std::printf("\nInvoice window on %d lines; medians, ratio to opening scheta (%.1f ms), to reading its bytes (%.1f ms):\n",
                 bench::kLines, open * 1e3, bytes * 1e3);

@@ -1,7 +1,8 @@
-// The journal window on a journal of 100 000 invoices: the start (the database opened and
-// the journal painted on the current month) against reading regist.dbf's bytes as `cat`
-// does, a change of month and a header click against opening the invoice table with all
-// its orders, each in the same run. The window runs on the offscreen platform; every figure waits
+// The journal window on a journal of 100 000 invoices: the program's start (startUp() as
+// main() runs it, until the journal has painted the current month) and the journal window
+// alone (the database opened and the journal painted) against reading regist.dbf's bytes
+// as `cat` does, a change of month and a header click against opening the invoice table
+// with all its orders, each in the same run. The window runs on the offscreen platform; every figure waits
 // until the list has been painted. A summary with the targets is printed at the end.
 //
 //   bench_journal [benchmark options]
@@ -12,6 +13,8 @@
 #include "bench_windows.h"
 #include "bench_data.h"
 
+#include "app/main_window.h"
+#include "app/startup.h"
 #include "state/app_state.h"
 #include "data/database.h"
 #include "data/schema.h"
@@ -155,23 +158,28 @@ void addInvoicesOfThisYear() {
     check((*db)->closeAllTables());
 }
 
+// The bench database opened with `regist` open in it.
+std::unique_ptr<data::Database> openDatabase() {
+    auto db = data::Database::open(bench::benchDatabase().folder);
+    if (!db) {
+        std::fprintf(stderr, "%s\n", db.message().toUtf8().constData());
+        std::abort();
+    }
+    QString error;
+    if (!(*db)->table(u"regist", &error)) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        std::abort();
+    }
+    return std::move(*db);
+}
+
 // The program's state with the database open and `regist` open in it, so that it stays
 // open across the windows made and destroyed here.
 AppState& appState() {
     static AppState state = [] {
         AppState s;
         s.workingFolder = bench::benchDatabase().folder;
-        auto db = data::Database::open(s.workingFolder);
-        if (!db) {
-            std::fprintf(stderr, "%s\n", db.message().toUtf8().constData());
-            std::abort();
-        }
-        s.database = std::move(*db);
-        QString error;
-        if (!s.database->table(u"regist", &error)) {
-            std::fprintf(stderr, "%s\n", error.toUtf8().constData());
-            std::abort();
-        }
+        s.database = openDatabase();
         return s;
     }();
     return state;
@@ -332,6 +340,51 @@ void BM_OpenWindow(benchmark::State& state) {
     state.counters["ratio_to_read"] = median(name) / readRegistSeconds();
     state.counters["rows_in_month"] = rows;
     state.SetLabel(name);
+}
+
+// The program's start as main() runs it: app::startUp (the main window, the database
+// opened, the settings read, every table closed, the menu, the journal window) and the
+// events until the journal's list has painted its month; then the program's exit. The
+// ratio is to reading regist.dbf's bytes as `cat` does.
+void BM_ProgramStart(benchmark::State& state) {
+    const bool wide = state.range(0) == 1;
+    const std::string name = "program start, " + layoutName(wide);
+    // The program holds the database alone: the benchmarks' own copy is closed meanwhile.
+    appState().database.reset();
+    QCoreApplication::processEvents();
+    Figure& f = figures()[name];
+    Figure& started = figures()[name + ": startUp()"];
+    int rows = 0;
+    for (auto _ : state) {
+        AppState program;
+        const auto t0 = Clock::now();
+        app::StartUpOutcome outcome = app::startUp(program, appState().workingFolder, wide ? 1280 : 800);
+        const double sec0 = secondsSince(t0);
+        if (!outcome.window) {
+            std::fprintf(stderr, "start-up failed: %s\n", outcome.failure.toUtf8().constData());
+            std::abort();
+        }
+        auto* journalWindow = qobject_cast<journal::JournalWindow*>(outcome.window->journalWindow());
+        if (!journalWindow || journalWindow->isWide() != wide) std::abort();
+        PaintCounter paints;
+        journalWindow->list()->viewport()->installEventFilter(&paints);
+        if (!processUntilPainted(paints, 0)) ++missedPaints()[name];
+        const double sec = secondsSince(t0);
+        rows = journalWindow->model()->rowCount();
+        journalWindow->list()->viewport()->removeEventFilter(&paints);
+        outcome.window->exitWithoutConfirmation();
+        outcome.window.reset();
+        program.database.reset();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(sec);
+        f.add(sec);
+        started.add(sec0);
+    }
+    state.counters["ratio_to_read"] = median(name) / readRegistSeconds();
+    state.counters["best_ratio_to_read"] = best(name) / readRegistSeconds();
+    state.counters["rows_in_month"] = rows;
+    state.SetLabel(name);
+    appState().database = openDatabase();
 }
 
 // A change of month: to otherMonth() and back to the current month, each redrawn.
@@ -515,6 +568,7 @@ void BM_StoreParts(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenRegistAllOrders)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramStart)->Arg(0)->Arg(1)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWindow)->Arg(0)->Arg(1)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeMonth)->Arg(0)->Arg(1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeaderClick)->Arg(0)->Arg(1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
@@ -541,15 +595,26 @@ void printSummary() {
     for (bool wide : {false, true}) {
         std::printf("  -- %s layout\n", layoutName(wide).c_str());
         {
-            // The start: the database opened, the journal on the current month painted,
+            // The program's start as main() runs it, until the journal's month is painted,
             // against reading regist.dbf's bytes as `cat` does.
-            const std::string name = "open window, " + layoutName(wide);
+            const std::string name = "program start, " + layoutName(wide);
             const double r = median(name) / readRegistSeconds();
             const bool met = r <= kStartTarget;
             if (!wide) all = all && met;
             std::printf("  %-58s %9.3f ms  ratio to reading regist.dbf (%.2f ms) %.3f (best %.3f)  target <= %.0f: %s\n",
-                        "start: open database, journal painted", median(name) * 1e3, readRegistSeconds() * 1e3, r,
+                        "program start: startUp(), journal's month painted", median(name) * 1e3, readRegistSeconds() * 1e3, r,
                         best(name) / readRegistSeconds(), kStartTarget, met ? "met" : "MISSED");
+            std::printf("    of which startUp() itself %.3f ms\n", median(name + ": startUp()") * 1e3);
+            if (missedPaints().count(name)) std::printf("    (%d waits ended without a paint)\n", missedPaints()[name]);
+        }
+        {
+            // The journal window alone: the database opened, the journal on the current
+            // month painted, against reading regist.dbf's bytes.
+            const std::string name = "open window, " + layoutName(wide);
+            const double r = median(name) / readRegistSeconds();
+            std::printf("  %-58s %9.3f ms  ratio to reading regist.dbf (%.2f ms) %.3f (best %.3f)\n",
+                        "journal window: open database, journal painted", median(name) * 1e3, readRegistSeconds() * 1e3, r,
+                        best(name) / readRegistSeconds());
             if (missedPaints().count(name)) std::printf("    (%d waits ended without a paint)\n", missedPaints()[name]);
         }
         for (const char* what : {"change of month", "header click"}) {

@@ -115,6 +115,30 @@ private Q_SLOTS:
         QCOMPARE(j.scheta->position(), lineCursor);
     }
 
+    // The lines are found through the table's lookup by number: lines moved to another
+    // invoice, appended or recalled after an earlier delete are found as they are now.
+    void deleteFindsTheLinesAsTheyAreNow() {
+        Journal j;
+        const std::uint32_t first = j.addInvoice(1);
+        const std::uint32_t third = j.addInvoice(3);
+        j.addLine(1);
+        const std::uint32_t moved = j.addLine(2);
+        const std::uint32_t recalled = j.addLine(3);
+        j.regist->go(first);
+        QVERIFY(journal::deleteInvoiceWithLines(*j.regist, *j.scheta).ok());
+        QCOMPARE(j.liveLinesOf(1), 0);
+        j.scheta->go(moved);
+        QVERIFY(j.scheta->setValue(u"schfakt", 3).ok());
+        j.scheta->go(recalled);
+        QVERIFY(j.scheta->markDeleted().ok());
+        QVERIFY(j.scheta->recall().ok());
+        const std::uint32_t appended = j.addLine(3);
+        j.regist->go(third);
+        QVERIFY(journal::deleteInvoiceWithLines(*j.regist, *j.scheta).ok());
+        QCOMPARE(j.liveLinesOf(3), 0);
+        for (std::uint32_t p : {moved, recalled, appended}) QVERIFY(j.scheta->record(p).isDeleted());
+    }
+
     void deleteIsUndoneWhenTheInvoiceCannotBeWritten() {
         Journal j;
         const std::uint32_t invoice = j.addInvoice(5);

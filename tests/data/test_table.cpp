@@ -876,7 +876,8 @@ private Q_SLOTS:
         testing_support::TempFolder folder;
         const QString source = folder.file("big.dbf");
         const QString target = folder.file("t.dbf");
-        QVERIFY(Table::create(source, {{"name", 'C', 250, 0}, {"nomer", 'N', 10, 0}, {"pad", 'C', 250, 0}, {"pad2", 'C', 250, 0}},
+        QVERIFY(Table::create(source, {{"name", 'C', 250, 0}, {"nomer", 'N', 10, 0}, {"pad", 'C', 250, 0}, {"pad2", 'C', 250, 0},
+                               {"summa", 'C', 15, 0}},
                               {}, ""));
         QVERIFY(Table::create(target, kFields, kOrders, ""));
         constexpr int kCount = 20000;  // about 15 MB: several pieces of the reader
@@ -887,7 +888,9 @@ private Q_SLOTS:
             QVERIFY(src);
             for (int i = 1; i <= kCount; ++i) {
                 QVERIFY((*src)->append());
-                QVERIFY((*src)->setValues({{"name", QStringLiteral("Имя %1").arg(i)}, {"nomer", i}}));
+                QVERIFY((*src)->setValues({{"name", QStringLiteral("Имя %1").arg(i)}, {"nomer", i}, {"summa", QString::number(i)}}));
+                // Two amounts that are no numbers, far into the table.
+                if (i == 15002 || i == 19998) QVERIFY((*src)->setValue(u"summa", QStringLiteral("сто")));
                 if (i % 7 == 0) QVERIFY((*src)->markDeleted());
             }
         }
@@ -900,7 +903,16 @@ private Q_SLOTS:
         auto n = (*t)->appendFrom(source, &warning);
         QVERIFY2(n, qPrintable(n.message()));
         QCOMPARE(*n, kCount - kCount / 7);
-        QVERIFY(warning.isEmpty());
+        QVERIFY2(warning.contains(QStringLiteral(": 2 значений")), qPrintable(warning));
+        // In storage order, every record not marked in the other file, one after the other.
+        int expected = 0;
+        for (std::uint32_t p = 1; p <= (*t)->recordCount(); ++p) {
+            if (++expected % 7 == 0) ++expected;
+            const Record r = (*t)->record(p);
+            QCOMPARE(r.number(u"nomer"), Decimal::fromInt(expected));
+            QCOMPARE(r.number(u"summa"), expected == 15002 || expected == 19998 ? Decimal(0, 2) : Decimal(100 * expected, 2));
+        }
+        QCOMPARE(expected, kCount);
         (*t)->setOrder(1);
         (*t)->last();
         QCOMPARE((*t)->number(u"nomer"), Decimal::fromInt(kCount));
@@ -909,6 +921,17 @@ private Q_SLOTS:
         for (int nomer : {5511, 5512, 11022, 11023})  // 761-byte records: 5511 to a 4 MB piece
             QVERIFY((*t)->find([nomer](const Record& r) { return r.number(u"nomer") == Decimal::fromInt(nomer); }));
         QVERIFY(!(*t)->find([](const Record& r) { return r.number(u"nomer") == Decimal::fromInt(8386); }));
+        // The index file written after the append agrees with the table when it opens again.
+        QVERIFY((*t)->close());
+        t = data::Status();
+        QStringList log;
+        setStoreLog([&](const QString& m) { log << m; });
+        auto again = Table::open(target, o);
+        setStoreLog({});
+        QVERIFY(again);
+        QVERIFY2(log.isEmpty(), qPrintable(log.join(u'\n')));
+        QCOMPARE((*again)->recordCount(), std::uint32_t(kCount - kCount / 7));
+        QCOMPARE(indexDifference(**again), QString());
     }
 };
 

@@ -284,6 +284,9 @@ private Q_SLOTS:
         const std::uint32_t lower = f.addRecord(c, QStringLiteral("B"), QStringLiteral("альфа-2"));
         f.addRecord(c, QStringLiteral("C"), QStringLiteral("Ал"));
         const std::uint32_t empty = f.addRecord(c, QStringLiteral("D"), QString());
+        // Two names alike in their first eight letters (more than the order's keys hold).
+        const std::uint32_t first = f.addRecord(c, QStringLiteral("E"), QStringLiteral("Поставщик Один"));
+        const std::uint32_t second = f.addRecord(c, QStringLiteral("F"), QStringLiteral("Поставщик Два"));
         // The field the search does not compare holds the text looked for.
         f.table(c.table)->go(empty);
         Fixture::check(f.table(c.table)->setValue(QLatin1String(c.otherField), QStringLiteral("Гамма")));
@@ -300,6 +303,9 @@ private Q_SLOTS:
             {QStringLiteral("Алф"), 0},
             {QStringLiteral("Альфа-длиннее"), 0},     // a field shorter than the text
             {QStringLiteral("Гамма"), 0},             // the other field is not searched
+            {QStringLiteral("Поставщик Один"), first},  // past the eighth letter the whole text counts
+            {QStringLiteral("Поставщик Д"), second},
+            {QStringLiteral("Поставщик Т"), 0},
             {QString(), empty},                       // the first record in the search order
         };
         for (const auto& s : cases) {

@@ -52,6 +52,11 @@ private Q_SLOTS:
         QTest::newRow("1 x 10 at 18/118") << "1" << "10" << zero << "18/118" << true << "10.00 1.53 10.00";
         QTest::newRow("18/118 with blanks around") << "1" << "10" << zero << "  18/118  " << true << "10.00 1.53 10.00";
         QTest::newRow("18/1180 begins with 18/118") << "1" << "10" << zero << "18/1180" << true << "10.00 1.53 10.00";
+        // The VAT is rounded once, from the exact share: 0.004576… is 0.00 and 0.074745… is
+        // 0.07, where rounding to three decimals first would give 0.005 and 0.075 and so 0.01
+        // and 0.08.
+        QTest::newRow("0.03 at 18/118: VAT 0.004576 is 0.00") << "1" << "0.03" << zero << "18/118" << true << "0.03 0.00 0.03";
+        QTest::newRow("0.49 at 18/118: VAT 0.074745 is 0.07") << "1" << "0.49" << zero << "18/118" << true << "0.49 0.07 0.49";
         // The zero rate, full form.
         QTest::newRow("0") << "2" << "50" << earlier << "0" << true << "100.00 0.00 100.00";
         QTest::newRow("0.00") << "2" << "50" << earlier << "0.00" << true << "100.00 0.00 100.00";

@@ -28,25 +28,30 @@ using testing_support::Await;
 namespace {
 
 // May 2012: a day off each end, both boundary days, two invoices on the 10th (their buyers
-// sort against their numbers), one without a date; nds zero and negative among them.
+// sort against their numbers), one without a date; nds zero and negative among them. Two
+// are corrections: one with its number and date, one with a number alone.
 void addMay(Fixture& f) {
     struct Row {
         Invoice invoice;
         const char* summands;
         const char* nds;
+        const char* nomer1 = "";
+        QDate dats1 = {};
     };
     const Row rows[] = {
         {{1, QDate(2012, 4, 30), "", "Апрельский"}, "100.00", "18.00"},
         {{2, QDate(2012, 5, 1), "", "Первомайский"}, "1180.00", "180.00"},
-        {{3, QDate(2012, 5, 10), "", "Яблоко"}, "500.00", "0.00"},
+        {{3, QDate(2012, 5, 10), "", "Яблоко"}, "500.00", "0.00", "К-1"},
         {{4, QDate(2012, 5, 10), "", "Берёзка"}, "-118.00", "-18.00"},
-        {{5, QDate(2012, 5, 31), "", "Последний"}, "2360.00", "360.00"},
+        {{5, QDate(2012, 5, 31), "", "Последний"}, "2360.00", "360.00", "7", QDate(2012, 6, 15)},
         {{6, QDate(2012, 6, 1), "", "Июньский"}, "1.00", "1.00"},
         {{7, QDate(), "", "Бездатный"}, "7.00", "7.00"},
     };
     for (const Row& r : rows) {
         f.addInvoice(r.invoice);
-        if (!f.regist->setValues({{QStringLiteral("summands"), money(r.summands)}, {QStringLiteral("nds"), money(r.nds)}}).ok())
+        if (!f.regist->setValues({{QStringLiteral("summands"), money(r.summands)}, {QStringLiteral("nds"), money(r.nds)},
+                                  {QStringLiteral("nomer1"), QString::fromUtf8(r.nomer1)}, {QStringLiteral("dats1"), r.dats1}})
+                 .ok())
             qFatal("totals");
     }
 }
@@ -184,6 +189,12 @@ private Q_SLOTS:
                 QVERIFY2(!seen.text.contains(buyers[number - 1]), qPrintable(buyers[number - 1]));
         }
         QVERIFY2(seen.lines.contains(totalsRow), qPrintable(seen.lines.join(u'\n')));
+        // A correction's row shows its number and date; one without a date, its number alone.
+        const bool hasFive = std::find(listed.begin(), listed.end(), 5) != listed.end();
+        const bool hasThree = std::find(listed.begin(), listed.end(), 3) != listed.end();
+        QCOMPARE(seen.text.contains(QStringLiteral("7 от 15.06.2012")), hasFive);
+        QCOMPARE(seen.text.contains(QStringLiteral("К-1")), hasThree);
+        QVERIFY2(!seen.text.contains(QStringLiteral("К-1 от")), qPrintable(seen.text));
 
         // The preview closed: the hold is gone and the month view is back, in the same order.
         QVERIFY(!journal::periodHeld(f.state));

@@ -1,4 +1,5 @@
 #include "data/cdx_file.h"
+#include "data/parallel.h"
 
 #include <QFileInfo>
 
@@ -105,6 +106,39 @@ struct TreeKeys {
     std::vector<QByteArray> storage;       // keys that had to be padded or cut
 };
 
+// From this many keys in all, the tags are laid out and written on threads.
+constexpr std::size_t kThreadedKeys = 40000;
+
+// The bytes at the end of the key that are the filler. Text keys are mostly blanks at
+// their end, so eight bytes are compared at a time.
+int trailOf(const char* k, int len, char filler) {
+    std::uint64_t pattern;
+    std::memset(&pattern, filler, sizeof pattern);
+    int tr = 0;
+    for (; tr + 8 <= len; tr += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, k + len - tr - 8, sizeof w);
+        if (w != pattern) break;
+    }
+    while (tr < len && k[len - 1 - tr] == filler) ++tr;
+    return tr;
+}
+
+// The bytes two keys share from their start, eight bytes compared at a time.
+int sharedOf(const char* a, const char* b, int len) {
+    int sh = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; sh + 8 <= len; sh += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a + sh, sizeof x);
+            std::memcpy(&y, b + sh, sizeof y);
+            if (x != y) return sh + std::countr_zero(x ^ y) / 8;
+        }
+    }
+    while (sh < len && a[sh] == b[sh]) ++sh;
+    return sh;
+}
+
 void prepare(TreeKeys& t, const std::vector<std::pair<QByteArray, std::uint32_t>>& keys) {
     const int len = t.keyLength;
     const std::size_t n = keys.size();
@@ -140,15 +174,8 @@ void prepare(TreeKeys& t, const std::vector<std::pair<QByteArray, std::uint32_t>
         const char* k = byInput[src];
         t.key[i] = k;
         t.record[i] = keys[src].second;
-        int tr = 0;
-        while (tr < len && k[len - 1 - tr] == t.filler) ++tr;
-        t.trail[i] = std::uint16_t(tr);
-        int sh = 0;
-        if (i > 0) {
-            const char* p = t.key[i - 1];
-            while (sh < len && p[sh] == k[sh]) ++sh;
-        }
-        t.shared[i] = std::uint16_t(sh);
+        t.trail[i] = std::uint16_t(trailOf(k, len, t.filler));
+        t.shared[i] = std::uint16_t(i > 0 ? sharedOf(t.key[i - 1], k, len) : 0);
     }
 }
 
@@ -512,16 +539,21 @@ namespace cdx {
 
 QByteArray build(const std::vector<CdxTag>& tags) {
     // Every tag's keys and layout first: the offsets follow from the page counts.
+    // The tags of a large index are laid out and written a tag to a thread: each has its
+    // own keys and its own stretch of the file.
+    std::size_t keyCount = 0;
+    for (const CdxTag& tag : tags) keyCount += tag.keys.size();
+    const bool spread = keyCount >= kThreadedKeys;
     std::vector<TreeKeys> trees(tags.size());
     std::vector<TreePlan> plans(tags.size());
-    for (std::size_t i = 0; i < tags.size(); ++i) {
+    parallel::runEach(tags.size(), spread, [&](std::size_t i) {
         trees[i].keyLength = std::clamp(tags[i].keyLength, 1, kMaxKeyLength);
         trees[i].filler = tags[i].characterKey ? ' ' : '\0';
         prepare(trees[i], tags[i].keys);
         std::uint32_t maxRecord = 0;
         for (std::uint32_t rec : trees[i].record) maxRecord = std::max(maxRecord, rec);
         plans[i] = plan(trees[i], maxRecord);
-    }
+    });
 
     // The directory: its record numbers are the tags' header offsets, which depend on
     // the directory's own size; a couple of rounds settle it.
@@ -557,14 +589,14 @@ QByteArray build(const std::vector<CdxTag>& tags) {
 
     const std::uint32_t directoryRoot = writeTree(base, kHeaderSize, directory, directoryPlan);
     writeHeader(base, directoryRoot, kDirectoryKeyLength, kOptDirectory | kOptCompound | kOptCompact, false, {}, {});
-    for (std::size_t i = 0; i < tags.size(); ++i) {
+    parallel::runEach(tags.size(), spread, [&](std::size_t i) {
         const CdxTag& tag = tags[i];
         const std::uint32_t root = writeTree(base, headerAt[i] + kHeaderSize, trees[i], plans[i]);
         std::uint8_t options = kOptCompound | kOptCompact;
         if (!tag.forExpression.isEmpty()) options |= kOptFor;
         if (tag.unique) options |= kOptUnique;
         writeHeader(base + headerAt[i], root, trees[i].keyLength, options, tag.descending, tag.expression, tag.forExpression);
-    }
+    });
     return out;
 }
 

@@ -345,6 +345,8 @@ private:
     Status writeField(std::uint32_t position, int field, const Value& value);
     // The index file: why it does not agree with the table (empty: it does, and is open).
     QString openIndex();
+    // Writes the index file from its image (made from the orders in memory) and keeps it open.
+    Status writeIndexImage(const QByteArray& image);
     void beginIndexWrite(std::uint32_t position);
     void endIndexWrite();
     void indexUpdate(Status status);

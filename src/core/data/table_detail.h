@@ -7,12 +7,16 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace data::table_detail {
 
 constexpr int kMaxKeyLength = 240;
 constexpr char kDeletedMark = '*';
 constexpr char kEndOfFile = 0x1A;
+// From this many records on, rebuilding the orders and writing the index file spread
+// their orders and tags over threads.
+constexpr std::uint32_t kThreadedOrderRecords = 20000;
 
 inline QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 

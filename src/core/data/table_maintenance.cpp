@@ -1,5 +1,6 @@
 // Pack, append from another table file, and the index file of a table.
 #include "data/table.h"
+#include "data/parallel.h"
 
 #include "data/cdx_file.h"
 #include "data/memo_file.h"
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace data {
 
@@ -62,7 +65,7 @@ Status Table::pack() {
     header_ = h;
     headerBytes_ = headerBytes;
     data_ = std::move(kept);
-    for (Order& o : orders_) buildOrder(o);
+    buildOrders();
     lookupForget();
     rebuildVisible();
     first();
@@ -73,6 +76,51 @@ Status Table::pack() {
     }
     return {};
 }
+
+namespace {
+
+// The index file's image from the table's orders in memory. The keys of a large table's
+// tags are made (and dropped again) a tag to a thread.
+QByteArray indexImage(const Table& table) {
+    const std::size_t count = std::size_t(table.orderCount());
+    const bool spread = table.recordCount() >= kThreadedOrderRecords;
+    std::vector<CdxTag> tags(count);
+    struct DropKeys {
+        std::vector<CdxTag>& tags;
+        bool spread;
+        ~DropKeys() {
+            try {
+                parallel::runEach(tags.size(), spread,
+                                  [this](std::size_t i) { std::vector<std::pair<QByteArray, std::uint32_t>>().swap(tags[i].keys); });
+            } catch (...) {
+                // Dropping memory does not fail; what is left goes with the tags.
+            }
+        }
+    } dropKeys{tags, spread};
+    parallel::runEach(count, spread, [&](std::size_t i) {
+        const int order = int(i) + 1;
+        const OrderDefinition& definition = table.orderDefinition(order);
+        const Field& f = table.fields()[std::size_t(table.fieldIndex(QLatin1String(definition.field)))];
+        CdxTag& tag = tags[i];
+        tag.name = QByteArray(definition.tag);
+        tag.expression = f.name.toUpper().toLatin1();
+        tag.keyLength = keyLengthOf(f);
+        tag.characterKey = f.type == 'C';
+        const std::vector<std::uint32_t>& sorted = table.orderPositions(order);
+        tag.keys.reserve(sorted.size());
+        if (f.type == 'C') {
+            // A text key is the field's bytes in the record: the keys point into the records,
+            // which stay as they are until the image is made.
+            for (std::uint32_t p : sorted)
+                tag.keys.emplace_back(QByteArray::fromRawData(table.recordBytes(p) + f.offset, tag.keyLength), p);
+        } else {
+            for (std::uint32_t p : sorted) tag.keys.emplace_back(table.indexKey(order, p), p);
+        }
+    });
+    return cdx::build(tags);
+}
+
+}  // namespace
 
 Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     if (Status s = refuseReadOnly(); !s) return s;
@@ -158,45 +206,15 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     int problems = 0;
     QString firstProblem;
     const std::size_t srcLength = src.header_.recordLength;
-    const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, (4u << 20) / srcLength));
-    std::vector<char> piece;
-    // The new records go into the file piece by piece as they are made, past the records
-    // the header counts, so the operating system writes them out while the next piece is
-    // converted; the count follows only when all are in the file.
-    const std::int64_t firstOffset = header_.dataOffset(header_.recordCount + 1);
-    std::size_t written = oldSize;
-    markBulkIndexWrite();
-    auto writePending = [&]() -> Status {
-        if (data_.size() == written) return {};
-        Status s = file_->writeAt(firstOffset + std::int64_t(written - oldSize), data_.data() + written, data_.size() - written);
-        written = data_.size();
-        return s;
-    };
-    for (std::uint32_t p = 1; p <= src.recordCount(); ++p) {
-        const std::uint32_t inPiece = (p - 1) % perPiece;
-        if (inPiece == 0) {
-            if (Status s = writePending(); !s) {
-                data_.resize(oldSize);
-                return s;
-            }
-            const std::uint32_t n = std::min(perPiece, src.recordCount() - p + 1);
-            piece.resize(std::size_t(n) * srcLength);
-            if (Status s = src.file_->readAt(src.header_.dataOffset(p), piece.data(), piece.size()); !s) {
-                data_.resize(oldSize);
-                return s;
-            }
-        }
-        const char* in = piece.data() + std::size_t(inPiece) * srcLength;
-        if (in[0] == kDeletedMark) continue;
-        const std::size_t at = data_.size();
+    // One record of the other table into `out`, this table's layout; a value that does not
+    // fit its field leaves it empty and is counted in `problemCount`.
+    const auto convert = [&](const char* in, char* out, int& problemCount, QString& first) {
         if (identical) {
-            data_.insert(data_.end(), in, in + reclen);
-            data_[at] = ' ';
-            ++count;
-            continue;
+            std::memcpy(out, in, reclen);
+            out[0] = ' ';
+            return;
         }
-        data_.insert(data_.end(), blank.constData(), blank.constData() + blank.size());
-        char* out = data_.data() + at;
+        std::memcpy(out, blank.constData(), reclen);
         for (const Mapping& m : map) {
             const Field& f = src.header_.fields[std::size_t(m.from)];
             const Field& to = header_.fields[std::size_t(m.to)];
@@ -220,10 +238,129 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
             }
             const Value v = dbf::decode(src.header_, f, in, src.memo());
             if (Status s = dbf::encode(header_, to, v, out, memo_.get()); !s) {
-                if (problems++ == 0) firstProblem = s.message();
+                if (problemCount++ == 0) first = s.message();
             }
         }
-        ++count;
+    };
+    // The new records go into the file piece by piece as they are made, past the records
+    // the header counts, so the operating system writes them out while the next piece is
+    // converted; the count follows only when all are in the file.
+    const std::int64_t firstOffset = header_.dataOffset(header_.recordCount + 1);
+    std::size_t written = oldSize;
+    markBulkIndexWrite();
+    auto writePending = [&]() -> Status {
+        if (data_.size() == written) return {};
+        Status s = file_->writeAt(firstOffset + std::int64_t(written - oldSize), data_.data() + written, data_.size() - written);
+        written = data_.size();
+        return s;
+    };
+    // A large table without long texts in the fields concerned is converted in slices on
+    // threads of their own, each into the stretch of memory its records would take if no
+    // record before them were marked deleted: the first touch of the new memory, which costs
+    // about as much as the conversion, is shared out too. Each slice is moved down to where
+    // it belongs (when marked records were left out before it) and written as soon as it and
+    // those before it are done; the slices' stretches never overlap.
+    bool longTexts = false;
+    for (const Mapping& m : map) {
+        longTexts = longTexts || src.header_.fields[std::size_t(m.from)].isMemo() || header_.fields[std::size_t(m.to)].isMemo();
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint32_t total = src.recordCount();
+    const auto sliceCount = std::uint32_t(longTexts || total < kThreadedOrderRecords ? 1 : std::min(4u, cores));
+    if (sliceCount > 1) {
+        struct Slice {
+            std::uint32_t from = 1, to = 1;  // source positions [from, to)
+            std::uint32_t count = 0;         // records converted
+            int problems = 0;
+            QString firstProblem;
+            Status status;
+        };
+        std::vector<Slice> slices(sliceCount);
+        for (std::uint32_t k = 0; k < sliceCount; ++k) {
+            slices[k].from = std::uint32_t(std::uint64_t(total) * k / sliceCount) + 1;
+            slices[k].to = std::uint32_t(std::uint64_t(total) * (k + 1) / sliceCount) + 1;
+        }
+        data_.resize(oldSize + std::size_t(total) * reclen);  // reserved above; the bytes are left as they are
+        const auto runSlice = [&](Slice& slice) {
+            try {
+                const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, (1u << 20) / srcLength));
+                std::vector<char> piece;
+                char* out = data_.data() + oldSize + std::size_t(slice.from - 1) * reclen;
+                for (std::uint32_t p = slice.from; p < slice.to; p += perPiece) {
+                    const std::uint32_t n = std::min(perPiece, slice.to - p);
+                    piece.resize(std::size_t(n) * srcLength);
+                    if (Status s = src.file_->readAt(src.header_.dataOffset(p), piece.data(), piece.size()); !s) {
+                        slice.status = s;
+                        return;
+                    }
+                    for (std::uint32_t i = 0; i < n; ++i) {
+                        const char* in = piece.data() + std::size_t(i) * srcLength;
+                        if (in[0] == kDeletedMark) continue;
+                        convert(in, out + std::size_t(slice.count) * reclen, slice.problems, slice.firstProblem);
+                        ++slice.count;
+                    }
+                }
+            } catch (const std::bad_alloc&) {
+                slice.status = Status::failure(QStringLiteral("%1: недостаточно памяти, чтобы добавить %2 записей")
+                                                   .arg(fileNameOf(otherPath)).arg(total));
+            }
+        };
+        std::vector<std::thread> threads;
+        std::uint32_t started = 1;
+        try {
+            for (; started < sliceCount; ++started) threads.emplace_back(runSlice, std::ref(slices[started]));
+        } catch (const std::system_error&) {
+            // No thread to be had: the slices left run here, below.
+        }
+        runSlice(slices[0]);
+        Status status;              // of the slices and the writes so far
+        std::size_t end = oldSize;  // where the next slice belongs
+        for (std::uint32_t k = 0; k < sliceCount; ++k) {
+            Slice& slice = slices[k];
+            if (k >= started) runSlice(slice);
+            else if (k > 0) threads[k - 1].join();
+            if (status) status = slice.status;
+            if (status && slice.count > 0) {
+                const std::size_t at = oldSize + std::size_t(slice.from - 1) * reclen;
+                const std::size_t bytes = std::size_t(slice.count) * reclen;
+                if (at != end) std::memmove(data_.data() + end, data_.data() + at, bytes);
+                status = file_->writeAt(firstOffset + std::int64_t(end - oldSize), data_.data() + end, bytes);
+                end += bytes;
+            }
+            count += slice.count;
+            if (slice.problems > 0 && problems == 0) firstProblem = slice.firstProblem;
+            problems += slice.problems;
+        }
+        if (!status) {
+            data_.resize(oldSize);
+            return status;
+        }
+        data_.resize(end);
+        written = end;
+    } else {
+        const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, (4u << 20) / srcLength));
+        std::vector<char> piece;
+        for (std::uint32_t p = 1; p <= total; ++p) {
+            const std::uint32_t inPiece = (p - 1) % perPiece;
+            if (inPiece == 0) {
+                if (Status s = writePending(); !s) {
+                    data_.resize(oldSize);
+                    return s;
+                }
+                const std::uint32_t n = std::min(perPiece, total - p + 1);
+                piece.resize(std::size_t(n) * srcLength);
+                if (Status s = src.file_->readAt(src.header_.dataOffset(p), piece.data(), piece.size()); !s) {
+                    data_.resize(oldSize);
+                    return s;
+                }
+            }
+            const char* in = piece.data() + std::size_t(inPiece) * srcLength;
+            if (in[0] == kDeletedMark) continue;
+            const std::size_t at = data_.size();
+            data_.resize(at + reclen);  // within the reserved memory
+            convert(in, data_.data() + at, problems, firstProblem);
+            ++count;
+        }
     }
     if (warning) {
         *warning = problems == 0 ? QString()
@@ -243,18 +380,37 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     if (Status s = writePending(); !s) { dropNew(); return s; }
     const char eof = kEndOfFile;
     if (Status s = file_->writeAt(offset + std::int64_t(bytes), &eof, 1); !s) { dropNew(); return s; }
-    if (Status s = file_->sync(); !s) { dropNew(); return s; }
+    // While the new records are made durable and then counted in the file (on a thread of
+    // its own when they are many), the orders are rebuilt over them and the index file's
+    // image is made; the image is written once the count is in the file. A failure before
+    // the count drops the new records and rebuilds the orders over the old ones.
     header_.recordCount += count;
-    if (Status s = writeHeaderCount(false); !s) {
+    Status synced, counted, syncedAll;
+    const auto commit = [&] {
+        synced = file_->sync();
+        if (synced) counted = writeHeaderCount(false);
+        if (synced && counted) syncedAll = syncAll();
+    };
+    const bool spread = count >= kThreadedOrderRecords;
+    QByteArray image;
+    parallel::runEach(2, spread, [&](std::size_t part) {
+        if (part == 1) {
+            commit();
+            return;
+        }
+        buildOrders();
+        if (!orders_.empty()) image = indexImage(*this);
+    });
+    if (!synced || !counted) {
         header_.recordCount -= count;
         dropNew();
-        return s;
+        buildOrders();
+        return !synced ? synced : counted;
     }
-    if (Status s = syncAll(); !s) return s;
-    buildOrders();
+    if (!syncedAll) return syncedAll;
     if (!orders_.empty()) {
         indexDirty_ = true;
-        indexUpdate(writeIndex());
+        indexUpdate(writeIndexImage(image));
     }
     lookupForget();
     rebuildVisible();
@@ -266,7 +422,7 @@ Status Table::reindex() {
     if (Status s = refuseReadOnly(); !s) return s;
     markBulkIndexWrite();
     indexDirty_ = true;
-    for (Order& o : orders_) buildOrder(o);
+    buildOrders();
     lookupForget();
     rebuildVisible();
     notify(TableChange::VisibleRowsReset);
@@ -299,20 +455,10 @@ Status Table::writeIndex() {
         indexDirty_ = false;
         return {};
     }
-    std::vector<CdxTag> tags;
-    tags.reserve(orders_.size());
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-        const Order& o = orders_[i];
-        const Field& f = header_.fields[std::size_t(o.field)];
-        CdxTag tag;
-        tag.name = QByteArray(o.definition.tag);
-        tag.expression = f.name.toUpper().toLatin1();
-        tag.keyLength = keyLengthOf(f);
-        tag.characterKey = f.type == 'C';
-        tag.keys.reserve(o.sorted.size());
-        for (std::uint32_t p : o.sorted) tag.keys.emplace_back(indexKey(int(i) + 1, p), p);
-        tags.push_back(std::move(tag));
-    }
+    return writeIndexImage(indexImage(*this));
+}
+
+Status Table::writeIndexImage(const QByteArray& image) {
     if (!header_.hasCdx()) {
         header_.tableFlags |= DbfHeader::kFlagCdx;
         headerBytes_[28] = char(header_.tableFlags);
@@ -322,7 +468,7 @@ Status Table::writeIndex() {
     index_.reset();
     // Until the file is written, it is still to be written (at close, at the latest).
     indexDirty_ = true;
-    if (Status s = replaceFileAtomically(*fs_, cdxPath, cdx::build(tags)); !s) return s;
+    if (Status s = replaceFileAtomically(*fs_, cdxPath, image); !s) return s;
     indexDirty_ = false;
     // Kept open for the page updates of the writes to come.
     auto opened = CdxFile::open(*fs_, cdxPath, [&](const CdxTag& t) {

@@ -2,6 +2,7 @@
 #include "data/table.h"
 
 #include "data/name_fault.h"
+#include "data/parallel.h"
 #include "data/table_detail.h"
 
 #include <algorithm>
@@ -78,6 +79,20 @@ std::uint64_t prefixKey(const char* b, int n) {
 std::uint64_t hashBytes(const char* b, std::size_t n) {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
     std::size_t i = 0;
+    // Four words at a time in four independent lanes, so that the multiplications overlap
+    // (text keys are up to 240 bytes, and every record's key is hashed when orders are built).
+    if (n >= 32) {
+        std::uint64_t lane[4] = {h, h ^ 0xC2B2AE3D27D4EB4Full, h ^ 0x165667B19E3779F9ull, h ^ 0x27D4EB2F165667C5ull};
+        for (; i + 32 <= n; i += 32) {
+            for (int k = 0; k < 4; ++k) {
+                std::uint64_t w;
+                std::memcpy(&w, b + i + 8 * k, 8);
+                lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDull;
+                lane[k] ^= lane[k] >> 32;
+            }
+        }
+        h = lane[0] ^ (lane[1] * 0x9E3779B97F4A7C15ull) ^ (lane[2] * 0xC4CEB9FE1A85EC53ull) ^ (lane[3] * 0xBF58476D1CE4E5B9ull);
+    }
     for (; i + 8 <= n; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, b + i, 8);
@@ -268,6 +283,12 @@ void Table::buildOrder(Order& order) {
 }
 
 void Table::buildOrders() {
+    // A large table builds each order on a thread of its own: an order reads only its
+    // field's bytes of each record and writes only its own lists.
+    if (orders_.size() > 1 && header_.recordCount >= kThreadedOrderRecords) {
+        parallel::runEach(orders_.size(), true, [this](std::size_t i) { buildOrder(orders_[i]); });
+        return;
+    }
     std::vector<int> all(orders_.size());
     std::iota(all.begin(), all.end(), 0);
     std::vector<OrderBuild> builds = startOrderBuilds(all);

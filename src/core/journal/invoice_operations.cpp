@@ -42,12 +42,14 @@ std::vector<std::pair<QString, data::Value>> firstSupplierValues(data::Database&
     return values;
 }
 
-// The positions of the lines under `number` not marked deleted.
+// The positions of the lines under `number` not marked deleted, ascending. The table's
+// lookup by number names the candidates (the lines that hold the number and those whose
+// bytes hold no plain number), so only those are read, not every line of the table.
 std::vector<std::uint32_t> liveLinesOf(const data::Table& scheta, const data::Decimal& number) {
     std::vector<std::uint32_t> lines;
     const int field = scheta.fieldIndex(u"schfakt");
     if (field < 0) return lines;
-    for (std::uint32_t p = 1; p <= scheta.recordCount(); ++p) {
+    for (std::uint32_t p : scheta.positionsOfNumber(field, number)) {
         const data::Record line = scheta.record(p);
         if (!line.isDeleted() && holdsNumber(line, field, number)) lines.push_back(p);
     }
