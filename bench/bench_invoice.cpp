@@ -189,7 +189,7 @@ void BM_LineRecalculation(benchmark::State& state) {
 // The invoice made is marked deleted again outside the time.
 void BM_NewInvoice(benchmark::State& state) {
     AppState& s = appState();
-    data::Table* regist = s.database->table(u"regist");
+    data::TableLease regist = s.database->table(u"regist");
     const std::uint32_t poz1 = s.poz1;
     const data::Decimal regnomer = s.regnomer;
     int number = 900000;
@@ -212,8 +212,8 @@ void BM_NewInvoice(benchmark::State& state) {
 // The delete of an invoice with its five lines; they are recalled outside the time.
 void BM_DeleteInvoiceWithLines(benchmark::State& state) {
     AppState& s = appState();
-    data::Table* regist = s.database->table(u"regist");
-    data::Table* scheta = s.database->table(u"scheta");
+    data::TableLease regist = s.database->table(u"regist");
+    data::TableLease scheta = s.database->table(u"scheta");
     const data::Decimal nomer = data::Decimal::fromInt(kInvoice + 1);
     regist->clearRestriction();
     if (!regist->find([&](const data::Record& r) { return r.number(u"nomer") == nomer; })) die(QStringLiteral("no invoice"));
