@@ -1,5 +1,7 @@
 #include "invoice/invoice_form.h"
 
+#include "invoice/invoice_lines.h"
+
 namespace invoice {
 
 InvoiceLayout layoutFor(const QDate& dats) {
@@ -52,10 +54,8 @@ InvoiceHeader headerFrom(const data::Record& r) {
 
 std::vector<InvoiceLine> linesOf(const data::Table& scheta, const data::Decimal& nomer) {
     std::vector<InvoiceLine> lines;
-    const std::uint32_t count = scheta.recordCount();
-    for (std::uint32_t p = 1; p <= count; ++p) {
+    for (std::uint32_t p : linePositionsOf(scheta, nomer)) {
         const data::Record r = scheta.record(p);
-        if (r.isDeleted() || r.number(u"schfakt") != nomer) continue;
         InvoiceLine l;
         l.tovar = r.text(u"tovar");
         l.kod1 = r.text(u"kod1");

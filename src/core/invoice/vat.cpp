@@ -2,6 +2,7 @@
 
 #include "data/schema.h"
 #include "data/table.h"
+#include "invoice/invoice_lines.h"
 
 #include <array>
 #include <cstdint>
@@ -155,14 +156,12 @@ Status storeLine(data::Table& scheta, const LineRecalculation& result) {
 
 Result<InvoiceTotals> sumLines(const data::Table& scheta, const Decimal& nomer) {
     const auto& sums = totalFields();
-    const int schfakt = scheta.fieldIndex(u"schfakt");
     const int parts[] = {scheta.fieldIndex(u"stoim"), scheta.fieldIndex(u"sumnalog"), scheta.fieldIndex(u"stoimnds")};
-    Q_ASSERT(schfakt >= 0 && parts[0] >= 0 && parts[1] >= 0 && parts[2] >= 0);
+    Q_ASSERT(parts[0] >= 0 && parts[1] >= 0 && parts[2] >= 0);
     std::optional<Decimal> total[3];
     for (std::size_t k = 0; k < 3; ++k) total[k] = Decimal(0, sums[k].field.decimals);
-    for (std::uint32_t p = 1; p <= scheta.recordCount(); ++p) {
+    for (std::uint32_t p : linePositionsOf(scheta, nomer)) {
         const data::Record r = scheta.record(p);
-        if (r.isDeleted() || r.value(schfakt).toDecimal(0) != nomer) continue;
         for (std::size_t k = 0; k < 3; ++k) {
             total[k] = *total[k] + r.value(parts[k]).toDecimal(sums[k].field.decimals);
             if (!total[k]) return tooLarge(sums[k], kTotalsNotStored);

@@ -1,5 +1,6 @@
 #include "journal/invoice_operations.h"
 
+#include "invoice/invoice_lines.h"
 #include "state/copied_header.h"
 
 #include <QDate>
@@ -10,13 +11,6 @@
 namespace journal {
 
 namespace {
-
-// True when the field holds a number equal to `number`.
-bool holdsNumber(const data::Record& record, int field, const data::Decimal& number) {
-    const data::Value value = record.value(field);
-    const auto* stored = std::get_if<data::Decimal>(&value);
-    return stored && *stored == number;
-}
 
 // True when the table holds a record not marked deleted, whatever its restriction.
 bool holdsLiveRecord(const data::Table& table) {
@@ -42,18 +36,10 @@ std::vector<std::pair<QString, data::Value>> firstSupplierValues(data::Database&
     return values;
 }
 
-// The positions of the lines under `number` not marked deleted, ascending. The table's
-// lookup by number names the candidates (the lines that hold the number and those whose
-// bytes hold no plain number), so only those are read, not every line of the table.
+// The positions of the lines under `number` not marked deleted, ascending, found through
+// the line table's lookup by number.
 std::vector<std::uint32_t> liveLinesOf(const data::Table& scheta, const data::Decimal& number) {
-    std::vector<std::uint32_t> lines;
-    const int field = scheta.fieldIndex(u"schfakt");
-    if (field < 0) return lines;
-    for (std::uint32_t p : scheta.positionsOfNumber(field, number)) {
-        const data::Record line = scheta.record(p);
-        if (!line.isDeleted() && holdsNumber(line, field, number)) lines.push_back(p);
-    }
-    return lines;
+    return invoice::linePositionsOf(scheta, number);
 }
 
 // Marks the lines deleted one by one; on a failure takes the marks set so far off again.
