@@ -64,6 +64,20 @@ private:
     bool noReads_;
 };
 
+// Opens the fixture's database again through `fs`.
+bool reopenThrough(Fixture& f, data::FileSystem& fs) {
+    f.state.database.reset();
+    data::Database::Options options;
+    options.fs = &fs;
+    auto reopened = data::Database::open(f.folder.path(), options);
+    if (!reopened.ok()) {
+        qWarning("%s", qPrintable(reopened.message()));
+        return false;
+    }
+    f.state.database = std::move(reopened.value());
+    return true;
+}
+
 }  // namespace
 
 class JournalWindowTest : public QObject {
@@ -77,12 +91,7 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
         f.addInvoice({7, today, "ООО Первый", "ООО Второй"});
         f.addInvoice({8, today, "ООО Третий", "ООО Четвёртый"});
-        f.state.database.reset();
-        data::Database::Options options;
-        options.fs = &fs;
-        auto reopened = data::Database::open(f.folder.path(), options);
-        QVERIFY2(reopened.ok(), qPrintable(reopened.message()));
-        f.state.database = std::move(reopened.value());
+        QVERIFY(reopenThrough(f, fs));
 
         JournalWindow w(f.state, journal::journalLayout(false));
         w.show();
@@ -115,12 +124,7 @@ private Q_SLOTS:
         NoWritesTo fs(QStringLiteral("regist.dbf"), true);
         Fixture f;
         f.addInvoice({7, QDate::currentDate(), "ООО Первый", "ООО Второй"});
-        f.state.database.reset();
-        data::Database::Options options;
-        options.fs = &fs;
-        auto reopened = data::Database::open(f.folder.path(), options);
-        QVERIFY2(reopened.ok(), qPrintable(reopened.message()));
-        f.state.database = std::move(reopened.value());
+        QVERIFY(reopenThrough(f, fs));
 
         JournalWindow w(f.state, journal::journalLayout(false));
         w.show();
