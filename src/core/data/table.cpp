@@ -562,19 +562,26 @@ Status Table::append(const std::vector<std::pair<QString, Value>>& values) {
     return s;
 }
 
+Status Table::encodeValues(const std::vector<std::pair<QString, Value>>& values, char* record, QStringList& notes,
+                           std::vector<int>* fields) const {
+    for (const auto& [name, value] : values) {
+        const int fi = requireField(name);
+        if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), name));
+        Status s = dbf::encode(header_, header_.fields[std::size_t(fi)], value, record, memo_.get());
+        if (!s) return s;
+        if (!s.note().isEmpty()) notes << s.note();
+        if (fields) fields->push_back(fi);
+    }
+    return {};
+}
+
 Status Table::appendLocked(const std::vector<std::pair<QString, Value>>& values) {
     if (Status s = refreshCount(); !s) return s;
     if (!tailFault_.isEmpty()) return Status::failure(tailFault_);
     const std::uint32_t position = header_.recordCount + 1;
     QByteArray record = dbf::blankRecord(header_);
     QStringList notes;  // characters the code page could not hold, per field
-    for (const auto& [name, value] : values) {
-        const int fi = requireField(name);
-        if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), name));
-        Status s = dbf::encode(header_, header_.fields[std::size_t(fi)], value, record.data(), memo_.get());
-        if (!s) return s;
-        if (!s.note().isEmpty()) notes << s.note();
-    }
+    if (Status s = encodeValues(values, record.data(), notes); !s) return s;
     if (!values.empty() && memo_ && durability_ == Durability::Sync) {
         // A long text the record points to is on the disk before the record.
         if (Status s = memo_->sync(); !s) return s;
@@ -645,14 +652,7 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
     std::vector<char> updated(rec, rec + header_.recordLength);
     std::vector<int> fieldsChanged;
     QStringList notes;  // characters the code page could not hold, per field
-    for (const auto& [name, value] : values) {
-        const int fi = requireField(name);
-        if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), name));
-        Status s = dbf::encode(header_, header_.fields[std::size_t(fi)], value, updated.data(), memo_.get());
-        if (!s) return s;
-        if (!s.note().isEmpty()) notes << s.note();
-        fieldsChanged.push_back(fi);
-    }
+    if (Status s = encodeValues(values, updated.data(), notes, &fieldsChanged); !s) return s;
     const Status done = notes.isEmpty() ? Status() : Status::succeededWithNote(notes.join(QLatin1Char('\n')));
     if (std::memcmp(updated.data(), rec, updated.size()) == 0) return done;
     std::vector<int> affected;

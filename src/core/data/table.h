@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -318,6 +319,10 @@ private:
     bool indexNamesWriteOf(std::uint32_t position) const;
     Status refreshCount();
     Status appendLocked(const std::vector<std::pair<QString, Value>>& values);
+    // Encodes `values` into the record bytes `record`; the code page's notes go to `notes`,
+    // the fields written to `fields`. Nothing is written to the file.
+    Status encodeValues(const std::vector<std::pair<QString, Value>>& values, char* record, QStringList& notes,
+                        std::vector<int>* fields = nullptr) const;
     Status readRecords(std::size_t bytes);
     void buildOrder(Order& order);
     void buildOrders();  // every order, in one pass over the records
