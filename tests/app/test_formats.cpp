@@ -3,6 +3,7 @@
 #include "state/highlight_colour.h"
 #include "widgets/colour.h"
 #include "format/formats.h"
+#include "report/form_text.h"
 
 #include <QtTest>
 
@@ -110,6 +111,10 @@ void FormatsTest::numbersFollowTheLocale() {
     QCOMPARE(ui::formatNumber(data::Decimal(1500, 3)), quantity);
     QCOMPARE(ui::formatNumber(data::Decimal(-25, 2)), QString(quantity.at(1) == u',' ? "-0,25" : "-0.25"));
     QCOMPARE(ui::formatMoney(data::Decimal(1180000, 2)).trimmed(), money);
+    // The printed forms show a quantity without its trailing zeros, with the same separator
+    // as the amounts beside it.
+    QCOMPARE(report::quantityText(data::Decimal(2500, 3)), QString(quantity.at(1) == u',' ? "2,5" : "2.5"));
+    QCOMPARE(report::quantityText(data::Decimal(3000, 3)), QStringLiteral("3"));
     QCOMPARE(ui::parseNumber(quantity), std::optional<data::Decimal>(data::Decimal(1500, 3)));
     QCOMPARE(ui::parseMoney(money), std::optional<data::Decimal>(data::Decimal(1180000, 2)));
     // Either separator, blanks, a sign; empty text is zero; two separators or letters are no number.

@@ -88,10 +88,17 @@ private Q_SLOTS:
                 if (top->isVisible() && top->objectName() == QStringLiteral("dop")) return top;
             return static_cast<QWidget*>(nullptr);
         }()) != nullptr);
+        const QPointer<QWidget> supplements = dop;
+        // A box being typed into meanwhile keeps what was typed.
+        w.box("kdok")->setText(QStringLiteral("П-15"));
+        w.box("kdok")->setModified(true);
         QVERIFY(choose(dop));
         QTRY_COMPARE(run.regist->text(u"dopoln"), QStringLiteral("Оплата по договору № 5"));
-        w.activateWindow();
-        QTRY_COMPARE(w.box("dopoln")->text().trimmed(), QStringLiteral("Оплата по договору № 5"));
+        // The box shows the choice once the supplements window has gone, without the
+        // invoice window being activated again (the desktop may activate another).
+        QTRY_VERIFY(supplements.isNull());
+        QCOMPARE(w.box("dopoln")->text().trimmed(), QStringLiteral("Оплата по договору № 5"));
+        QCOMPARE(w.box("kdok")->text(), QStringLiteral("П-15"));
     }
 };
 

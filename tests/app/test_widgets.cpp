@@ -56,6 +56,7 @@ private Q_SLOTS:
     void noticeCloses_data();
     void noticeCloses();
     void noticeListener();
+    void boxOpenedOverANoticeTakesTheKeys();
     void editMenuEnabling_data();
     void editMenuEnabling();
     void editMenuActsOnTheBox();
@@ -197,6 +198,38 @@ void WidgetsTest::noticeListener() {
     QVERIFY(clock.elapsed() < 1000);
     QCOMPARE(text, QStringLiteral("Готово"));
     QCOMPARE(time, 3000);
+}
+
+// A step already under way when a notice came up (a value refused as its cell was left)
+// opens an error box while the notice waits: the box takes Enter and closes, the notice
+// goes when its time is over, and nothing hangs.
+void WidgetsTest::boxOpenedOverANoticeTakesTheKeys() {
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    bool boxReturned = false;
+    bool stuck = false;
+    QTimer::singleShot(0, &owner, [&] {
+        whenShown(Await::ModalDialog, [&](QWidget* box) {
+            QTest::keyClick(box, Qt::Key_Return);
+            // Had the notice eaten the key, the box would still be up: close it so the test ends.
+            QTimer::singleShot(2000, box, [&stuck, box] {
+                stuck = true;
+                box->close();
+            });
+        });
+        ui::err(&owner, QStringLiteral("Число не помещается в поле «Цена»"));
+        boxReturned = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    ui::Notice::show(&owner, QStringLiteral("Строка не пересчитана"), 300);
+    QVERIFY(boxReturned);
+    QVERIFY(!stuck);
+    QVERIFY2(clock.elapsed() < 1900, qPrintable(QString::number(clock.elapsed())));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!(w->isVisible() && w->objectName() == QLatin1String("notice")));
 }
 
 void WidgetsTest::editMenuEnabling_data() {

@@ -256,6 +256,39 @@ private Q_SLOTS:
         QVERIFY2(f.notices[1].text.contains(QStringLiteral("«Итого НДС»")), qPrintable(f.notices[1].text));
     }
 
+    // A line figure takes as many digits before the decimals as its message says, and not
+    // one more: a price of thirteen digits is refused under its caption, whose cost could
+    // never be stored.
+    void lineFiguresStopAtTheDigitsTheMessageNames_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("price, 12 digits") << "cena" << "999999999999" << "";
+        QTest::newRow("price, 13 digits") << "cena" << "1234567890123" << "«Цена» (не более 12 цифр";
+        QTest::newRow("price, 13 digits and a sign") << "cena" << "-1234567890123" << "«Цена» (не более 12 цифр";
+        QTest::newRow("quantity, 11 digits") << "kolvo" << "99999999999,5" << "";
+        QTest::newRow("quantity, 12 digits") << "kolvo" << "123456789012" << "«К-во» (не более 11 цифр";
+    }
+    void lineFiguresStopAtTheDigitsTheMessageNames() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        Fixture f;
+        const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});
+        const std::uint32_t line = addLine(f, 5, QStringLiteral("болт"), {{field, money("7")}});
+        auto w = openInvoice(f, p);
+        typeCell(*w, 0, qPrintable(field), typed);
+        if (refusal.isEmpty()) {
+            QTest::qWait(50);  // a refusal is told once the editor has closed
+            QVERIFY2(f.errors.empty(), qPrintable(f.errors.empty() ? QString() : f.errors[0]));
+            QCOMPARE(f.scheta->record(line).number(field), money(QString(typed).replace(u',', u'.')));
+        } else {
+            QTRY_COMPARE(f.errors.size(), std::size_t(1));
+            QVERIFY2(f.errors[0].contains(refusal), qPrintable(f.errors[0]));
+            QCOMPARE(f.scheta->record(line).number(field), money("7"));
+        }
+    }
+
     void linesAreAddedWithTheRateOfTheInvoice() {
         Fixture f;
         const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});

@@ -553,10 +553,25 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event) {
 void InvoiceWindow::openDirectory(const InvoiceHooks::Open& hook) {
     if (!hook) return;
     commitEdits();
+    const QObjectList before = children();
     ++childWindows_;
     ui::guard(this, [&] { hook(this, layout_); });
     --childWindows_;
     reactivate();
+    // A directory that does not make this window wait (the supplements) writes its choice
+    // later: the boxes show it as soon as that window goes, whichever window the desktop
+    // activates then.
+    for (QObject* child : children()) {
+        auto* window = qobject_cast<QWidget*>(child);
+        if (window && window->isWindow() && !before.contains(child))
+            connect(window, &QObject::destroyed, this, &InvoiceWindow::readUntouchedBoxes);
+    }
+}
+
+void InvoiceWindow::readUntouchedBoxes() {
+    // What the user is typing into a box stays; it is written when the box is left.
+    for (Box& b : boxes_)
+        if (!b.edit->isModified()) readBox(b);
 }
 
 // ---- lines

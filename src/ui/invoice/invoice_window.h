@@ -96,6 +96,7 @@ private:
     void readBoxes();
     void writeBox(Box& box);
     void openDirectory(const InvoiceHooks::Open& hook);
+    void readUntouchedBoxes();
     void lineCellLeft(const QModelIndex& index);
     void tell(const QString& message);
     void fail(const QString& message);

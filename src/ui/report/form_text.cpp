@@ -12,7 +12,9 @@ QString quantityText(const data::Decimal& value) {
         while (text.endsWith(QLatin1Char('0'))) text.chop(1);
         if (text.endsWith(QLatin1Char('.'))) text.chop(1);
     }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    if (text == QLatin1String("-0")) return QStringLiteral("0");
+    // The separator of the amounts beside it (a comma under ru_RU).
+    return text.replace(QLatin1Char('.'), ui::moneySeparators().decimal);
 }
 
 QString dateText(const QDate& date) { return ui::formatDate(date); }

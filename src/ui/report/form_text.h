@@ -1,6 +1,6 @@
 #pragma once
 // How the forms write values: money through the program's money format without the mask's
-// leading blanks, quantities without trailing zeros, dates in the program's date form.
+// leading blanks, quantities without trailing zeros (with the same decimal separator), dates in the program's date form.
 
 #include "data/decimal.h"
 

@@ -223,8 +223,18 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         if (fieldIndex >= 0) {
             const data::Field& f = table_->fields()[std::size_t(fieldIndex)];
             const std::optional<data::Decimal> rounded = figure->tryRescaled(f.decimals);
-            if ((f.type == 'N' || f.type == 'F') && (!rounded || int(rounded->toString().size()) > f.length)) {
-                const int wholeDigits = f.length - (f.decimals > 0 ? f.decimals + 1 : 0) - 1;  // room for a sign
+            // The field keeps room for a sign: a positive figure may not take that place
+            // either, or the line's cost, VAT and total (fields of the same width) could
+            // never be worked out from it.
+            const int wholeDigits = f.length - (f.decimals > 0 ? f.decimals + 1 : 0) - 1;
+            const auto tooWide = [&] {
+                if (!rounded) return true;
+                const std::string shown = rounded->toString();
+                const std::size_t first = shown.starts_with('-') ? 1 : 0;
+                const std::size_t point = std::min(shown.find('.'), shown.size());
+                return int(point - first) > wholeDigits || int(shown.size()) > f.length;
+            };
+            if ((f.type == 'N' || f.type == 'F') && tooWide()) {
                 const bool comma = moneySeparators().decimal == QLatin1Char(',');
                 Q_EMIT writeFailed(QStringLiteral("Число %1 не помещается в поле «%2» (не более %3 цифр до %4); значение не записано.")
                                        .arg(formatNumber(*figure), column.caption)

@@ -20,13 +20,16 @@ Notice::Listener& listener() {
 }
 
 // While a notice is up, any key press or mouse click anywhere in the program closes it;
-// the key or click is used up by that.
+// the key or click is used up by that. A modal window that opens while the notice waits (an
+// error box of a step that was already under way) stands over it: input goes to that
+// window, else nothing could close it and the program would hang under the notice.
 class CloseOnInput : public QObject {
 public:
-    explicit CloseOnInput(QEventLoop& loop) : loop_(loop) {}
+    explicit CloseOnInput(QEventLoop& loop) : loop_(loop), modalAtStart_(QApplication::activeModalWidget()) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (QApplication::activeModalWidget() != modalAtStart_) return QObject::eventFilter(watched, event);
         switch (event->type()) {
         case QEvent::ShortcutOverride:
             event->accept();  // no shortcut fires: the key only closes the notice
@@ -46,6 +49,7 @@ protected:
 
 private:
     QEventLoop& loop_;
+    QPointer<QWidget> modalAtStart_;
 };
 
 }  // namespace
@@ -85,6 +89,8 @@ void Notice::show(QWidget* parent, const QString& text, int milliseconds) {
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // Its time over, the notice goes at once, also while a window opened over it still runs.
+    QObject::connect(&timer, &QTimer::timeout, &window, &QWidget::hide);
     qApp->installEventFilter(&filter);
     window.show();
     timer.start(milliseconds);
