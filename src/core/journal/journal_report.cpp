@@ -1,6 +1,7 @@
 #include "journal/journal_report.h"
 
-#include "journal/period.h"
+#include "queries/invoices_of_period.h"
+#include "queries/period_totals.h"
 
 namespace journal {
 
@@ -8,19 +9,17 @@ JournalReport buildJournalReport(const data::Table& regist, const QDate& ddd1, c
     JournalReport report;
     report.ddd1 = ddd1;
     report.ddd2 = ddd2;
-    report.jjj = data::Decimal(0, 2);
-    report.iii = data::Decimal(0, 2);
-    const int dats = regist.fieldIndex(u"dats");
-    if (dats < 0 || !ddd1.isValid() || !ddd2.isValid() || ddd2 < ddd1) return report;
-
-    auto take = [&](std::uint32_t position) {
+    const std::vector<std::uint32_t> invoices = queries::invoicesOfPeriod(regist, ddd1, ddd2, order);
+    const queries::RegistrationJournalTotals totals = queries::registrationJournalTotals(regist, invoices);
+    report.jjj = totals.jjj;
+    report.iii = totals.iii;
+    report.tooLarge = totals.tooLarge;
+    report.rows.reserve(invoices.size());
+    for (std::uint32_t position : invoices) {
         const data::Record r = regist.record(position);
-        if (r.isDeleted()) return;
-        const QDate date = data::dateFromDbf(r.raw(dats).data());
-        if (!inPeriod(date, ddd1, ddd2)) return;
         JournalReportRow row;
         row.nomer = r.number(u"nomer");
-        row.dats = date;
+        row.dats = r.date(u"dats");
         row.nomer1 = r.text(u"nomer1");
         row.dats1 = r.date(u"dats1");
         row.pokup = r.text(u"pokup");
@@ -28,21 +27,7 @@ JournalReport buildJournalReport(const data::Table& regist, const QDate& ddd1, c
         row.kpppokup = r.text(u"kpppokup");
         row.summands = r.number(u"summands");
         row.nds = r.number(u"nds");
-        const auto jjj = report.jjj + row.summands;
-        const auto iii = report.iii + row.nds;
-        if (!jjj || !iii) {
-            report.tooLarge = true;
-        } else {
-            report.jjj = *jjj;
-            report.iii = *iii;
-        }
         report.rows.push_back(std::move(row));
-    };
-
-    if (order >= 1 && order <= regist.orderCount()) {
-        for (std::uint32_t position : regist.orderPositions(order)) take(position);
-    } else {
-        for (std::uint32_t position = 1; position <= regist.recordCount(); ++position) take(position);
     }
     return report;
 }
