@@ -23,27 +23,32 @@ std::optional<std::vector<data::Decimal>> sumInvoices(const data::Table& regist,
                                                       const std::vector<std::uint32_t>& invoices,
                                                       std::initializer_list<InvoiceSum> sums) {
     const int vatField = regist.requireField(u"nds");
-    std::vector<int> fields;
-    std::vector<data::Decimal> totals;
+    const int vatScale = vatField >= 0 ? regist.fields()[std::size_t(vatField)].decimals : 0;
+    struct Sum {
+        int field;
+        VatSign over;
+        data::Decimal total;
+    };
+    std::vector<Sum> each;
     for (const InvoiceSum& sum : sums) {
         const int field = regist.requireField(QLatin1StringView(sum.field));
-        fields.push_back(field);
-        totals.emplace_back(0, field >= 0 ? regist.fields()[std::size_t(field)].decimals : 0);
+        each.push_back({field, sum.over, data::Decimal(0, field >= 0 ? regist.fields()[std::size_t(field)].decimals : 0)});
     }
     for (std::uint32_t position : invoices) {
         const data::Record record = regist.record(position);
-        const data::Decimal nds = vatField >= 0 ? record.value(vatField).toDecimal(regist.fields()[std::size_t(vatField)].decimals)
-                                                : data::Decimal();
-        std::size_t k = 0;
-        for (const InvoiceSum& sum : sums) {
-            data::Decimal& total = totals[k];
-            const int field = fields[k++];
-            if (field < 0 || !takes(sum.over, nds)) continue;
-            const std::optional<data::Decimal> next = total + record.value(field).toDecimal(total.scale());
+        const data::Decimal nds = record.value(vatField).toDecimal(vatScale);
+        for (Sum& sum : each) {
+            if (sum.field < 0 || !takes(sum.over, nds)) continue;
+            // The VAT total is read once for the conditions and every sum of it.
+            const data::Decimal value =
+                sum.field == vatField ? nds.rescaled(sum.total.scale()) : record.value(sum.field).toDecimal(sum.total.scale());
+            const std::optional<data::Decimal> next = sum.total + value;
             if (!next) return std::nullopt;
-            total = *next;
+            sum.total = *next;
         }
     }
+    std::vector<data::Decimal> totals;
+    for (const Sum& sum : each) totals.push_back(sum.total);
     return totals;
 }
 
