@@ -1,6 +1,6 @@
 #include "invoice/invoice_form.h"
 
-#include "invoice/invoice_lines.h"
+#include "queries/lines_of_invoice.h"
 
 namespace invoice {
 
@@ -54,7 +54,7 @@ InvoiceHeader headerFrom(const data::Record& r) {
 
 std::vector<InvoiceLine> linesOf(const data::Table& scheta, const data::Decimal& nomer) {
     std::vector<InvoiceLine> lines;
-    for (std::uint32_t p : linePositionsOf(scheta, nomer)) {
+    for (std::uint32_t p : queries::liveLinesOf(scheta, nomer)) {
         const data::Record r = scheta.record(p);
         InvoiceLine l;
         l.tovar = r.text(u"tovar");

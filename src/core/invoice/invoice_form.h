@@ -76,7 +76,8 @@ const char* layoutName(InvoiceLayout layout);
 
 InvoiceHeader headerFrom(const data::Record& record);
 // The lines of invoice `nomer`: records of `scheta` with `schfakt` = `nomer`, not marked
-// deleted, in storage order. The table's cursor, order and restriction are left alone.
+// deleted, in storage order (queries::liveLinesOf). The table's cursor, order and
+// restriction are left alone.
 std::vector<InvoiceLine> linesOf(const data::Table& scheta, const data::Decimal& nomer);
 
 // The form data of the invoice at storage position `position` of `regist`, with the

@@ -1,9 +1,7 @@
 #include "invoice/invoice_lines.h"
 
 #include "journal/invoice_operations.h"
-
-#include <cstdint>
-#include <string_view>
+#include "queries/lines_of_invoice.h"
 
 namespace invoice {
 
@@ -19,53 +17,6 @@ data::Status storeCurrencyDefaults(data::Table& regist) {
     return regist.setValues(values);
 }
 
-namespace {
-
-// The whole number a numeric field's bytes hold, when they are plain: blanks, an optional
-// minus, digits, and optionally a point with zeros. Anything else is left to the full parse.
-bool plainWhole(std::string_view raw, std::int64_t* out) {
-    std::size_t i = 0;
-    while (i < raw.size() && raw[i] == ' ') ++i;
-    bool negative = false;
-    if (i < raw.size() && raw[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    std::int64_t n = 0;
-    std::size_t digits = 0;
-    for (; i < raw.size() && raw[i] >= '0' && raw[i] <= '9'; ++i, ++digits) {
-        if (digits >= 18) return false;
-        n = n * 10 + (raw[i] - '0');
-    }
-    if (i < raw.size() && raw[i] == '.') {
-        for (++i; i < raw.size() && raw[i] == '0'; ++i) {
-        }
-    }
-    if (i != raw.size()) return false;
-    *out = negative ? -n : n;
-    return true;
-}
-
-}  // namespace
-
-bool belongsTo(const data::Record& line, int schfaktField, const data::Decimal& nomer) {
-    std::int64_t whole = 0;
-    if (nomer.scale() == 0 && plainWhole(line.raw(schfaktField), &whole)) return whole == nomer.units();
-    const data::Value value = line.value(schfaktField);
-    const auto* stored = std::get_if<data::Decimal>(&value);
-    return stored && *stored == nomer;
-}
-
-std::vector<std::uint32_t> linePositionsOf(const data::Table& scheta, const data::Decimal& nomer) {
-    const int field = scheta.fieldIndex(u"schfakt");
-    std::vector<std::uint32_t> lines;
-    for (std::uint32_t p : scheta.positionsOfNumber(field, nomer)) {
-        const data::Record line = scheta.record(p);
-        if (!line.isDeleted() && belongsTo(line, field, nomer)) lines.push_back(p);
-    }
-    return lines;
-}
-
 void restrictToInvoice(data::Table& scheta, const data::Decimal& nomer) {
     const int field = scheta.requireField(u"schfakt");
     // Whole invoice numbers compare as they are stored; any other is compared exactly too.
@@ -73,7 +24,8 @@ void restrictToInvoice(data::Table& scheta, const data::Decimal& nomer) {
     const data::Decimal key = whole && *whole == nomer ? *whole : nomer;
     const std::uint32_t current = scheta.atEnd() ? 0 : scheta.position();
     if (scheta.order() != 0) scheta.setOrder(0);
-    scheta.setRestriction([field, key](const data::Record& r) { return belongsTo(r, field, key); }, linePositionsOf(scheta, key));
+    scheta.setRestriction([field, key](const data::Record& r) { return queries::isLineOf(r, field, key); },
+                         queries::liveLinesOf(scheta, key));
     if (current == 0 || scheta.rowOf(current) < 0) scheta.first();
 }
 

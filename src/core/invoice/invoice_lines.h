@@ -25,13 +25,6 @@ QString defaultCurrencyCode();  // "643"
 // the field is empty or blank; the other is left as it is.
 data::Status storeCurrencyDefaults(data::Table& regist);
 
-// True for a `scheta` record whose `schfakt` is `nomer`. Reads the field's bytes without
-// building a value, so that testing every line of a large table stays cheap.
-bool belongsTo(const data::Record& line, int schfaktField, const data::Decimal& nomer);
-
-// The storage positions of the lines of the invoice `nomer` not marked deleted, ascending.
-std::vector<std::uint32_t> linePositionsOf(const data::Table& scheta, const data::Decimal& nomer);
-
 // Restricts `scheta` to the lines of the invoice `nomer`, in storage order (the order the
 // lines were added); deleted lines stay hidden. The current line stays when it is one of
 // them, else the first line becomes current (none: the cursor is at the end).

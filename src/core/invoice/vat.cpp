@@ -2,7 +2,7 @@
 
 #include "data/schema.h"
 #include "data/table.h"
-#include "invoice/invoice_lines.h"
+#include "queries/lines_of_invoice.h"
 
 #include <array>
 #include <cstdint>
@@ -160,7 +160,7 @@ Result<InvoiceTotals> sumLines(const data::Table& scheta, const Decimal& nomer) 
     Q_ASSERT(parts[0] >= 0 && parts[1] >= 0 && parts[2] >= 0);
     std::optional<Decimal> total[3];
     for (std::size_t k = 0; k < 3; ++k) total[k] = Decimal(0, sums[k].field.decimals);
-    for (std::uint32_t p : linePositionsOf(scheta, nomer)) {
+    for (std::uint32_t p : queries::liveLinesOf(scheta, nomer)) {
         const data::Record r = scheta.record(p);
         for (std::size_t k = 0; k < 3; ++k) {
             total[k] = *total[k] + r.value(parts[k]).toDecimal(sums[k].field.decimals);

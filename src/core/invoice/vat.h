@@ -68,7 +68,8 @@ struct InvoiceTotals {
 };
 
 // Sums the stored values of the lines of `scheta` whose `schfakt` is `nomer` and that are
-// not marked deleted, whatever the table's restriction. Excise enters no sum.
+// not marked deleted (queries::liveLinesOf), whatever the table's restriction. Excise
+// enters no sum.
 data::Result<InvoiceTotals> sumLines(const data::Table& scheta, const data::Decimal& nomer);
 // Writes the totals into the current record of `regist`, all three or, when one does not
 // fit its field, none.

@@ -1,6 +1,6 @@
 #include "journal/invoice_operations.h"
 
-#include "invoice/invoice_lines.h"
+#include "queries/lines_of_invoice.h"
 #include "state/copied_header.h"
 
 #include <QDate>
@@ -34,12 +34,6 @@ std::vector<std::pair<QString, data::Value>> firstSupplierValues(data::Database&
     std::vector<std::pair<QString, data::Value>> values;
     for (const auto& [from, into] : copied) values.emplace_back(QLatin1String(into), supplier.text(QLatin1String(from)));
     return values;
-}
-
-// The positions of the lines under `number` not marked deleted, ascending, found through
-// the line table's lookup by number.
-std::vector<std::uint32_t> liveLinesOf(const data::Table& scheta, const data::Decimal& number) {
-    return invoice::linePositionsOf(scheta, number);
 }
 
 // Marks the lines deleted one by one; on a failure takes the marks set so far off again.
@@ -94,7 +88,7 @@ NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const da
     if (data::TableLease scheta = state.database->table(u"scheta", &error)) {
         const std::uint32_t linePosition = scheta->position();
         std::size_t marked = 0;
-        const data::Status cleared = markLines(*scheta, liveLinesOf(*scheta, number), &marked);
+        const data::Status cleared = markLines(*scheta, queries::liveLinesOf(*scheta, number), &marked);
         scheta->go(linePosition);
         if (!cleared) return {NumberingOutcome::Failed, cleared.message()};
     } else {
@@ -118,7 +112,7 @@ data::Status deleteInvoiceWithLines(data::Table& regist, data::Table& scheta) {
     if (regist.atEnd()) return data::Status::failure(QStringLiteral("Нет текущего счета-фактуры."));
     const std::uint32_t invoice = regist.position();
     const std::uint32_t linePosition = scheta.position();
-    const std::vector<std::uint32_t> lines = liveLinesOf(scheta, regist.number(u"nomer"));
+    const std::vector<std::uint32_t> lines = queries::liveLinesOf(scheta, regist.number(u"nomer"));
 
     std::size_t marked = 0;
     data::Status status = markLines(scheta, lines, &marked);

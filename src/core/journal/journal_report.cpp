@@ -1,6 +1,11 @@
 #include "journal/journal_report.h"
 
-#include "journal/period.h"
+#include "queries/invoices_of_period.h"
+#include "queries/period_totals.h"
+
+#include <QLatin1StringView>
+
+#include <utility>
 
 namespace journal {
 
@@ -8,41 +13,35 @@ JournalReport buildJournalReport(const data::Table& regist, const QDate& ddd1, c
     JournalReport report;
     report.ddd1 = ddd1;
     report.ddd2 = ddd2;
-    report.jjj = data::Decimal(0, 2);
-    report.iii = data::Decimal(0, 2);
-    const int dats = regist.fieldIndex(u"dats");
-    if (dats < 0 || !ddd1.isValid() || !ddd2.isValid() || ddd2 < ddd1) return report;
-
-    auto take = [&](std::uint32_t position) {
-        const data::Record r = regist.record(position);
-        if (r.isDeleted()) return;
-        const QDate date = data::dateFromDbf(r.raw(dats).data());
-        if (!inPeriod(date, ddd1, ddd2)) return;
-        JournalReportRow row;
-        row.nomer = r.number(u"nomer");
-        row.dats = date;
-        row.nomer1 = r.text(u"nomer1");
-        row.dats1 = r.date(u"dats1");
-        row.pokup = r.text(u"pokup");
-        row.innpokup = r.text(u"innpokup");
-        row.kpppokup = r.text(u"kpppokup");
-        row.summands = r.number(u"summands");
-        row.nds = r.number(u"nds");
-        const auto jjj = report.jjj + row.summands;
-        const auto iii = report.iii + row.nds;
-        if (!jjj || !iii) {
-            report.tooLarge = true;
-        } else {
-            report.jjj = *jjj;
-            report.iii = *iii;
-        }
-        report.rows.push_back(std::move(row));
+    const std::vector<std::uint32_t> invoices = queries::invoicesOfPeriod(regist, ddd1, ddd2, order);
+    const queries::RegistrationJournalTotals totals = queries::registrationJournalTotals(regist, invoices);
+    report.jjj = totals.jjj;
+    report.iii = totals.iii;
+    report.tooLarge = totals.tooLarge;
+    // The fields are found once, not by name on every row.
+    const auto field = [&](const char* name) {
+        const int index = regist.requireField(QLatin1StringView(name));
+        return std::pair{index, index >= 0 ? regist.fields()[std::size_t(index)].decimals : 0};
     };
-
-    if (order >= 1 && order <= regist.orderCount()) {
-        for (std::uint32_t position : regist.orderPositions(order)) take(position);
-    } else {
-        for (std::uint32_t position = 1; position <= regist.recordCount(); ++position) take(position);
+    const auto [nomer, nomerScale] = field("nomer");
+    const auto [summands, summandsScale] = field("summands");
+    const auto [nds, ndsScale] = field("nds");
+    const int dats = field("dats").first, nomer1 = field("nomer1").first, dats1 = field("dats1").first;
+    const int pokup = field("pokup").first, innpokup = field("innpokup").first, kpppokup = field("kpppokup").first;
+    report.rows.reserve(invoices.size());
+    for (std::uint32_t position : invoices) {
+        const data::Record r = regist.record(position);
+        JournalReportRow row;
+        row.nomer = r.value(nomer).toDecimal(nomerScale);
+        row.dats = r.value(dats).toDate();
+        row.nomer1 = r.value(nomer1).toText();
+        row.dats1 = r.value(dats1).toDate();
+        row.pokup = r.value(pokup).toText();
+        row.innpokup = r.value(innpokup).toText();
+        row.kpppokup = r.value(kpppokup).toText();
+        row.summands = r.value(summands).toDecimal(summandsScale);
+        row.nds = r.value(nds).toDecimal(ndsScale);
+        report.rows.push_back(std::move(row));
     }
     return report;
 }

@@ -25,8 +25,9 @@ struct JournalReportRow {
 
 struct JournalReport {
     QDate ddd1, ddd2;
-    data::Decimal jjj;  // sum of summands over the rows
-    data::Decimal iii;  // sum of nds over the rows, whatever its sign
+    // The registration journal's totals over the rows (queries/period_totals.h):
+    data::Decimal jjj;  // sum of summands
+    data::Decimal iii;  // sum of nds, whatever its sign
     std::vector<JournalReportRow> rows;
     bool tooLarge = false;  // a total past what a Decimal holds: the totals are not to be used
 };
