@@ -413,22 +413,24 @@ Result<int> TableMaintenance::appendFrom(Table& table, const QString& otherPath,
         table.indexDirty_ = true;
         followUpdate(table, writeIndexImage(table, image));
     }
-    table.orders_.lookupForget();
-    table.orders_.rebuildVisible();
-    table.notify(TableChange::VisibleRowsReset);
+    manyChanged(table);
     return int(count);
 }
 
 // ---------------------------------------------------------------- reindex
+
+void TableMaintenance::manyChanged(Table& table) {
+    table.orders_.lookupForget();
+    table.orders_.rebuildVisible();
+    table.notify(TableChange::VisibleRowsReset);
+}
 
 Status TableMaintenance::reindex(Table& table) {
     if (Status s = table.refuseReadOnly(); !s) return s;
     beginBulkWrite(table);
     table.indexDirty_ = true;
     table.orders_.buildAll();
-    table.orders_.lookupForget();
-    table.orders_.rebuildVisible();
-    table.notify(TableChange::VisibleRowsReset);
+    manyChanged(table);
     return writeIndex(table);
 }
 

@@ -53,6 +53,11 @@ public:
     // (and, should the program not get there, at the next open: the file still names the
     // write).
     static void followUpdate(Table& table, Status status);
+
+private:
+    // After records were added or their keys rebuilt: the number lookup is forgotten, the
+    // visible rows are made again and the observers told.
+    static void manyChanged(Table& table);
 };
 
 }  // namespace data
