@@ -1,4 +1,5 @@
-// An open table: opening and creating, the cursor, the visible rows, writes, observers.
+// An open table's records and fields: opening and creating, the cursor, the values,
+// writes, observers.
 #include "data/table.h"
 
 #include "data/cdx_file.h"
@@ -65,17 +66,13 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
     t->tolerateMemoFault_ = options.tolerateMemoFault;
     t->fs_ = options.fs ? options.fs : &FileSystem::real();
     t->declaredFields_ = options.fields;
-    for (const OrderDefinition& definition : options.orders) {
-        Order o;
-        o.definition = definition;
-        t->orders_.push_back(std::move(o));
-    }
+    t->orders_.define(options.orders);
     if (Status s = t->load(); !s) return s;
     return t;
 }
 
 Status Table::load() {
-    lookupForget();
+    orders_.lookupForget();
     auto file = fs_->open(path_, readOnly_ ? FileSystem::Access::ReadOnly : FileSystem::Access::ReadWrite);
     if (!file) return file.status();
     file_ = std::move(*file);
@@ -113,12 +110,7 @@ Status Table::load() {
 
     const std::size_t bytes = std::size_t(header_.recordCount) * header_.recordLength;
     if (!loadRecords_) return {};  // the records are read in pieces by whoever asked for this
-    for (Order& o : orders_) {
-        o.field = header_.fieldIndex(QString::fromLatin1(o.definition.field));
-        if (o.field < 0)
-            return Status::failure(QStringLiteral("%1: нет поля %2, по которому упорядочивается тег %3")
-                                       .arg(name, QLatin1String(o.definition.field), QLatin1String(o.definition.tag)));
-    }
+    if (Status s = orders_.resolveFields(); !s) return s;
     // The records go into memory that is not cleared first; the orders' keys are taken
     // from each piece as it is read.
     if (Status s = reserveRecords(bytes); !s) return s;
@@ -126,7 +118,7 @@ Status Table::load() {
     if (Status s = readRecords(bytes); !s) return s;
     if (!orders_.empty() && !readOnly_) {
         // The index file is trusted only once it is shown to agree with the records.
-        const QString disagreement = openIndex();
+        const QString disagreement = TableMaintenance::openIndex(*this);
         if (!disagreement.isEmpty()) {
             const Status rebuilt = writeIndex();
             storeLog(rebuilt ? QStringLiteral("%1: индексный файл перестроен: %2").arg(fileNameOf(siblingPath(path_, "cdx")), disagreement)
@@ -157,6 +149,13 @@ Status Table::readHeader(std::int64_t* size) {
     header_ = std::move(*header);
     *size = *after;
     return {};
+}
+
+Status Table::readRecords(std::size_t bytes) {
+    // The orders take each piece's keys as it comes in.
+    return orders_.buildWhileReading(bytes, [this](std::size_t at, std::size_t count) {
+        return file_->readAt(header_.headerLength + std::int64_t(at), data_.data() + at, count);
+    });
 }
 
 Status Table::reserveRecords(std::size_t bytes) {
@@ -203,7 +202,7 @@ Status Table::inspectTail(std::int64_t size, bool repair) {
     if (!torn && extra <= reclen + 1 && (extra == reclen || tail[qsizetype(reclen)] == kEndOfFile)) {
         // One whole record: blank (an append of a blank record), or the record whose write
         // the index file names as under way (an append with its values).
-        torn = isBlank(tail.constData(), dbf::blankRecord(header_)) || indexNamesWriteOf(header_.recordCount + 1);
+        torn = isBlank(tail.constData(), dbf::blankRecord(header_)) || TableMaintenance::namesWriteOf(*this, header_.recordCount + 1);
     }
     if (!torn) {
         tailFault_ = QStringLiteral("%1: за последней учтённой записью (%2) в файле есть ещё %3 байт записей, которых счётчик "
@@ -223,17 +222,6 @@ Status Table::inspectTail(std::int64_t size, bool repair) {
         file_->lockHeader(false);
     }
     return {};
-}
-
-bool Table::indexNamesWriteOf(std::uint32_t position) const {
-    if (!header_.hasCdx()) return false;
-    const QString cdxPath = siblingPath(path_, "cdx");
-    if (!fs_->exists(cdxPath)) return false;
-    auto file = fs_->open(cdxPath, FileSystem::Access::ReadOnly);
-    if (!file) return false;
-    QByteArray page(512, '\0');
-    if (!(*file)->readAt(0, page.data(), std::size_t(page.size()))) return false;
-    return cdx::inFlightRecord(page) == position;
 }
 
 Status Table::refreshCount() {
@@ -264,19 +252,17 @@ Status Table::refreshCount() {
         }
         header_.recordCount = inFile;
         std::memcpy(headerBytes_.data() + 4, head + 4, 4);
-        std::vector<int> all(orders_.size());
-        std::iota(all.begin(), all.end(), 0);
+        const std::vector<int> all = orders_.all();
         for (std::uint32_t p = from; p <= inFile; ++p) {
-            insertIntoOrders(p, all);
-            updateVisibility(p);
-            lookupUpdate(p);
+            orders_.insert(p, all);
+            orders_.updateVisibility(p);
+            orders_.lookupUpdate(p);
             // The other program left the index file without these keys; they go in now,
             // as for an append of our own.
             if (!index_) continue;
-            beginIndexWrite(p);
-            for (std::size_t i = 0; i < orders_.size() && index_; ++i)
-                indexUpdate(index_->insert(int(i), indexKey(int(i) + 1, p), p));
-            endIndexWrite();
+            TableMaintenance::beginWrite(*this, p);
+            TableMaintenance::insertKeys(*this, p);
+            TableMaintenance::endWrite(*this);
         }
         notify(TableChange::VisibleRowsReset);
     }
@@ -350,74 +336,42 @@ Status Table::readStoredRecords(std::uint32_t first, std::uint32_t count, char* 
 
 QString Table::name() const { return QFileInfo(path_).completeBaseName().toLower(); }
 
-// ---------------------------------------------------------------- visible rows
+// ---------------------------------------------------------------- orders, restriction, seeks
 
-bool Table::isVisible(std::uint32_t position) const {
-    if (recordBytes(position)[0] == kDeletedMark) return false;
-    return !restriction_ || restriction_(Record(this, position));
+void Table::setOrder(int number) {
+    if (orders_.setActive(number)) notify(TableChange::VisibleRowsReset);
 }
 
-void Table::rebuildVisible() {
-    visible_.clear();
-    const std::uint32_t n = header_.recordCount;
-    const int hinted = restrictionRange_.order;
-    if (restriction_ && hinted >= 1 && hinted <= orderCount() && orders_[std::size_t(hinted - 1)].numeric) {
-        // Only the records inside the key stretch can pass: find them by binary search.
-        const Order& o = orders_[std::size_t(hinted - 1)];
-        const std::uint64_t low = sortKeyOfValue(o, restrictionRange_.low);
-        const std::uint64_t high = sortKeyOfValue(o, restrictionRange_.high);
-        auto from = std::lower_bound(o.sorted.begin(), o.sorted.end(), low,
-                                     [&](std::uint32_t p, std::uint64_t k) { return o.keys[p - 1] < k; });
-        auto to = std::upper_bound(from, o.sorted.end(), high,
-                                   [&](std::uint64_t k, std::uint32_t p) { return k < o.keys[p - 1]; });
-        for (auto it = from; it != to; ++it) {
-            if (isVisible(*it)) visible_.push_back(*it);
-        }
-        if (activeOrder_ == 0) {
-            std::sort(visible_.begin(), visible_.end());
-        } else if (activeOrder_ != hinted) {
-            const Order& active = orders_[std::size_t(activeOrder_ - 1)];
-            std::sort(visible_.begin(), visible_.end(), [&](std::uint32_t a, std::uint32_t b) { return keyLess(active, a, b); });
-        }
-        return;
-    }
-    visible_.reserve(n);
-    // Each test reads a record far from the last one: the records a few steps ahead are
-    // asked for early, so that the memory works on them while these are tested.
-    constexpr std::uint32_t kAhead = 16;
-    if (activeOrder_ == 0) {
-        for (std::uint32_t p = 1; p <= n; ++p) {
-            if (p + kAhead <= n) __builtin_prefetch(recordBytes(p + kAhead));
-            if (isVisible(p)) visible_.push_back(p);
-        }
-    } else {
-        const std::vector<std::uint32_t>& sorted = orders_[std::size_t(activeOrder_ - 1)].sorted;
-        for (std::size_t i = 0; i < sorted.size(); ++i) {
-            if (i + kAhead < sorted.size()) __builtin_prefetch(recordBytes(sorted[i + kAhead]));
-            if (isVisible(sorted[i])) visible_.push_back(sorted[i]);
-        }
-    }
+void Table::setOrder(QAnyStringView tag) {
+    const int number = orders_.numberOf(tag);
+    if (number > 0) setOrder(number);
 }
 
-std::vector<std::uint32_t>::const_iterator Table::lowerBoundVisible(std::uint32_t position) const {
-    if (activeOrder_ == 0) return std::lower_bound(visible_.begin(), visible_.end(), position);
-    const Order& o = orders_[std::size_t(activeOrder_ - 1)];
-    return std::lower_bound(visible_.begin(), visible_.end(), position,
-                            [&](std::uint32_t a, std::uint32_t b) { return keyLess(o, a, b); });
+void Table::setRestriction(Predicate predicate, KeyRange range) {
+    orders_.setRestriction(std::move(predicate), std::move(range));
+    notify(TableChange::VisibleRowsReset);
 }
 
-int Table::rowOf(std::uint32_t position) const {
-    if (position == 0 || position > header_.recordCount) return -1;
-    auto it = lowerBoundVisible(position);
-    if (it != visible_.end() && *it == position) return int(it - visible_.begin());
-    return -1;
+void Table::setRestriction(Predicate predicate, const std::vector<std::uint32_t>& candidates) {
+    orders_.setRestriction(std::move(predicate), candidates);
+    notify(TableChange::VisibleRowsReset);
 }
 
-void Table::updateVisibility(std::uint32_t position) {
-    if (!isVisible(position)) return;
-    auto it = lowerBoundVisible(position);
-    if (it != visible_.end() && *it == position) return;
-    visible_.insert(visible_.begin() + (it - visible_.begin()), position);
+void Table::clearRestriction() {
+    orders_.clearRestriction();
+    notify(TableChange::VisibleRowsReset);
+}
+
+bool Table::find(const Predicate& predicate) { return settle(orders_.find(predicate)); }
+
+bool Table::findKey(QAnyStringView field, const Value& key) { return settle(orders_.findKey(header_.fieldIndex(field), key)); }
+
+bool Table::settle(std::uint32_t position) {
+    atBeginning_ = false;
+    atEnd_ = position == 0;
+    position_ = position;
+    notify(TableChange::CursorMoved, position);
+    return position != 0;
 }
 
 // ---------------------------------------------------------------- cursor
@@ -427,19 +381,21 @@ void Table::first() { moveToEdge(true); }
 void Table::last() { moveToEdge(false); }
 
 void Table::moveToEdge(bool front) {
+    const std::vector<std::uint32_t>& visible = orders_.visible();
     // No visible record: the cursor stands at both ends at once.
-    atEnd_ = visible_.empty();
-    atBeginning_ = visible_.empty();
-    position_ = visible_.empty() ? 0 : (front ? visible_.front() : visible_.back());
+    atEnd_ = visible.empty();
+    atBeginning_ = visible.empty();
+    position_ = visible.empty() ? 0 : (front ? visible.front() : visible.back());
     notify(TableChange::CursorMoved, position());
 }
 
 void Table::next() {
     if (atEnd_) return;
+    const std::vector<std::uint32_t>& visible = orders_.visible();
     atBeginning_ = false;
-    auto it = lowerBoundVisible(position_);
-    if (it != visible_.end() && *it == position_) ++it;
-    if (it == visible_.end()) {
+    auto it = orders_.lowerBoundVisible(position_);
+    if (it != visible.end() && *it == position_) ++it;
+    if (it == visible.end()) {
         atEnd_ = true;
         position_ = 0;
     } else {
@@ -449,7 +405,8 @@ void Table::next() {
 }
 
 void Table::previous() {
-    if (visible_.empty()) {
+    const std::vector<std::uint32_t>& visible = orders_.visible();
+    if (visible.empty()) {
         atBeginning_ = true;
         atEnd_ = true;
         position_ = 0;
@@ -458,14 +415,14 @@ void Table::previous() {
     }
     if (atEnd_) {
         atEnd_ = false;
-        position_ = visible_.back();
+        position_ = visible.back();
         notify(TableChange::CursorMoved, position());
         return;
     }
-    auto it = lowerBoundVisible(position_);
-    if (it == visible_.begin()) {
+    auto it = orders_.lowerBoundVisible(position_);
+    if (it == visible.begin()) {
         atBeginning_ = true;
-        position_ = visible_.front();
+        position_ = visible.front();
     } else {
         --it;
         position_ = *it;
@@ -483,22 +440,6 @@ void Table::go(std::uint32_t position) {
         position_ = position;
     }
     notify(TableChange::CursorMoved, this->position());
-}
-
-bool Table::find(const Predicate& predicate) {
-    atBeginning_ = false;
-    for (std::uint32_t p : visible_) {
-        if (predicate(Record(this, p))) {
-            atEnd_ = false;
-            position_ = p;
-            notify(TableChange::CursorMoved, p);
-            return true;
-        }
-    }
-    atEnd_ = true;
-    position_ = 0;
-    notify(TableChange::CursorMoved, 0);
-    return false;
 }
 
 bool Table::isDeleted() const { return current().isDeleted(); }
@@ -597,13 +538,13 @@ Status Table::appendLocked(const std::vector<std::pair<QString, Value>>& values)
     const auto abandon = [&](Status failed) {
         const std::int64_t end = header_.dataOffset(position);
         const char eof = kEndOfFile;
-        if (file_->truncate(end) && file_->writeAt(end, &eof, 1)) endIndexWrite();
+        if (file_->truncate(end) && file_->writeAt(end, &eof, 1)) TableMaintenance::endWrite(*this);
         return failed;
     };
-    beginIndexWrite(position);
+    TableMaintenance::beginWrite(*this, position);
     if (Status s = file_->writeAt(header_.dataOffset(position), bytes.constData(), std::size_t(bytes.size())); !s) {
         // Nothing, or less than the record, reached the file: the next open drops it.
-        endIndexWrite();
+        TableMaintenance::endWrite(*this);
         return s;
     }
     if (durability_ == Durability::Sync) {
@@ -620,19 +561,16 @@ Status Table::appendLocked(const std::vector<std::pair<QString, Value>>& values)
         // The count has reached the file (if not the disk): the record stays.
         if (Status s = file_->sync(); !s) {
             header_.recordCount = position - 1;
-            endIndexWrite();
+            TableMaintenance::endWrite(*this);
             return s;
         }
     }
     data_.insert(data_.end(), record.constData(), record.constData() + record.size());
-    std::vector<int> all(orders_.size());
-    std::iota(all.begin(), all.end(), 0);
-    insertIntoOrders(position, all);
-    for (std::size_t i = 0; i < orders_.size() && index_; ++i)
-        indexUpdate(index_->insert(int(i), indexKey(int(i) + 1, position), position));
-    endIndexWrite();
-    updateVisibility(position);
-    lookupUpdate(position);
+    orders_.insert(position, orders_.all());
+    TableMaintenance::insertKeys(*this, position);
+    TableMaintenance::endWrite(*this);
+    orders_.updateVisibility(position);
+    orders_.lookupUpdate(position);
     atEnd_ = false;
     atBeginning_ = false;
     position_ = position;
@@ -655,35 +593,31 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
     if (Status s = encodeValues(values, updated.data(), notes, &fieldsChanged); !s) return s;
     const Status done = notes.isEmpty() ? Status() : Status::succeededWithNote(notes.join(QLatin1Char('\n')));
     if (std::memcmp(updated.data(), rec, updated.size()) == 0) return done;
-    std::vector<int> affected;
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-        if (std::find(fieldsChanged.begin(), fieldsChanged.end(), orders_[i].field) != fieldsChanged.end()) affected.push_back(int(i));
-    }
+    const std::vector<int> affected = orders_.onFields(fieldsChanged);
     std::vector<QByteArray> oldKeys;
-    for (int i : affected) oldKeys.push_back(indexKey(i + 1, position));
+    for (int i : affected) oldKeys.push_back(orders_.indexKey(i + 1, position));
     // Out of the lists under the old key, in under the new one.
-    const int row = rowOf(position);
-    if (row >= 0) visible_.erase(visible_.begin() + row);
-    removeFromOrders(position, affected);
+    orders_.hide(position);
+    orders_.remove(position, affected);
     std::vector<char> old(rec, rec + header_.recordLength);
     std::memcpy(rec, updated.data(), updated.size());
-    if (!affected.empty()) beginIndexWrite(position);
+    if (!affected.empty()) TableMaintenance::beginWrite(*this, position);
     Status written = writeRecord(position, true);
     if (!written) std::memcpy(rec, old.data(), old.size());
-    insertIntoOrders(position, affected);
-    updateVisibility(position);
-    lookupUpdate(position);
+    orders_.insert(position, affected);
+    orders_.updateVisibility(position);
+    orders_.lookupUpdate(position);
     if (!written) {
-        if (!affected.empty()) endIndexWrite();
+        if (!affected.empty()) TableMaintenance::endWrite(*this);
         return written;
     }
     for (std::size_t k = 0; k < affected.size() && index_; ++k) {
-        const QByteArray now = indexKey(affected[k] + 1, position);
+        const QByteArray now = orders_.indexKey(affected[k] + 1, position);
         if (now == oldKeys[k]) continue;
-        indexUpdate(index_->remove(affected[k], oldKeys[k], position));
-        if (index_) indexUpdate(index_->insert(affected[k], now, position));
+        TableMaintenance::followUpdate(*this, index_->remove(affected[k], oldKeys[k], position));
+        if (index_) TableMaintenance::followUpdate(*this, index_->insert(affected[k], now, position));
     }
-    if (!affected.empty()) endIndexWrite();
+    if (!affected.empty()) TableMaintenance::endWrite(*this);
     notify(TableChange::RecordChanged, position);
     return done;
 }
@@ -693,13 +627,12 @@ Status Table::markDeleted() {
     if (atEnd_ || position_ == 0) return Status::failure(QStringLiteral("%1: нет текущей записи").arg(fileNameOf(path_)));
     char* rec = data_.data() + std::size_t(position_ - 1) * header_.recordLength;
     if (rec[0] == kDeletedMark) return {};
-    const int row = rowOf(position_);
     rec[0] = kDeletedMark;
     if (Status s = writeRecord(position_, true); !s) {
         rec[0] = ' ';
         return s;
     }
-    if (row >= 0) visible_.erase(visible_.begin() + row);
+    orders_.hide(position_);
     notify(TableChange::RecordsDeleted, position_);
     return {};
 }
@@ -714,7 +647,7 @@ Status Table::recall() {
         rec[0] = kDeletedMark;
         return s;
     }
-    updateVisibility(position_);
+    orders_.updateVisibility(position_);
     notify(TableChange::VisibleRowsReset);
     return {};
 }
@@ -728,7 +661,7 @@ Result<int> Table::markDeletedWhere(const Predicate& predicate) {
         rec[0] = kDeletedMark;
         if (Status s = file_->writeAt(header_.dataOffset(p), rec, 1); !s) {
             rec[0] = ' ';
-            rebuildVisible();
+            orders_.rebuildVisible();
             notify(TableChange::VisibleRowsReset);
             return s;
         }
@@ -737,7 +670,7 @@ Result<int> Table::markDeletedWhere(const Predicate& predicate) {
     if (count > 0) {
         // The marks are in the file whatever the sync says: the lists follow them.
         const Status synced = syncAll();
-        rebuildVisible();
+        orders_.rebuildVisible();
         notify(TableChange::VisibleRowsReset);
         if (!synced) return synced;
     }
@@ -745,7 +678,7 @@ Result<int> Table::markDeletedWhere(const Predicate& predicate) {
 }
 
 Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Predicate& predicate) {
-    lookupForget();  // many records change below
+    orders_.lookupForget();  // many records change below
     if (Status s = refuseReadOnly(); !s) return s;
     const int fi = requireField(field);
     if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), field.toString()));
@@ -769,8 +702,8 @@ Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Pr
         }
         ++count;
     }
-    const bool ordered = std::any_of(orders_.begin(), orders_.end(), [&](const Order& o) { return o.field == fi; });
-    if (firstChanged && ordered) markBulkIndexWrite();
+    const bool ordered = orders_.numberOnField(fi) != 0;
+    if (firstChanged && ordered) TableMaintenance::beginBulkWrite(*this);
     if (firstChanged) {
         // One write of the changed stretch, one sync.
         const std::size_t from = std::size_t(firstChanged - 1) * header_.recordLength;
@@ -782,14 +715,12 @@ Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Pr
             return s;
         }
         if (Status synced = syncAll(); !synced) return synced;
-        for (Order& o : orders_) {
-            if (o.field == fi) buildOrder(o);
-        }
+        orders_.buildOnField(fi);
         if (ordered) {
             indexDirty_ = true;
-            indexUpdate(writeIndex());
+            TableMaintenance::followUpdate(*this, writeIndex());
         }
-        rebuildVisible();
+        orders_.rebuildVisible();
         notify(TableChange::VisibleRowsReset);
     }
     return count;
@@ -800,7 +731,7 @@ std::optional<Decimal> Table::sum(QAnyStringView field) const {
     if (fi < 0) return Decimal();
     const Field& f = header_.fields[std::size_t(fi)];
     std::optional<Decimal> total = Decimal(0, f.decimals);
-    for (std::uint32_t p : visible_) {
+    for (std::uint32_t p : orders_.visible()) {
         total = *total + Record(this, p).value(fi).toDecimal(f.type == 'Y' ? 4 : f.decimals);
         if (!total) return std::nullopt;
     }
@@ -857,67 +788,6 @@ void Table::notify(TableChange::Kind kind, std::uint32_t position) {
     for (const auto& slot : copy) {
         if (slot->wanted && slot->observer) slot->observer(change);
     }
-}
-
-}  // namespace data
-
-namespace data {
-
-// ---------------------------------------------------------------- the number lookup
-
-std::int64_t Table::lookupKey(std::uint32_t position) const {
-    const Value value = Record(this, position).value(lookup_.field);
-    const auto* number = std::get_if<Decimal>(&value);
-    if (!number) return kOdd;
-    const std::optional<Decimal> scaled = number->tryRescaled(header_.fields[std::size_t(lookup_.field)].decimals);
-    if (!scaled || *scaled != *number || scaled->units() == kOdd) return kOdd;
-    return scaled->units();
-}
-
-void Table::lookupInsert(std::uint32_t position) const {
-    const std::int64_t key = lookupKey(position);
-    lookup_.keyOf[position - 1] = key;
-    std::vector<std::uint32_t>& list = key == kOdd ? lookup_.odd : lookup_.byUnits[key];
-    list.insert(std::lower_bound(list.begin(), list.end(), position), position);
-}
-
-void Table::lookupUpdate(std::uint32_t position) {
-    if (lookup_.field < 0 || position == 0 || position > header_.recordCount) return;
-    if (position > lookup_.keyOf.size()) {
-        lookup_.keyOf.resize(header_.recordCount, kOdd);
-    } else {
-        const std::int64_t old = lookup_.keyOf[position - 1];
-        std::vector<std::uint32_t>& list = old == kOdd ? lookup_.odd : lookup_.byUnits[old];
-        const auto it = std::lower_bound(list.begin(), list.end(), position);
-        if (it != list.end() && *it == position) list.erase(it);
-    }
-    lookupInsert(position);
-}
-
-std::vector<std::uint32_t> Table::positionsOfNumber(int field, const Decimal& value) const {
-    if (field < 0 || std::size_t(field) >= header_.fields.size()) return {};
-    if (lookup_.field != field || lookup_.keyOf.size() != header_.recordCount) {
-        lookup_ = NumberLookup{};
-        lookup_.field = field;
-        lookup_.keyOf.assign(header_.recordCount, kOdd);
-        for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
-            const std::int64_t key = lookupKey(p);
-            lookup_.keyOf[p - 1] = key;
-            (key == kOdd ? lookup_.odd : lookup_.byUnits[key]).push_back(p);
-        }
-    }
-    std::vector<std::uint32_t> out;
-    const std::optional<Decimal> scaled = value.tryRescaled(header_.fields[std::size_t(field)].decimals);
-    if (scaled && *scaled == value) {
-        const auto it = lookup_.byUnits.find(scaled->units());
-        if (it != lookup_.byUnits.end()) out = it->second;
-    }
-    if (!lookup_.odd.empty()) {
-        std::vector<std::uint32_t> merged;
-        std::merge(out.begin(), out.end(), lookup_.odd.begin(), lookup_.odd.end(), std::back_inserter(merged));
-        out = std::move(merged);
-    }
-    return out;
 }
 
 }  // namespace data

@@ -3,18 +3,27 @@
 // restriction, shared by every screen that uses the table.
 //
 // The records are read into memory when the table opens and every write goes to the file
-// before the call returns (pwrite: nothing is buffered in the process). Orders are kept in
-// memory as sorted lists of storage positions, built when the table opens and kept up to
-// date on every write. The compound index file follows them at every write that changes a
-// key (page by page, see CdxFile), and is rebuilt from them at open when it does not agree
-// with the table, and at the end of pack, append from a file and reindex. Records marked
+// before the call returns (pwrite: nothing is buffered in the process). Records marked
 // deleted are hidden from every traversal, search, sum and count of visible records, but
 // go() reaches them by position.
+//
+// Table is the one handle the program uses; its work is in three parts, each with its own
+// header:
+// - records and fields (here and table.cpp): open and create, the cursor, the values,
+//   the writes, the observers; a Record is one record's view (data/record.h);
+// - orders and seeks (data/table_orders.h, an Orders object the table holds): the sorted
+//   lists and keys, the restriction, find and findKey, the visible rows, the number lookup;
+// - maintenance (data/table_maintenance.h): pack, append from a file, reindex, and the
+//   compound index file, which follows the orders page by page at every write that changes
+//   a key and is rebuilt from them at open when it does not agree with the table.
 
 #include "data/dbf_format.h"
 #include "data/file_io.h"
+#include "data/record.h"
 #include "data/record_buffer.h"
 #include "data/result.h"
+#include "data/table_maintenance.h"
+#include "data/table_orders.h"
 #include "data/value.h"
 
 #include <QByteArray>
@@ -24,14 +33,12 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace data {
 
 class CdxFile;
 class MemoFile;
-class Table;
 
 enum class OpenMode { Shared, Exclusive };
 
@@ -39,45 +46,6 @@ enum class OpenMode { Shared, Exclusive };
 // returns; Flush only hands it to the operating system, which survives the process being
 // killed but not a power cut. Batch operations sync once at their end in both modes.
 enum class Durability { Sync, Flush };
-
-// An order: a tag of the compound index that sorts ascending by one field; ties in storage
-// order. Numbered from 1 in the order of the list.
-struct OrderDefinition {
-    const char* tag;    // upper case, at most 10 characters
-    const char* field;  // lower case
-};
-
-// A read-only view of one record, valid until the table changes.
-class Record {
-public:
-    Record(const Table* table, std::uint32_t position) : table_(table), position_(position) {}
-    std::uint32_t position() const { return position_; }
-    bool isDeleted() const;
-    Value value(int field) const;
-    Value value(QAnyStringView field) const;
-    QString text(QAnyStringView field) const;       // right blanks trimmed
-    Decimal number(QAnyStringView field) const;
-    QDate date(QAnyStringView field) const;         // invalid: the empty date
-    bool logical(QAnyStringView field) const;
-    // The field's raw bytes in the file's code page (fast tests on dates and codes).
-    std::string_view raw(int field) const;
-
-private:
-    const Table* table_;
-    std::uint32_t position_;
-};
-
-using Predicate = std::function<bool(const Record&)>;
-
-// The stretch of an order's keys (low and high inclusive, values of the order's field)
-// outside which no record passes a restriction. With it the table tests only the records
-// inside the stretch, found by binary search, instead of every record. Order 0: none.
-// Only orders on number and date fields use it.
-struct KeyRange {
-    int order = 0;
-    Value low;
-    Value high;
-};
 
 // What observers hear about: a record's fields changed, a record was appended, records
 // were marked deleted, the set or order of visible records changed (order, restriction,
@@ -165,19 +133,19 @@ public:
     OpenMode mode() const { return mode_; }
     bool readOnly() const { return readOnly_; }
 
-    // ---- orders and restriction
-    int orderCount() const { return int(orders_.size()); }
-    const OrderDefinition& orderDefinition(int number) const { return orders_[std::size_t(number - 1)].definition; }
+    // ---- orders and restriction (data/table_orders.h does the work)
+    int orderCount() const { return orders_.count(); }
+    const OrderDefinition& orderDefinition(int number) const { return orders_.definition(number); }
     // 0 selects storage order; 1..orderCount() the numbered orders. Others are ignored.
     void setOrder(int number);
-    int order() const { return activeOrder_; }
+    int order() const { return orders_.active(); }
     // Orders by their tag names (data/schema.h names them), any letter case. An unknown
     // tag is reported as a name fault (data/name_fault.h): orderNumber() gives -1 then and
     // setOrder() changes nothing.
-    int orderNumber(QAnyStringView tag) const;
+    int orderNumber(QAnyStringView tag) const { return orders_.numberOf(tag); }
     void setOrder(QAnyStringView tag);
     // The active order's tag; empty in storage order.
-    QString orderTag() const;
+    QString orderTag() const { return orders_.activeTag(); }
     // A restriction changes only what is visible; it does not move the cursor.
     void setRestriction(Predicate predicate, KeyRange range = {});
     // The same, when the caller knows (ascending) every record that can pass: only those
@@ -187,9 +155,11 @@ public:
     // `value`: those that hold it and those whose bytes hold no plain number. An in-memory
     // lookup for one field, built on first use and kept up to date on every write; it
     // writes no file.
-    std::vector<std::uint32_t> positionsOfNumber(int field, const Decimal& value) const;
+    std::vector<std::uint32_t> positionsOfNumber(int field, const Decimal& value) const {
+        return orders_.positionsOfNumber(field, value);
+    }
     void clearRestriction();
-    bool hasRestriction() const { return bool(restriction_); }
+    bool hasRestriction() const { return orders_.hasRestriction(); }
 
     // ---- the cursor
     void first();
@@ -225,13 +195,13 @@ public:
     // active order, as find() does. A key the field cannot hold matches nothing.
     bool findKey(QAnyStringView field, const Value& key);
     // The number of the order that sorts by `field`, or 0 when none does.
-    int orderOf(QAnyStringView field) const;
+    int orderOf(QAnyStringView field) const { return orders_.numberOnField(header_.fieldIndex(field)); }
 
     // ---- visible rows, in the active order (the grids use these)
-    int visibleCount() const { return int(visible_.size()); }
-    std::uint32_t visibleAt(int row) const { return visible_[std::size_t(row)]; }
+    int visibleCount() const { return int(orders_.visible().size()); }
+    std::uint32_t visibleAt(int row) const { return orders_.visible()[std::size_t(row)]; }
     // The row of a storage position among the visible records, or -1.
-    int rowOf(std::uint32_t position) const;
+    int rowOf(std::uint32_t position) const { return orders_.rowOf(position); }
 
     // Reads in the records that another program appended to the file since the table read
     // it (under the header lock, as an append does), so that a search, such as the test for
@@ -259,23 +229,24 @@ public:
     // The sum over the visible records, exact; empty when it does not fit 64 bits.
     std::optional<Decimal> sum(QAnyStringView field) const;
 
-    // ---- maintenance (the table should be open for exclusive use)
+    // ---- maintenance (the table should be open for exclusive use; data/table_maintenance.h
+    // does the work and tells more)
     // Removes the marked records for good; positions are renumbered. Rebuilds the index.
-    Status pack();
-    // Appends every record of another table file that is not marked deleted there, field
-    // by field where the names agree; other fields stay empty. Returns the count appended.
-    // A value that does not fit its field (a number too wide, a text that is no number)
-    // leaves that field empty; `warning` then tells how many and the first one.
-    Result<int> appendFrom(const QString& otherPath, QString* warning = nullptr);
+    Status pack() { return TableMaintenance::pack(*this); }
+    // Appends every record of another table file that is not marked deleted there; returns
+    // the count appended, and in `warning` how many values did not fit.
+    Result<int> appendFrom(const QString& otherPath, QString* warning = nullptr) {
+        return TableMaintenance::appendFrom(*this, otherPath, warning);
+    }
     // Rebuilds the orders from the records and writes the index file.
-    Status reindex();
+    Status reindex() { return TableMaintenance::reindex(*this); }
     // Writes the index file from the orders in memory.
-    Status writeIndex();
+    Status writeIndex() { return TableMaintenance::writeIndex(*this); }
     bool indexDirty() const { return indexDirty_; }
     // The key bytes of an order's tag for a record, as the compound index holds them.
-    QByteArray indexKey(int order, std::uint32_t position) const;
+    QByteArray indexKey(int order, std::uint32_t position) const { return orders_.indexKey(order, position); }
     // The sorted positions of an order (all records, marked ones included).
-    const std::vector<std::uint32_t>& orderPositions(int order) const { return orders_[std::size_t(order - 1)].sorted; }
+    const std::vector<std::uint32_t>& orderPositions(int order) const { return orders_.positions(order); }
 
     // ---- observers
     // Calls `observer` after every change until the subscription goes.
@@ -296,27 +267,16 @@ public:
     Status readStoredRecords(std::uint32_t first, std::uint32_t count, char* out) const;
 
 private:
-    struct Order {
-        OrderDefinition definition;
-        int field = -1;
-        // Number and date orders compare their keys alone; text orders compare the first
-        // eight bytes held in keys and, on a tie, the field's bytes in the record.
-        bool numeric = false;
-        std::vector<std::uint32_t> sorted;  // every record, sorted by (key, position)
-        std::vector<std::uint64_t> keys;    // per record: the sortable key or its prefix
-    };
-
-    struct TextIds;     // the distinct texts of a text order met so far
-    struct OrderBuild;  // the state of building orders in one pass over the records
+    friend class TableMaintenance;
 
     Table() = default;
     Status load();
     void moveToEdge(bool front);  // first() or last()
+    // The cursor at `position` after a search; 0: at the end. True when found.
+    bool settle(std::uint32_t position);
     Status readHeader(std::int64_t* size);
     Status reserveRecords(std::size_t bytes);
     Status inspectTail(std::int64_t size, bool repair);
-    // True when the index file names the write of `position` as under way (a write cut short).
-    bool indexNamesWriteOf(std::uint32_t position) const;
     Status refreshCount();
     Status appendLocked(const std::vector<std::pair<QString, Value>>& values);
     // Encodes `values` into the record bytes `record`; the code page's notes go to `notes`,
@@ -324,55 +284,12 @@ private:
     Status encodeValues(const std::vector<std::pair<QString, Value>>& values, char* record, QStringList& notes,
                         std::vector<int>* fields = nullptr) const;
     Status readRecords(std::size_t bytes);
-    void buildOrder(Order& order);
-    void buildOrders();  // every order, in one pass over the records
-    std::vector<OrderBuild> startOrderBuilds(const std::vector<int>& orderIndexes);
-    static std::vector<TextIds*> dictionariesOf(std::vector<OrderBuild>& builds);
-    void extractKeys(std::vector<OrderBuild>& builds, std::vector<TextIds*> dictionaries, std::uint32_t from,
-                     std::uint32_t to) const;
-    void finishOrderBuilds(std::vector<OrderBuild>& builds);
-    std::uint64_t keyOfRecord(const Order& order, const char* record) const;
-    bool keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const;
-    std::uint64_t sortKey(const Order& order, std::uint32_t position) const;
-    std::uint64_t sortKeyOfValue(const Order& order, const Value& value) const;
-    void removeFromOrders(std::uint32_t position, const std::vector<int>& orderIndexes);
-    void insertIntoOrders(std::uint32_t position, const std::vector<int>& orderIndexes);
-    void rebuildVisible();
-    bool isVisible(std::uint32_t position) const;
-    void updateVisibility(std::uint32_t position);
-    const std::vector<std::uint32_t>* activeList() const;
-    std::vector<std::uint32_t>::const_iterator lowerBoundVisible(std::uint32_t position) const;
     Status refuseReadOnly() const;
     Status writeRecord(std::uint32_t position, bool durable);
     Status writeHeaderCount(bool durable);
     Status syncAll();
     void notify(TableChange::Kind kind, std::uint32_t position = 0);
-    Status writeField(std::uint32_t position, int field, const Value& value);
-    // The index file: why it does not agree with the table (empty: it does, and is open).
-    QString openIndex();
-    // Writes the index file from its image (made from the orders in memory) and keeps it open.
-    Status writeIndexImage(const QByteArray& image);
-    void beginIndexWrite(std::uint32_t position);
-    void endIndexWrite();
-    void indexUpdate(Status status);
-    void markBulkIndexWrite();
 
-    // The lookup of positionsOfNumber(): by the value in units of the field's decimals.
-    struct NumberLookup {
-        int field = -1;  // -1: not built
-        std::unordered_map<std::int64_t, std::vector<std::uint32_t>> byUnits;
-        std::vector<std::uint32_t> odd;    // records whose bytes hold no plain number
-        std::vector<std::int64_t> keyOf;   // per record: its key, or kOdd
-    };
-    static constexpr std::int64_t kOdd = INT64_MIN;
-    std::int64_t lookupKey(std::uint32_t position) const;
-    void lookupInsert(std::uint32_t position) const;
-    // After one record's fields changed or it was appended.
-    void lookupUpdate(std::uint32_t position);
-    // After changes to many records (pack, append from a file, replaceAll, reload).
-    void lookupForget() { lookup_ = NumberLookup{}; }
-
-    mutable NumberLookup lookup_;
     QString path_;
     OpenMode mode_ = OpenMode::Shared;
     bool readOnly_ = false;
@@ -386,11 +303,7 @@ private:
     QByteArray headerBytes_;
     RecordBytes data_;
     std::vector<FieldDeclaration> declaredFields_;
-    std::vector<Order> orders_;
-    int activeOrder_ = 0;
-    Predicate restriction_;
-    KeyRange restrictionRange_;
-    std::vector<std::uint32_t> visible_;
+    Orders orders_{*this};
     std::uint32_t position_ = 0;
     bool atEnd_ = true;
     bool atBeginning_ = true;

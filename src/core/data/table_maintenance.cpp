@@ -1,10 +1,12 @@
-// Pack, append from another table file, and the index file of a table.
-#include "data/table.h"
-#include "data/parallel.h"
+// The maintenance of a table: pack, append from another table file, reindex, and the
+// table's index file.
+#include "data/table_maintenance.h"
 
 #include "data/cdx_file.h"
 #include "data/memo_file.h"
+#include "data/parallel.h"
 #include "data/store_log.h"
+#include "data/table.h"
 #include "data/table_detail.h"
 
 #include <algorithm>
@@ -18,64 +20,67 @@
 namespace data {
 
 using namespace table_detail;
-// ---------------------------------------------------------------- maintenance
 
-Status Table::pack() {
-    if (Status s = refuseReadOnly(); !s) return s;
-    if (mode_ != OpenMode::Exclusive)
-        return Status::failure(QStringLiteral("%1: упаковка требует монопольного доступа к таблице").arg(fileNameOf(path_)));
+// ---------------------------------------------------------------- pack
+
+Status TableMaintenance::pack(Table& table) {
+    if (Status s = table.refuseReadOnly(); !s) return s;
+    if (table.mode_ != OpenMode::Exclusive)
+        return Status::failure(QStringLiteral("%1: упаковка требует монопольного доступа к таблице").arg(fileNameOf(table.path_)));
     RecordBytes kept;
-    kept.reserve(data_.size());
+    kept.reserve(table.data_.size());
     std::uint32_t count = 0;
-    for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
-        const char* rec = recordBytes(p);
+    for (std::uint32_t p = 1; p <= table.header_.recordCount; ++p) {
+        const char* rec = table.recordBytes(p);
         if (rec[0] == kDeletedMark) continue;
-        kept.insert(kept.end(), rec, rec + header_.recordLength);
+        kept.insert(kept.end(), rec, rec + table.header_.recordLength);
         ++count;
     }
-    DbfHeader h = header_;
+    DbfHeader h = table.header_;
     h.recordCount = count;
     h.lastUpdate = QDate::currentDate();
-    QByteArray headerBytes = headerBytes_;
+    QByteArray headerBytes = table.headerBytes_;
     dbf::patchCount(headerBytes.data(), count, h.lastUpdate);
     QByteArray image = headerBytes;
     image.append(kept.data(), qsizetype(kept.size()));
     image.append(kEndOfFile);
     // The packed table is written beside the old one, opened and locked, and only then
     // renamed over it: a failure at any step leaves the old table open and as it was.
-    markBulkIndexWrite();
-    const QString temp = uniqueTemporaryName(path_);
-    auto file = fs_->open(temp, FileSystem::Access::Create);
+    beginBulkWrite(table);
+    const QString temp = uniqueTemporaryName(table.path_);
+    auto file = table.fs_->open(temp, FileSystem::Access::Create);
     if (!file) {
-        endIndexWrite();
+        endWrite(table);
         return file.status();
     }
     Status written = (*file)->writeAt(0, image.constData(), std::size_t(image.size()));
     if (written) written = (*file)->sync();
     if (written) written = (*file)->lock(LockMode::Exclusive);
-    if (written) written = fs_->rename(temp, path_);
+    if (written) written = table.fs_->rename(temp, table.path_);
     if (!written) {
         file->reset();
-        fs_->remove(temp);
-        endIndexWrite();
+        table.fs_->remove(temp);
+        endWrite(table);
         return written;
     }
-    syncFolderOf(path_);
-    file_ = std::move(*file);
-    header_ = h;
-    headerBytes_ = headerBytes;
-    data_ = std::move(kept);
-    buildOrders();
-    lookupForget();
-    rebuildVisible();
-    first();
-    notify(TableChange::VisibleRowsReset);
-    if (!orders_.empty()) {
-        indexDirty_ = true;
-        return writeIndex();
+    syncFolderOf(table.path_);
+    table.file_ = std::move(*file);
+    table.header_ = h;
+    table.headerBytes_ = headerBytes;
+    table.data_ = std::move(kept);
+    table.orders_.buildAll();
+    table.orders_.lookupForget();
+    table.orders_.rebuildVisible();
+    table.first();
+    table.notify(TableChange::VisibleRowsReset);
+    if (!table.orders_.empty()) {
+        table.indexDirty_ = true;
+        return writeIndex(table);
     }
     return {};
 }
+
+// ---------------------------------------------------------------- append from a file
 
 namespace {
 
@@ -122,17 +127,13 @@ QByteArray indexImage(const Table& table) {
 
 }  // namespace
 
-Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
-    if (Status s = refuseReadOnly(); !s) return s;
-    Options options;
-    options.mode = OpenMode::Shared;
-    options.fs = fs_;
-    options.readOnly = true;
+Result<int> TableMaintenance::appendFrom(Table& table, const QString& otherPath, QString* warning) {
+    if (Status s = table.refuseReadOnly(); !s) return s;
     // The other table's records are read a piece at a time, not held whole in memory.
     std::unique_ptr<Table> other(new Table());
     other->path_ = otherPath;
     other->readOnly_ = true;
-    other->fs_ = fs_;
+    other->fs_ = table.fs_;
     other->loadRecords_ = false;
     if (Status s = other->load(); !s) return s;
     const Table& src = *other;
@@ -150,10 +151,10 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     for (int b = 0; b < 256; ++b) {
         const char c = char(b);
         const QString text = b == 0 || b == ' ' ? QString() : src.header_.codepage().decode(std::string_view(&c, 1));
-        header_.codepage().encodePadded(text, &recoded[std::size_t(b)], 1);
+        table.header_.codepage().encodePadded(text, &recoded[std::size_t(b)], 1);
     }
-    for (std::size_t i = 0; i < header_.fields.size(); ++i) {
-        const Field& to = header_.fields[i];
+    for (std::size_t i = 0; i < table.header_.fields.size(); ++i) {
+        const Field& to = table.header_.fields[i];
         if (to.type == '0') continue;
         const int from = src.fieldIndex(to.name);
         if (from < 0) continue;
@@ -162,42 +163,42 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
         bool same = false;
         if (f.type == to.type) {
             switch (to.type) {
-            case 'C': same = src.header_.codepage().id() == header_.codepage().id() && f.nullBit < 0; break;
+            case 'C': same = src.header_.codepage().id() == table.header_.codepage().id() && f.nullBit < 0; break;
             case 'N': case 'F': same = f.length == to.length && f.decimals == to.decimals && f.nullBit < 0; break;
             case 'D': case 'L': case 'I': case 'Y': case 'B': case 'T': same = f.nullBit < 0; break;
             default: same = false;
             }
         }
         const bool recode = !same && f.type == 'C' && to.type == 'C' && f.nullBit < 0 && to.nullBit < 0 && !f.isBinary() &&
-                            !to.isBinary() && src.header_.codepage().id() != header_.codepage().id();
+                            !to.isBinary() && src.header_.codepage().id() != table.header_.codepage().id();
         const bool plainNumber = !same && (f.type == 'N' || f.type == 'F') && (to.type == 'N' || to.type == 'F') &&
                                  f.nullBit < 0 && to.nullBit < 0 && f.decimals == to.decimals;
         map.push_back({from, int(i), same, recode, plainNumber});
     }
     // A table of the very same layout: whole records are copied.
-    bool identical = src.header_.recordLength == header_.recordLength && src.header_.fields.size() == header_.fields.size() &&
-                     src.header_.codepage().id() == header_.codepage().id() && header_.nullFlagsField < 0;
-    for (std::size_t i = 0; identical && i < header_.fields.size(); ++i) {
-        const Field& a = header_.fields[i];
+    bool identical = src.header_.recordLength == table.header_.recordLength && src.header_.fields.size() == table.header_.fields.size() &&
+                     src.header_.codepage().id() == table.header_.codepage().id() && table.header_.nullFlagsField < 0;
+    for (std::size_t i = 0; identical && i < table.header_.fields.size(); ++i) {
+        const Field& a = table.header_.fields[i];
         const Field& b = src.header_.fields[i];
         identical = a.name.compare(b.name, Qt::CaseInsensitive) == 0 && a.type == b.type && a.length == b.length &&
                     a.decimals == b.decimals && a.offset == b.offset && a.flags == b.flags && !a.isMemo();
     }
     // The header lock is held from reading the count in the file to writing the new one.
-    if (Status s = file_->lockHeader(true); !s) return s;
+    if (Status s = table.file_->lockHeader(true); !s) return s;
     struct HeaderLock {
         File* file;
         ~HeaderLock() { file->lockHeader(false); }
-    } headerLock{file_.get()};
-    if (Status s = refreshCount(); !s) return s;
-    if (!tailFault_.isEmpty()) return Status::failure(tailFault_);
-    const QByteArray blank = dbf::blankRecord(header_);
-    const std::size_t reclen = header_.recordLength;
-    const std::size_t oldSize = data_.size();
+    } headerLock{table.file_.get()};
+    if (Status s = table.refreshCount(); !s) return s;
+    if (!table.tailFault_.isEmpty()) return Status::failure(table.tailFault_);
+    const QByteArray blank = dbf::blankRecord(table.header_);
+    const std::size_t reclen = table.header_.recordLength;
+    const std::size_t oldSize = table.data_.size();
     // The new records are built straight at the end of the records in memory and written
     // from there; on a failure they are dropped again.
     try {
-        data_.reserve(oldSize + std::size_t(src.recordCount()) * reclen);
+        table.data_.reserve(oldSize + std::size_t(src.recordCount()) * reclen);
     } catch (const std::bad_alloc&) {
         return Status::failure(QStringLiteral("%1: недостаточно памяти, чтобы добавить %2 записей")
                                    .arg(fileNameOf(otherPath)).arg(src.recordCount()));
@@ -217,7 +218,7 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
         std::memcpy(out, blank.constData(), reclen);
         for (const Mapping& m : map) {
             const Field& f = src.header_.fields[std::size_t(m.from)];
-            const Field& to = header_.fields[std::size_t(m.to)];
+            const Field& to = table.header_.fields[std::size_t(m.to)];
             if (m.copyBytes) {
                 const int n = std::min(f.length, to.length);
                 std::memcpy(out + to.offset, in + f.offset, std::size_t(n));
@@ -237,7 +238,7 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
                 }
             }
             const Value v = dbf::decode(src.header_, f, in, src.memo());
-            if (Status s = dbf::encode(header_, to, v, out, memo_.get()); !s) {
+            if (Status s = dbf::encode(table.header_, to, v, out, table.memo_.get()); !s) {
                 if (problemCount++ == 0) first = s.message();
             }
         }
@@ -245,13 +246,13 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     // The new records go into the file piece by piece as they are made, past the records
     // the header counts, so the operating system writes them out while the next piece is
     // converted; the count follows only when all are in the file.
-    const std::int64_t firstOffset = header_.dataOffset(header_.recordCount + 1);
+    const std::int64_t firstOffset = table.header_.dataOffset(table.header_.recordCount + 1);
     std::size_t written = oldSize;
-    markBulkIndexWrite();
+    beginBulkWrite(table);
     auto writePending = [&]() -> Status {
-        if (data_.size() == written) return {};
-        Status s = file_->writeAt(firstOffset + std::int64_t(written - oldSize), data_.data() + written, data_.size() - written);
-        written = data_.size();
+        if (table.data_.size() == written) return {};
+        Status s = table.file_->writeAt(firstOffset + std::int64_t(written - oldSize), table.data_.data() + written, table.data_.size() - written);
+        written = table.data_.size();
         return s;
     };
     // A large table without long texts in the fields concerned is converted in slices on
@@ -262,7 +263,7 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
     // those before it are done; the slices' stretches never overlap.
     bool longTexts = false;
     for (const Mapping& m : map) {
-        longTexts = longTexts || src.header_.fields[std::size_t(m.from)].isMemo() || header_.fields[std::size_t(m.to)].isMemo();
+        longTexts = longTexts || src.header_.fields[std::size_t(m.from)].isMemo() || table.header_.fields[std::size_t(m.to)].isMemo();
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::uint32_t total = src.recordCount();
@@ -280,12 +281,12 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
             slices[k].from = std::uint32_t(std::uint64_t(total) * k / sliceCount) + 1;
             slices[k].to = std::uint32_t(std::uint64_t(total) * (k + 1) / sliceCount) + 1;
         }
-        data_.resize(oldSize + std::size_t(total) * reclen);  // reserved above; the bytes are left as they are
+        table.data_.resize(oldSize + std::size_t(total) * reclen);  // reserved above; the bytes are left as they are
         const auto runSlice = [&](Slice& slice) {
             try {
                 const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, (1u << 20) / srcLength));
                 std::vector<char> piece;
-                char* out = data_.data() + oldSize + std::size_t(slice.from - 1) * reclen;
+                char* out = table.data_.data() + oldSize + std::size_t(slice.from - 1) * reclen;
                 for (std::uint32_t p = slice.from; p < slice.to; p += perPiece) {
                     const std::uint32_t n = std::min(perPiece, slice.to - p);
                     piece.resize(std::size_t(n) * srcLength);
@@ -323,8 +324,8 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
             if (status && slice.count > 0) {
                 const std::size_t at = oldSize + std::size_t(slice.from - 1) * reclen;
                 const std::size_t bytes = std::size_t(slice.count) * reclen;
-                if (at != end) std::memmove(data_.data() + end, data_.data() + at, bytes);
-                status = file_->writeAt(firstOffset + std::int64_t(end - oldSize), data_.data() + end, bytes);
+                if (at != end) std::memmove(table.data_.data() + end, table.data_.data() + at, bytes);
+                status = table.file_->writeAt(firstOffset + std::int64_t(end - oldSize), table.data_.data() + end, bytes);
                 end += bytes;
             }
             count += slice.count;
@@ -332,10 +333,10 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
             problems += slice.problems;
         }
         if (!status) {
-            data_.resize(oldSize);
+            table.data_.resize(oldSize);
             return status;
         }
-        data_.resize(end);
+        table.data_.resize(end);
         written = end;
     } else {
         const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, (4u << 20) / srcLength));
@@ -344,21 +345,21 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
             const std::uint32_t inPiece = (p - 1) % perPiece;
             if (inPiece == 0) {
                 if (Status s = writePending(); !s) {
-                    data_.resize(oldSize);
+                    table.data_.resize(oldSize);
                     return s;
                 }
                 const std::uint32_t n = std::min(perPiece, total - p + 1);
                 piece.resize(std::size_t(n) * srcLength);
                 if (Status s = src.file_->readAt(src.header_.dataOffset(p), piece.data(), piece.size()); !s) {
-                    data_.resize(oldSize);
+                    table.data_.resize(oldSize);
                     return s;
                 }
             }
             const char* in = piece.data() + std::size_t(inPiece) * srcLength;
             if (in[0] == kDeletedMark) continue;
-            const std::size_t at = data_.size();
-            data_.resize(at + reclen);  // within the reserved memory
-            convert(in, data_.data() + at, problems, firstProblem);
+            const std::size_t at = table.data_.size();
+            table.data_.resize(at + reclen);  // within the reserved memory
+            convert(in, table.data_.data() + at, problems, firstProblem);
             ++count;
         }
     }
@@ -368,28 +369,28 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
                                        .arg(fileNameOf(otherPath)).arg(problems).arg(firstProblem);
     }
     if (count == 0) {
-        endIndexWrite();
+        endWrite(table);
         return 0;
     }
     auto dropNew = [&] {
-        data_.resize(oldSize);
-        endIndexWrite();
+        table.data_.resize(oldSize);
+        endWrite(table);
     };
     const std::int64_t offset = firstOffset;
     const std::size_t bytes = std::size_t(count) * reclen;
     if (Status s = writePending(); !s) { dropNew(); return s; }
     const char eof = kEndOfFile;
-    if (Status s = file_->writeAt(offset + std::int64_t(bytes), &eof, 1); !s) { dropNew(); return s; }
+    if (Status s = table.file_->writeAt(offset + std::int64_t(bytes), &eof, 1); !s) { dropNew(); return s; }
     // While the new records are made durable and then counted in the file (on a thread of
     // its own when they are many), the orders are rebuilt over them and the index file's
     // image is made; the image is written once the count is in the file. A failure before
     // the count drops the new records and rebuilds the orders over the old ones.
-    header_.recordCount += count;
+    table.header_.recordCount += count;
     Status synced, counted, syncedAll;
     const auto commit = [&] {
-        synced = file_->sync();
-        if (synced) counted = writeHeaderCount(false);
-        if (synced && counted) syncedAll = syncAll();
+        synced = table.file_->sync();
+        if (synced) counted = table.writeHeaderCount(false);
+        if (synced && counted) syncedAll = table.syncAll();
     };
     const bool spread = count >= kThreadedOrderRecords;
     QByteArray image;
@@ -398,158 +399,161 @@ Result<int> Table::appendFrom(const QString& otherPath, QString* warning) {
             commit();
             return;
         }
-        buildOrders();
-        if (!orders_.empty()) image = indexImage(*this);
+        table.orders_.buildAll();
+        if (!table.orders_.empty()) image = indexImage(table);
     });
     if (!synced || !counted) {
-        header_.recordCount -= count;
+        table.header_.recordCount -= count;
         dropNew();
-        buildOrders();
+        table.orders_.buildAll();
         return !synced ? synced : counted;
     }
     if (!syncedAll) return syncedAll;
-    if (!orders_.empty()) {
-        indexDirty_ = true;
-        indexUpdate(writeIndexImage(image));
+    if (!table.orders_.empty()) {
+        table.indexDirty_ = true;
+        followUpdate(table, writeIndexImage(table, image));
     }
-    lookupForget();
-    rebuildVisible();
-    notify(TableChange::VisibleRowsReset);
+    manyChanged(table);
     return int(count);
 }
 
-Status Table::reindex() {
-    if (Status s = refuseReadOnly(); !s) return s;
-    markBulkIndexWrite();
-    indexDirty_ = true;
-    buildOrders();
-    lookupForget();
-    rebuildVisible();
-    notify(TableChange::VisibleRowsReset);
-    return writeIndex();
+// ---------------------------------------------------------------- reindex
+
+void TableMaintenance::manyChanged(Table& table) {
+    table.orders_.lookupForget();
+    table.orders_.rebuildVisible();
+    table.notify(TableChange::VisibleRowsReset);
 }
 
-QByteArray Table::indexKey(int order, std::uint32_t position) const {
-    const Order& o = orders_[std::size_t(order - 1)];
-    const Field& f = header_.fields[std::size_t(o.field)];
-    const char* rec = recordBytes(position);
-    switch (f.type) {
-    case 'C': return QByteArray(rec + f.offset, keyLengthOf(f));
-    case 'L': return QByteArray(1, dbf::decode(header_, f, rec, nullptr).toBool() ? 'T' : 'F');
-    case 'D': {
-        const QDate d = dateFromDbf(rec + f.offset);
-        return cdx::dateKey(d.isValid() ? int(d.toJulianDay()) : 0);
-    }
-    case 'I': return cdx::integerKey(std::int32_t(dbf::decode(header_, f, rec, nullptr).toDecimal(0).units()));
-    default: {
-        const Value v = dbf::decode(header_, f, rec, nullptr);
-        if (const auto* dbl = std::get_if<double>(&v)) return cdx::numericKey(*dbl);
-        return cdx::numericKey(v.toDecimal(f.type == 'Y' ? 4 : f.decimals).toDouble());
-    }
-    }
+Status TableMaintenance::reindex(Table& table) {
+    if (Status s = table.refuseReadOnly(); !s) return s;
+    beginBulkWrite(table);
+    table.indexDirty_ = true;
+    table.orders_.buildAll();
+    manyChanged(table);
+    return writeIndex(table);
 }
 
-Status Table::writeIndex() {
-    if (Status s = refuseReadOnly(); !s) return s;
-    if (orders_.empty()) {
-        indexDirty_ = false;
+// ---------------------------------------------------------------- the index file
+
+Status TableMaintenance::writeIndex(Table& table) {
+    if (Status s = table.refuseReadOnly(); !s) return s;
+    if (table.orders_.empty()) {
+        table.indexDirty_ = false;
         return {};
     }
-    return writeIndexImage(indexImage(*this));
+    return writeIndexImage(table, indexImage(table));
 }
 
-Status Table::writeIndexImage(const QByteArray& image) {
-    if (!header_.hasCdx()) {
-        header_.tableFlags |= DbfHeader::kFlagCdx;
-        headerBytes_[28] = char(header_.tableFlags);
-        if (Status s = file_->writeAt(28, headerBytes_.constData() + 28, 1); !s) return s;
+Status TableMaintenance::writeIndexImage(Table& table, const QByteArray& image) {
+    if (!table.header_.hasCdx()) {
+        table.header_.tableFlags |= DbfHeader::kFlagCdx;
+        table.headerBytes_[28] = char(table.header_.tableFlags);
+        if (Status s = table.file_->writeAt(28, table.headerBytes_.constData() + 28, 1); !s) return s;
     }
-    const QString cdxPath = siblingPath(path_, "cdx");
-    index_.reset();
+    const QString cdxPath = siblingPath(table.path_, "cdx");
+    table.index_.reset();
     // Until the file is written, it is still to be written (at close, at the latest).
-    indexDirty_ = true;
-    if (Status s = replaceFileAtomically(*fs_, cdxPath, image); !s) return s;
-    indexDirty_ = false;
+    table.indexDirty_ = true;
+    if (Status s = replaceFileAtomically(*table.fs_, cdxPath, image); !s) return s;
+    table.indexDirty_ = false;
     // Kept open for the page updates of the writes to come.
-    auto opened = CdxFile::open(*fs_, cdxPath, [&](const CdxTag& t) {
-        const int f = header_.fieldIndex(QString::fromLatin1(t.expression).trimmed());
-        return f < 0 || header_.fields[std::size_t(f)].type == 'C';
+    auto opened = CdxFile::open(*table.fs_, cdxPath, [&](const CdxTag& t) {
+        const int f = table.header_.fieldIndex(QString::fromLatin1(t.expression).trimmed());
+        return f < 0 || table.header_.fields[std::size_t(f)].type == 'C';
     });
     if (!opened) {
-        indexDirty_ = true;
+        table.indexDirty_ = true;
         return opened.status();
     }
-    index_ = std::move(*opened);
+    table.index_ = std::move(*opened);
     return {};
 }
 
-QString Table::openIndex() {
-    const QString cdxPath = siblingPath(path_, "cdx");
-    if (!fs_->exists(cdxPath)) return QStringLiteral("файл не найден");
-    if (!header_.hasCdx()) return QStringLiteral("в заголовке таблицы не отмечен индексный файл");
+QString TableMaintenance::openIndex(Table& table) {
+    const QString cdxPath = siblingPath(table.path_, "cdx");
+    if (!table.fs_->exists(cdxPath)) return QStringLiteral("файл не найден");
+    if (!table.header_.hasCdx()) return QStringLiteral("в заголовке таблицы не отмечен индексный файл");
     auto characterKey = [&](const CdxTag& tag) {
-        const int f = header_.fieldIndex(QString::fromLatin1(tag.expression).trimmed());
-        return f < 0 || header_.fields[std::size_t(f)].type == 'C';
+        const int f = table.header_.fieldIndex(QString::fromLatin1(tag.expression).trimmed());
+        return f < 0 || table.header_.fields[std::size_t(f)].type == 'C';
     };
-    auto opened = CdxFile::open(*fs_, cdxPath, characterKey);
+    auto opened = CdxFile::open(*table.fs_, cdxPath, characterKey);
     if (!opened) return opened.message();
     CdxFile& file = **opened;
     if (const std::uint32_t r = file.inFlight(); r != 0)
         return r == cdx::kBulkWrite ? QStringLiteral("его перестройка была прервана")
                                     : QStringLiteral("запись %1 была прервана").arg(r);
-    if (file.tags().size() != orders_.size())
-        return QStringLiteral("тегов %1 вместо %2").arg(file.tags().size()).arg(orders_.size());
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
+    const Orders& orders = table.orders_;
+    if (file.tags().size() != std::size_t(orders.count()))
+        return QStringLiteral("тегов %1 вместо %2").arg(file.tags().size()).arg(orders.count());
+    for (std::size_t i = 0; i < file.tags().size(); ++i) {
         const CdxTag& tag = file.tags()[i];
-        const Order& o = orders_[i];
-        const Field& f = header_.fields[std::size_t(o.field)];
-        const QString name = QString::fromLatin1(o.definition.tag);
-        if (tag.name.compare(QByteArray(o.definition.tag), Qt::CaseInsensitive) != 0)
+        const int number = int(i) + 1;
+        const OrderDefinition& definition = orders.definition(number);
+        const std::vector<std::uint32_t>& sorted = orders.positions(number);
+        const Field& f = table.header_.fields[std::size_t(orders.field(number))];
+        const QString name = QString::fromLatin1(definition.tag);
+        if (tag.name.compare(QByteArray(definition.tag), Qt::CaseInsensitive) != 0)
             return QStringLiteral("тег %1 называется %2").arg(i + 1).arg(QString::fromLatin1(tag.name));
         if (QString::fromLatin1(tag.expression).trimmed().compare(f.name, Qt::CaseInsensitive) != 0 || !tag.forExpression.isEmpty() ||
             tag.unique || tag.descending || tag.keyLength != keyLengthOf(f) || tag.characterKey != (f.type == 'C'))
             return QStringLiteral("тег %1 построен не так, как нужно программе").arg(name);
-        const std::uint64_t n = o.sorted.size();
+        const std::uint64_t n = sorted.size();
         if (file.keyCount(int(i)) != n)
             return QStringLiteral("в теге %1 ключей %2, а записей %3").arg(name).arg(file.keyCount(int(i))).arg(n);
         // A sample of keys spread over the tag, the first and the last among them.
         constexpr std::uint64_t kSample = 16;
         for (std::uint64_t k = 0; k < std::min<std::uint64_t>(n, kSample); ++k) {
             const std::uint64_t rank = n <= kSample ? k : k * (n - 1) / (kSample - 1);
-            const std::uint32_t p = o.sorted[std::size_t(rank)];
+            const std::uint32_t p = sorted[std::size_t(rank)];
             auto key = file.keyAt(int(i), rank);
             if (!key) return key.message();
-            if (key->second != p || key->first != indexKey(int(i) + 1, p))
+            if (key->second != p || key->first != orders.indexKey(number, p))
                 return QStringLiteral("ключ %1 тега %2 не совпадает с таблицей").arg(rank + 1).arg(name);
         }
     }
-    index_ = std::move(*opened);
+    table.index_ = std::move(*opened);
     return {};
 }
 
-void Table::beginIndexWrite(std::uint32_t position) {
-    if (index_) indexUpdate(index_->beginWrite(position));
+bool TableMaintenance::namesWriteOf(const Table& table, std::uint32_t position) {
+    if (!table.header_.hasCdx()) return false;
+    const QString cdxPath = siblingPath(table.path_, "cdx");
+    if (!table.fs_->exists(cdxPath)) return false;
+    auto file = table.fs_->open(cdxPath, FileSystem::Access::ReadOnly);
+    if (!file) return false;
+    QByteArray page(512, '\0');
+    if (!(*file)->readAt(0, page.data(), std::size_t(page.size()))) return false;
+    return cdx::inFlightRecord(page) == position;
 }
 
-void Table::endIndexWrite() {
-    if (!index_) return;
-    if (durability_ == Durability::Sync) indexUpdate(index_->sync());
-    if (index_) indexUpdate(index_->endWrite());
+void TableMaintenance::beginWrite(Table& table, std::uint32_t position) {
+    if (table.index_) followUpdate(table, table.index_->beginWrite(position));
 }
 
-// A failed update leaves the file to be rebuilt from the orders when the table closes (and,
-// should the program not get there, at the next open: the file still names the write).
-void Table::indexUpdate(Status status) {
+void TableMaintenance::endWrite(Table& table) {
+    if (!table.index_) return;
+    if (table.durability_ == Durability::Sync) followUpdate(table, table.index_->sync());
+    if (table.index_) followUpdate(table, table.index_->endWrite());
+}
+
+void TableMaintenance::insertKeys(Table& table, std::uint32_t position) {
+    for (int i = 0; i < table.orders_.count() && table.index_; ++i)
+        followUpdate(table, table.index_->insert(i, table.orders_.indexKey(i + 1, position), position));
+}
+
+void TableMaintenance::followUpdate(Table& table, Status status) {
     if (status) return;
-    storeLog(QStringLiteral("%1: индексный файл не обновлён и будет перестроен: %2").arg(fileNameOf(siblingPath(path_, "cdx")), status.message()));
-    index_.reset();
-    indexDirty_ = true;
+    storeLog(QStringLiteral("%1: индексный файл не обновлён и будет перестроен: %2").arg(fileNameOf(siblingPath(table.path_, "cdx")), status.message()));
+    table.index_.reset();
+    table.indexDirty_ = true;
 }
 
-void Table::markBulkIndexWrite() {
-    if (!index_) return;
-    indexUpdate(index_->beginWrite(cdx::kBulkWrite));
-    if (index_ && durability_ == Durability::Sync) indexUpdate(index_->sync());
+void TableMaintenance::beginBulkWrite(Table& table) {
+    if (!table.index_) return;
+    followUpdate(table, table.index_->beginWrite(cdx::kBulkWrite));
+    if (table.index_ && table.durability_ == Durability::Sync) followUpdate(table, table.index_->sync());
 }
 
 }  // namespace data

@@ -1,34 +1,24 @@
-// The orders of a table: sortable keys per record and position lists sorted by them.
-#include "data/table.h"
+// The orders and seeks of a table: sortable keys per record, position lists sorted by them,
+// the visible records, the search for a key and the number lookup.
+#include "data/table_orders.h"
 
+#include "data/cdx_file.h"
 #include "data/name_fault.h"
 #include "data/parallel.h"
+#include "data/table.h"
 #include "data/table_detail.h"
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <thread>
+#include <utility>
 
 namespace data {
 
 using namespace table_detail;
-// ---------------------------------------------------------------- orders
-
-std::uint64_t Table::sortKeyOfValue(const Order& order, const Value& value) const {
-    const Field& f = header_.fields[std::size_t(order.field)];
-    constexpr std::uint64_t kSign = 1ull << 63;
-    if (f.type == 'D') {
-        const QDate d = value.toDate();
-        return d.isValid() ? std::uint64_t(d.toJulianDay()) + kSign : kSign;
-    }
-    std::int64_t units = 0;
-    if (const auto* dbl = std::get_if<double>(&value)) units = Decimal::fromDouble(*dbl, 4).units();
-    else units = value.toDecimal(f.type == 'Y' ? 4 : (f.type == 'B' ? 4 : f.decimals)).units();
-    return std::uint64_t(units) ^ kSign;
-}
 
 namespace {
 
@@ -139,7 +129,7 @@ void radixSort(const std::vector<std::uint64_t>& keys, std::vector<std::uint32_t
 // sorted at the end. Text keys are not compared record against record: each distinct text
 // gets an id through a hash table as it is met, the few distinct texts are sorted, and the
 // records are then laid out by the rank of their text in one counting pass.
-struct Table::TextIds {
+struct Orders::TextIds {
     std::vector<std::uint32_t> holders;  // per id, a record holding the text
     std::vector<std::uint64_t> hashes;   // per id
     std::vector<std::uint32_t> buckets = std::vector<std::uint32_t>(1024, 0);  // id + 1, or 0
@@ -172,7 +162,7 @@ struct Table::TextIds {
     }
 };
 
-struct Table::OrderBuild {
+struct Orders::OrderBuild {
     Order* order = nullptr;
     int offset = 0;
     int keyLength = 0;
@@ -181,8 +171,97 @@ struct Table::OrderBuild {
     TextIds dictionary;              // text: the ids
 };
 
-std::uint64_t Table::keyOfRecord(const Order& order, const char* rec) const {
-    const Field& f = header_.fields[std::size_t(order.field)];
+
+// ---------------------------------------------------------------- the orders
+
+void Orders::define(const std::vector<OrderDefinition>& definitions) {
+    orders_.clear();
+    for (const OrderDefinition& definition : definitions) {
+        Order o;
+        o.definition = definition;
+        orders_.push_back(std::move(o));
+    }
+}
+
+Status Orders::resolveFields() {
+    for (Order& o : orders_) {
+        o.field = table_.header().fieldIndex(QString::fromLatin1(o.definition.field));
+        if (o.field < 0)
+            return Status::failure(QStringLiteral("%1: нет поля %2, по которому упорядочивается тег %3")
+                                       .arg(fileNameOf(table_.path()), QLatin1String(o.definition.field), QLatin1String(o.definition.tag)));
+    }
+    return {};
+}
+
+int Orders::numberOf(QAnyStringView tag) const {
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        if (QAnyStringView::compare(tag, QLatin1String(orders_[i].definition.tag), Qt::CaseInsensitive) == 0)
+            return int(i) + 1;
+    }
+    reportNameFault(QStringLiteral("%1: нет тега %2").arg(fileNameOf(table_.path()), tag.toString()));
+    return -1;
+}
+
+int Orders::numberOnField(int field) const {
+    if (field < 0) return 0;
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        if (orders_[i].field == field) return int(i) + 1;
+    }
+    return 0;
+}
+
+std::vector<int> Orders::all() const {
+    std::vector<int> out(orders_.size());
+    std::iota(out.begin(), out.end(), 0);
+    return out;
+}
+
+std::vector<int> Orders::onFields(const std::vector<int>& fields) const {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        if (std::find(fields.begin(), fields.end(), orders_[i].field) != fields.end()) out.push_back(int(i));
+    }
+    return out;
+}
+
+QByteArray Orders::indexKey(int number, std::uint32_t position) const {
+    const Order& o = orders_[std::size_t(number - 1)];
+    const DbfHeader& header = table_.header();
+    const Field& f = header.fields[std::size_t(o.field)];
+    const char* rec = table_.recordBytes(position);
+    switch (f.type) {
+    case 'C': return QByteArray(rec + f.offset, keyLengthOf(f));
+    case 'L': return QByteArray(1, dbf::decode(header, f, rec, nullptr).toBool() ? 'T' : 'F');
+    case 'D': {
+        const QDate d = dateFromDbf(rec + f.offset);
+        return cdx::dateKey(d.isValid() ? int(d.toJulianDay()) : 0);
+    }
+    case 'I': return cdx::integerKey(std::int32_t(dbf::decode(header, f, rec, nullptr).toDecimal(0).units()));
+    default: {
+        const Value v = dbf::decode(header, f, rec, nullptr);
+        if (const auto* dbl = std::get_if<double>(&v)) return cdx::numericKey(*dbl);
+        return cdx::numericKey(v.toDecimal(f.type == 'Y' ? 4 : f.decimals).toDouble());
+    }
+    }
+}
+
+// ---------------------------------------------------------------- keys
+
+std::uint64_t Orders::sortKeyOfValue(const Order& order, const Value& value) const {
+    const Field& f = table_.header().fields[std::size_t(order.field)];
+    if (f.type == 'D') {
+        const QDate d = value.toDate();
+        return d.isValid() ? std::uint64_t(d.toJulianDay()) + kSignBit : kSignBit;
+    }
+    std::int64_t units = 0;
+    if (const auto* dbl = std::get_if<double>(&value)) units = Decimal::fromDouble(*dbl, 4).units();
+    else units = value.toDecimal(f.type == 'Y' ? 4 : (f.type == 'B' ? 4 : f.decimals)).units();
+    return std::uint64_t(units) ^ kSignBit;
+}
+
+std::uint64_t Orders::keyOfRecord(const Order& order, const char* rec) const {
+    const DbfHeader& header = table_.header();
+    const Field& f = header.fields[std::size_t(order.field)];
     if (!order.numeric) return prefixKey(rec + f.offset, std::min(8, keyLengthOf(f)));
     if (f.type == 'D') {
         const QDate d = dateFromDbf(rec + f.offset);
@@ -191,34 +270,33 @@ std::uint64_t Table::keyOfRecord(const Order& order, const char* rec) const {
     std::uint64_t key = 0;
     if ((f.type == 'N' || f.type == 'F') && f.nullBit < 0 && plainNumberKey(rec + f.offset, f.length, f.decimals, &key))
         return key;
-    return sortKeyOfValue(order, dbf::decode(header_, f, rec, nullptr));
+    return sortKeyOfValue(order, dbf::decode(header, f, rec, nullptr));
 }
 
-std::uint64_t Table::sortKey(const Order& order, std::uint32_t position) const {
-    return keyOfRecord(order, recordBytes(position));
-}
-
-bool Table::keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const {
+bool Orders::keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const {
     const std::uint64_t ka = order.keys[a - 1];
     const std::uint64_t kb = order.keys[b - 1];
     if (ka != kb) return ka < kb;
     if (!order.numeric) {
-        const Field& f = header_.fields[std::size_t(order.field)];
+        const Field& f = table_.header().fields[std::size_t(order.field)];
         const int n = keyLengthOf(f);
         if (n > 8) {
-            const int c = std::memcmp(recordBytes(a) + f.offset + 8, recordBytes(b) + f.offset + 8, std::size_t(n - 8));
+            const int c = std::memcmp(table_.recordBytes(a) + f.offset + 8, table_.recordBytes(b) + f.offset + 8, std::size_t(n - 8));
             if (c != 0) return c < 0;
         }
     }
     return a < b;
 }
 
-std::vector<Table::OrderBuild> Table::startOrderBuilds(const std::vector<int>& orderIndexes) {
+// ---------------------------------------------------------------- building
+
+std::vector<Orders::OrderBuild> Orders::startBuilds(const std::vector<int>& indexes) {
     std::vector<OrderBuild> builds;
-    const std::uint32_t n = header_.recordCount;
-    for (int i : orderIndexes) {
+    const DbfHeader& header = table_.header();
+    const std::uint32_t n = header.recordCount;
+    for (int i : indexes) {
         Order& o = orders_[std::size_t(i)];
-        const Field& f = header_.fields[std::size_t(o.field)];
+        const Field& f = header.fields[std::size_t(o.field)];
         o.numeric = numericKind(f.type);
         o.keys.assign(n, 0);
         OrderBuild b;
@@ -232,20 +310,20 @@ std::vector<Table::OrderBuild> Table::startOrderBuilds(const std::vector<int>& o
     return builds;
 }
 
-void Table::extractKeys(std::vector<OrderBuild>& builds, std::vector<TextIds*> dictionaries, std::uint32_t from,
-                        std::uint32_t to) const {
+void Orders::extractKeys(std::vector<OrderBuild>& builds, std::vector<TextIds*> dictionaries, std::uint32_t from,
+                         std::uint32_t to) const {
     for (std::size_t i = 0; i < builds.size(); ++i) {
         OrderBuild& b = builds[i];
         Order& o = *b.order;
         for (std::uint32_t p = from; p < to; ++p) {
-            const char* rec = recordBytes(p);
+            const char* rec = table_.recordBytes(p);
             o.keys[p - 1] = keyOfRecord(o, rec);
-            if (b.text) b.ids[p - 1] = dictionaries[i]->idOf(*this, rec + b.offset, b.offset, std::size_t(b.keyLength), p);
+            if (b.text) b.ids[p - 1] = dictionaries[i]->idOf(table_, rec + b.offset, b.offset, std::size_t(b.keyLength), p);
         }
     }
 }
 
-void Table::finishOrderBuilds(std::vector<OrderBuild>& builds) {
+void Orders::finishBuilds(std::vector<OrderBuild>& builds) {
     for (OrderBuild& b : builds) {
         Order& o = *b.order;
         if (!b.text) {
@@ -258,7 +336,8 @@ void Table::finishOrderBuilds(std::vector<OrderBuild>& builds) {
         std::iota(byText.begin(), byText.end(), 0u);
         const std::size_t length = std::size_t(b.keyLength);
         std::sort(byText.begin(), byText.end(), [&](std::uint32_t x, std::uint32_t y) {
-            return std::memcmp(recordBytes(b.dictionary.holders[x]) + b.offset, recordBytes(b.dictionary.holders[y]) + b.offset, length) < 0;
+            return std::memcmp(table_.recordBytes(b.dictionary.holders[x]) + b.offset,
+                               table_.recordBytes(b.dictionary.holders[y]) + b.offset, length) < 0;
         });
         std::vector<std::uint32_t> start(distinct + 1, 0);
         std::vector<std::uint32_t> rank(distinct);
@@ -270,38 +349,40 @@ void Table::finishOrderBuilds(std::vector<OrderBuild>& builds) {
     }
 }
 
-std::vector<Table::TextIds*> Table::dictionariesOf(std::vector<OrderBuild>& builds) {
+std::vector<Orders::TextIds*> Orders::dictionariesOf(std::vector<OrderBuild>& builds) {
     std::vector<TextIds*> out;
     for (OrderBuild& b : builds) out.push_back(&b.dictionary);
     return out;
 }
 
-void Table::buildOrder(Order& order) {
-    std::vector<OrderBuild> builds = startOrderBuilds({int(&order - orders_.data())});
-    extractKeys(builds, dictionariesOf(builds), 1, header_.recordCount + 1);
-    finishOrderBuilds(builds);
+void Orders::build(Order& order) {
+    std::vector<OrderBuild> builds = startBuilds({int(&order - orders_.data())});
+    extractKeys(builds, dictionariesOf(builds), 1, table_.recordCount() + 1);
+    finishBuilds(builds);
 }
 
-void Table::buildOrders() {
+void Orders::buildAll() {
     // A large table builds each order on a thread of its own: an order reads only its
     // field's bytes of each record and writes only its own lists.
-    if (orders_.size() > 1 && header_.recordCount >= kThreadedOrderRecords) {
-        parallel::runEach(orders_.size(), true, [this](std::size_t i) { buildOrder(orders_[i]); });
+    if (orders_.size() > 1 && table_.recordCount() >= kThreadedOrderRecords) {
+        parallel::runEach(orders_.size(), true, [this](std::size_t i) { build(orders_[i]); });
         return;
     }
-    std::vector<int> all(orders_.size());
-    std::iota(all.begin(), all.end(), 0);
-    std::vector<OrderBuild> builds = startOrderBuilds(all);
-    extractKeys(builds, dictionariesOf(builds), 1, header_.recordCount + 1);
-    finishOrderBuilds(builds);
+    std::vector<OrderBuild> builds = startBuilds(all());
+    extractKeys(builds, dictionariesOf(builds), 1, table_.recordCount() + 1);
+    finishBuilds(builds);
 }
 
-Status Table::readRecords(std::size_t bytes) {
-    std::vector<int> all(orders_.size());
-    std::iota(all.begin(), all.end(), 0);
-    std::vector<OrderBuild> builds = startOrderBuilds(all);
-    const std::uint32_t n = header_.recordCount;
-    const std::size_t length = header_.recordLength;
+void Orders::buildOnField(int field) {
+    for (Order& o : orders_) {
+        if (o.field == field) build(o);
+    }
+}
+
+Status Orders::buildWhileReading(std::size_t bytes, const std::function<Status(std::size_t at, std::size_t count)>& read) {
+    std::vector<OrderBuild> builds = startBuilds(all());
+    const std::uint32_t n = table_.recordCount();
+    const std::size_t length = table_.header().recordLength;
     // A large table is read in a few slices at once: a single reader spends most of its time
     // on the first touch of the new memory, which the slices share out. Each slice takes its
     // records' keys with text ids of its own, made one afterwards; nothing else is shared
@@ -331,19 +412,19 @@ Status Table::readRecords(std::size_t bytes) {
             std::uint32_t done = slice.from;
             for (std::size_t at = begin; at < end; at += kPiece) {
                 const std::size_t count = std::min(kPiece, end - at);
-                if (Status s = file_->readAt(header_.headerLength + std::int64_t(at), data_.data() + at, count); !s) {
+                if (Status s = read(at, count); !s) {
                     slice.status = s;
                     return;
                 }
                 const auto complete = std::uint32_t((at + count) / length) + 1;
                 extractKeys(builds, dictionaries, done, complete);
                 for (std::uint32_t p = done; p < complete; ++p) {
-                    if (recordBytes(p)[0] != kDeletedMark) slice.visible.push_back(p);
+                    if (table_.recordBytes(p)[0] != kDeletedMark) slice.visible.push_back(p);
                 }
                 done = complete;
             }
         } catch (const std::bad_alloc&) {
-            slice.status = Status::failure(QStringLiteral("%1: недостаточно памяти, чтобы открыть таблицу").arg(fileNameOf(path_)));
+            slice.status = Status::failure(QStringLiteral("%1: недостаточно памяти, чтобы открыть таблицу").arg(fileNameOf(table_.path())));
         }
     };
     if (sliceCount == 1) {
@@ -371,13 +452,13 @@ Status Table::readRecords(std::size_t bytes) {
                 std::vector<std::uint32_t> global(local.holders.size());
                 for (std::size_t id = 0; id < local.holders.size(); ++id) {
                     const std::uint32_t holder = local.holders[id];
-                    global[id] = b.dictionary.idOf(*this, recordBytes(holder) + b.offset, b.offset, std::size_t(b.keyLength), holder);
+                    global[id] = b.dictionary.idOf(table_, table_.recordBytes(holder) + b.offset, b.offset, std::size_t(b.keyLength), holder);
                 }
                 for (std::uint32_t p = slice.from; p < slice.to; ++p) b.ids[p - 1] = global[b.ids[p - 1]];
             }
         }
     }
-    finishOrderBuilds(builds);
+    finishBuilds(builds);
     // Right after opening, the visible records are those not marked, in storage order.
     visible_.clear();
     visible_.reserve(n);
@@ -385,8 +466,8 @@ Status Table::readRecords(std::size_t bytes) {
     return {};
 }
 
-void Table::removeFromOrders(std::uint32_t position, const std::vector<int>& orderIndexes) {
-    for (int i : orderIndexes) {
+void Orders::remove(std::uint32_t position, const std::vector<int>& indexes) {
+    for (int i : indexes) {
         Order& o = orders_[std::size_t(i)];
         auto it = std::lower_bound(o.sorted.begin(), o.sorted.end(), position,
                                    [&](std::uint32_t a, std::uint32_t b) { return keyLess(o, a, b); });
@@ -394,44 +475,156 @@ void Table::removeFromOrders(std::uint32_t position, const std::vector<int>& ord
     }
 }
 
-void Table::insertIntoOrders(std::uint32_t position, const std::vector<int>& orderIndexes) {
-    for (int i : orderIndexes) {
+void Orders::insert(std::uint32_t position, const std::vector<int>& indexes) {
+    for (int i : indexes) {
         Order& o = orders_[std::size_t(i)];
         if (o.keys.size() < position) o.keys.resize(position);
-        o.keys[position - 1] = sortKey(o, position);
+        o.keys[position - 1] = keyOfRecord(o, table_.recordBytes(position));
         auto it = std::lower_bound(o.sorted.begin(), o.sorted.end(), position,
                                    [&](std::uint32_t a, std::uint32_t b) { return keyLess(o, a, b); });
         o.sorted.insert(it, position);
     }
 }
 
-int Table::orderOf(QAnyStringView field) const {
-    const int fi = header_.fieldIndex(field);
-    if (fi < 0) return 0;
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-        if (orders_[i].field == fi) return int(i) + 1;
+// ---------------------------------------------------------------- the active order and the restriction
+
+bool Orders::setActive(int number) {
+    if (number < 0 || number > count()) return false;
+    if (number != active_) {
+        active_ = number;
+        rebuildVisible();
+    }
+    return true;
+}
+
+QString Orders::activeTag() const {
+    return active_ > 0 ? QString::fromLatin1(orders_[std::size_t(active_ - 1)].definition.tag) : QString();
+}
+
+void Orders::setRestriction(Predicate predicate, KeyRange range) {
+    restriction_ = std::move(predicate);
+    restrictionRange_ = restriction_ ? std::move(range) : KeyRange{};
+    rebuildVisible();
+}
+
+void Orders::setRestriction(Predicate predicate, const std::vector<std::uint32_t>& candidates) {
+    restriction_ = std::move(predicate);
+    restrictionRange_ = KeyRange{};
+    if (!restriction_) {
+        rebuildVisible();
+        return;
+    }
+    visible_.clear();
+    for (std::uint32_t p : candidates) {
+        if (p >= 1 && p <= table_.recordCount() && isVisible(p)) visible_.push_back(p);
+    }
+    if (active_ != 0) {
+        const Order& o = orders_[std::size_t(active_ - 1)];
+        std::sort(visible_.begin(), visible_.end(), [&](std::uint32_t a, std::uint32_t b) { return keyLess(o, a, b); });
+    }
+}
+
+void Orders::clearRestriction() {
+    restriction_ = nullptr;
+    restrictionRange_ = KeyRange{};
+    rebuildVisible();
+}
+
+// ---------------------------------------------------------------- visible rows
+
+bool Orders::isVisible(std::uint32_t position) const {
+    if (table_.recordBytes(position)[0] == kDeletedMark) return false;
+    return !restriction_ || restriction_(Record(&table_, position));
+}
+
+void Orders::rebuildVisible() {
+    visible_.clear();
+    const std::uint32_t n = table_.recordCount();
+    const int hinted = restrictionRange_.order;
+    if (restriction_ && hinted >= 1 && hinted <= count() && orders_[std::size_t(hinted - 1)].numeric) {
+        // Only the records inside the key stretch can pass: find them by binary search.
+        const Order& o = orders_[std::size_t(hinted - 1)];
+        const std::uint64_t low = sortKeyOfValue(o, restrictionRange_.low);
+        const std::uint64_t high = sortKeyOfValue(o, restrictionRange_.high);
+        auto from = std::lower_bound(o.sorted.begin(), o.sorted.end(), low,
+                                     [&](std::uint32_t p, std::uint64_t k) { return o.keys[p - 1] < k; });
+        auto to = std::upper_bound(from, o.sorted.end(), high,
+                                   [&](std::uint64_t k, std::uint32_t p) { return k < o.keys[p - 1]; });
+        for (auto it = from; it != to; ++it) {
+            if (isVisible(*it)) visible_.push_back(*it);
+        }
+        if (active_ == 0) {
+            std::sort(visible_.begin(), visible_.end());
+        } else if (active_ != hinted) {
+            const Order& a = orders_[std::size_t(active_ - 1)];
+            std::sort(visible_.begin(), visible_.end(), [&](std::uint32_t x, std::uint32_t y) { return keyLess(a, x, y); });
+        }
+        return;
+    }
+    visible_.reserve(n);
+    // Each test reads a record far from the last one: the records a few steps ahead are
+    // asked for early, so that the memory works on them while these are tested.
+    constexpr std::uint32_t kAhead = 16;
+    if (active_ == 0) {
+        for (std::uint32_t p = 1; p <= n; ++p) {
+            if (p + kAhead <= n) __builtin_prefetch(table_.recordBytes(p + kAhead));
+            if (isVisible(p)) visible_.push_back(p);
+        }
+    } else {
+        const std::vector<std::uint32_t>& sorted = orders_[std::size_t(active_ - 1)].sorted;
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            if (i + kAhead < sorted.size()) __builtin_prefetch(table_.recordBytes(sorted[i + kAhead]));
+            if (isVisible(sorted[i])) visible_.push_back(sorted[i]);
+        }
+    }
+}
+
+std::vector<std::uint32_t>::const_iterator Orders::lowerBoundVisible(std::uint32_t position) const {
+    if (active_ == 0) return std::lower_bound(visible_.begin(), visible_.end(), position);
+    const Order& o = orders_[std::size_t(active_ - 1)];
+    return std::lower_bound(visible_.begin(), visible_.end(), position,
+                            [&](std::uint32_t a, std::uint32_t b) { return keyLess(o, a, b); });
+}
+
+int Orders::rowOf(std::uint32_t position) const {
+    if (position == 0 || position > table_.recordCount()) return -1;
+    auto it = lowerBoundVisible(position);
+    if (it != visible_.end() && *it == position) return int(it - visible_.begin());
+    return -1;
+}
+
+void Orders::updateVisibility(std::uint32_t position) {
+    if (!isVisible(position)) return;
+    auto it = lowerBoundVisible(position);
+    if (it != visible_.end() && *it == position) return;
+    visible_.insert(visible_.begin() + (it - visible_.begin()), position);
+}
+
+void Orders::hide(std::uint32_t position) {
+    const int row = rowOf(position);
+    if (row >= 0) visible_.erase(visible_.begin() + row);
+}
+
+// ---------------------------------------------------------------- seeks
+
+std::uint32_t Orders::find(const Predicate& predicate) const {
+    for (std::uint32_t p : visible_) {
+        if (predicate(Record(&table_, p))) return p;
     }
     return 0;
 }
 
-bool Table::findKey(QAnyStringView field, const Value& key) {
-    const int fi = header_.fieldIndex(field);
-    const auto notFound = [this] {
-        atBeginning_ = false;
-        atEnd_ = true;
-        position_ = 0;
-        notify(TableChange::CursorMoved, 0);
-        return false;
-    };
-    if (fi < 0) return notFound();
-    const Field& f = header_.fields[std::size_t(fi)];
+std::uint32_t Orders::findKey(int field, const Value& key) const {
+    const DbfHeader& header = table_.header();
+    if (field < 0 || std::size_t(field) >= header.fields.size()) return 0;
+    const Field& f = header.fields[std::size_t(field)];
     // The key as the field would hold it.
-    QByteArray probe = dbf::blankRecord(header_);
-    if (!dbf::encode(header_, f, key, probe.data(), nullptr)) return notFound();
-    const int number = orderOf(field);
+    QByteArray probe = dbf::blankRecord(header);
+    if (!dbf::encode(header, f, key, probe.data(), nullptr)) return 0;
+    const int number = numberOnField(field);
     if (number == 0) {
-        const Value wanted = dbf::decode(header_, f, probe.data(), nullptr);
-        return find([&](const Record& r) { return static_cast<const ValueBase&>(r.value(fi)) == wanted; });
+        const Value wanted = dbf::decode(header, f, probe.data(), nullptr);
+        return find([&](const Record& r) { return static_cast<const ValueBase&>(r.value(field)) == wanted; });
     }
     const Order& o = orders_[std::size_t(number - 1)];
     const std::uint64_t k = keyOfRecord(o, probe.data());
@@ -441,78 +634,73 @@ bool Table::findKey(QAnyStringView field, const Value& key) {
         const std::uint64_t kp = o.keys[p - 1];
         if (kp != k) return kp < k ? -1 : 1;
         if (tail == 0) return 0;
-        return std::memcmp(recordBytes(p) + f.offset + 8, probe.data() + f.offset + 8, std::size_t(tail));
+        return std::memcmp(table_.recordBytes(p) + f.offset + 8, probe.data() + f.offset + 8, std::size_t(tail));
     };
     auto it = std::lower_bound(o.sorted.begin(), o.sorted.end(), 0, [&](std::uint32_t p, int) { return compare(p) < 0; });
     for (; it != o.sorted.end() && compare(*it) == 0; ++it) {
-        if (!isVisible(*it)) continue;
-        atBeginning_ = false;
-        atEnd_ = false;
-        position_ = *it;
-        notify(TableChange::CursorMoved, position_);
-        return true;
+        if (isVisible(*it)) return *it;
     }
-    return notFound();
+    return 0;
 }
 
-void Table::setOrder(int number) {
-    if (number < 0 || number > orderCount() || number == activeOrder_) {
-        if (number == activeOrder_) notify(TableChange::VisibleRowsReset);
-        return;
-    }
-    activeOrder_ = number;
-    rebuildVisible();
-    notify(TableChange::VisibleRowsReset);
+// ---------------------------------------------------------------- the number lookup
+
+std::int64_t Orders::lookupKey(std::uint32_t position) const {
+    const Value value = Record(&table_, position).value(lookup_.field);
+    const auto* number = std::get_if<Decimal>(&value);
+    if (!number) return kOdd;
+    const std::optional<Decimal> scaled = number->tryRescaled(table_.fields()[std::size_t(lookup_.field)].decimals);
+    if (!scaled || *scaled != *number || scaled->units() == kOdd) return kOdd;
+    return scaled->units();
 }
 
-int Table::orderNumber(QAnyStringView tag) const {
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-        if (QAnyStringView::compare(tag, QLatin1String(orders_[i].definition.tag), Qt::CaseInsensitive) == 0)
-            return int(i) + 1;
-    }
-    reportNameFault(QStringLiteral("%1: нет тега %2").arg(fileNameOf(path_), tag.toString()));
-    return -1;
+void Orders::lookupInsert(std::uint32_t position) const {
+    const std::int64_t key = lookupKey(position);
+    lookup_.keyOf[position - 1] = key;
+    std::vector<std::uint32_t>& list = key == kOdd ? lookup_.odd : lookup_.byUnits[key];
+    list.insert(std::lower_bound(list.begin(), list.end(), position), position);
 }
 
-void Table::setOrder(QAnyStringView tag) {
-    const int number = orderNumber(tag);
-    if (number > 0) setOrder(number);
-}
-
-QString Table::orderTag() const {
-    return activeOrder_ > 0 ? QString::fromLatin1(orders_[std::size_t(activeOrder_ - 1)].definition.tag) : QString();
-}
-
-void Table::setRestriction(Predicate predicate, KeyRange range) {
-    restriction_ = std::move(predicate);
-    restrictionRange_ = restriction_ ? std::move(range) : KeyRange{};
-    rebuildVisible();
-    notify(TableChange::VisibleRowsReset);
-}
-
-void Table::setRestriction(Predicate predicate, const std::vector<std::uint32_t>& candidates) {
-    restriction_ = std::move(predicate);
-    restrictionRange_ = KeyRange{};
-    if (!restriction_) {
-        rebuildVisible();
+void Orders::lookupUpdate(std::uint32_t position) {
+    const std::uint32_t n = table_.recordCount();
+    if (lookup_.field < 0 || position == 0 || position > n) return;
+    if (position > lookup_.keyOf.size()) {
+        lookup_.keyOf.resize(n, kOdd);
     } else {
-        visible_.clear();
-        for (std::uint32_t p : candidates) {
-            if (p >= 1 && p <= header_.recordCount && isVisible(p)) visible_.push_back(p);
-        }
-        if (activeOrder_ != 0) {
-            const Order& active = orders_[std::size_t(activeOrder_ - 1)];
-            std::sort(visible_.begin(), visible_.end(), [&](std::uint32_t a, std::uint32_t b) { return keyLess(active, a, b); });
-        }
+        const std::int64_t old = lookup_.keyOf[position - 1];
+        std::vector<std::uint32_t>& list = old == kOdd ? lookup_.odd : lookup_.byUnits[old];
+        const auto it = std::lower_bound(list.begin(), list.end(), position);
+        if (it != list.end() && *it == position) list.erase(it);
     }
-    notify(TableChange::VisibleRowsReset);
+    lookupInsert(position);
 }
 
-void Table::clearRestriction() {
-    restriction_ = nullptr;
-    restrictionRange_ = KeyRange{};
-    rebuildVisible();
-    notify(TableChange::VisibleRowsReset);
+std::vector<std::uint32_t> Orders::positionsOfNumber(int field, const Decimal& value) const {
+    const std::vector<Field>& fields = table_.fields();
+    const std::uint32_t n = table_.recordCount();
+    if (field < 0 || std::size_t(field) >= fields.size()) return {};
+    if (lookup_.field != field || lookup_.keyOf.size() != n) {
+        lookup_ = NumberLookup{};
+        lookup_.field = field;
+        lookup_.keyOf.assign(n, kOdd);
+        for (std::uint32_t p = 1; p <= n; ++p) {
+            const std::int64_t key = lookupKey(p);
+            lookup_.keyOf[p - 1] = key;
+            (key == kOdd ? lookup_.odd : lookup_.byUnits[key]).push_back(p);
+        }
+    }
+    std::vector<std::uint32_t> out;
+    const std::optional<Decimal> scaled = value.tryRescaled(fields[std::size_t(field)].decimals);
+    if (scaled && *scaled == value) {
+        const auto it = lookup_.byUnits.find(scaled->units());
+        if (it != lookup_.byUnits.end()) out = it->second;
+    }
+    if (!lookup_.odd.empty()) {
+        std::vector<std::uint32_t> merged;
+        std::merge(out.begin(), out.end(), lookup_.odd.begin(), lookup_.odd.end(), std::back_inserter(merged));
+        out = std::move(merged);
+    }
+    return out;
 }
 
 }  // namespace data
