@@ -39,6 +39,9 @@ data::Decimal decimalOf(const data::Value& value, int scale) {
 
 bool isFigure(ColumnKind kind) { return kind != ColumnKind::Text; }
 
+// The kept cells of a grid: about a dozen screens of them.
+constexpr qsizetype kKeptCellBytes = qsizetype(12) << 20;
+
 }  // namespace
 
 QString maskOf(const GridColumn& column) { return column.mask.isEmpty() ? kDefaultMask : column.mask; }
@@ -287,7 +290,8 @@ void GridModel::resetNow() {
 
 // ---------------------------------------------------------------- delegate
 
-GridDelegate::GridDelegate(const GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+GridDelegate::GridDelegate(const GridModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), cells_(kKeptCellBytes) {}
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
@@ -334,7 +338,69 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     if (auto* line = qobject_cast<QLineEdit*>(editor)) model->setData(index, line->text(), Qt::EditRole);
 }
 
+namespace {
+
+bool isSolid(const QBrush& brush) { return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255; }
+
+}  // namespace
+
+size_t qHash(const GridDelegate::CellKey& key, size_t seed) {
+    return qHashMulti(seed, key.text, key.font, key.size.width(), key.size.height(), key.foreground, key.background,
+                      key.alignment, key.state, key.elide, key.figure);
+}
+
+void GridDelegate::clearCells() const { cells_.clear(); }
+
+int GridDelegate::keptCells() const { return int(cells_.count()); }
+
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    cell.state &= ~QStyle::State_Selected;
+    // Kept: an opaque cell of text alone, drawn where the painter moves by whole pixels.
+    const bool keep = cells_.maxCost() > 0 && !(cell.state & (QStyle::State_HasFocus | QStyle::State_Editing)) &&
+                      !(cell.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration)) &&
+                      isSolid(cell.backgroundBrush) && painter->transform().type() <= QTransform::TxTranslate &&
+                      painter->transform().dx() == qRound(painter->transform().dx()) &&
+                      painter->transform().dy() == qRound(painter->transform().dy()) && !option.rect.isEmpty();
+    if (!keep) {
+        draw(painter, option, index);
+        return;
+    }
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    CellKey key{cell.text,
+                cell.font,
+                option.rect.size(),
+                ratio,
+                cell.palette.color(QPalette::Normal, QPalette::Text).rgba(),
+                cell.backgroundBrush.color().rgba(),
+                int(cell.displayAlignment),
+                int(cell.state),
+                int(cell.textElideMode),
+                index.column() >= 0 && index.column() < model_->columnCount() && isFigure(model_->column(index.column()).kind)};
+    if (const QImage* kept = cells_.object(key)) {
+        ++reused_;
+        painter->drawImage(option.rect.topLeft(), *kept);
+        return;
+    }
+    auto image = std::make_unique<QImage>(option.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image->setDevicePixelRatio(ratio);
+    image->fill(Qt::transparent);
+    {
+        QPainter imagePainter(image.get());
+        imagePainter.setFont(painter->font());
+        imagePainter.setPen(painter->pen());
+        imagePainter.setRenderHints(painter->renderHints());
+        QStyleOptionViewItem local(option);
+        local.rect = QRect(QPoint(0, 0), option.rect.size());
+        draw(&imagePainter, local, index);
+    }
+    painter->drawImage(option.rect.topLeft(), *image);
+    const qsizetype bytes = image->sizeInBytes();
+    cells_.insert(std::move(key), image.release(), bytes);
+}
+
+void GridDelegate::draw(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem plain(option);
     plain.state &= ~QStyle::State_Selected;
     if (index.column() >= 0 && index.column() < model_->columnCount() && isFigure(model_->column(index.column()).kind)) {
@@ -535,6 +601,10 @@ void GridView::focusInEvent(QFocusEvent* event) {
 
 void GridView::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
+    // Kept cells were drawn in the style, palette and font before.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        if (const auto* delegate = dynamic_cast<const GridDelegate*>(itemDelegate())) delegate->clearCells();
+    }
     // The screen's font reaches the grid after it is built: the widths follow it.
     if (event->type() == QEvent::FontChange) {
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);

@@ -18,6 +18,9 @@
 #include "widgets/screen_layout.h"
 
 #include <QAbstractTableModel>
+#include <QCache>
+#include <QFont>
+#include <QImage>
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -117,6 +120,11 @@ private:
 // Cell editors fitted to the column's kind, the edit shortcut menu where the column offers
 // it, and numbers drawn whole: a number wider than its cell is drawn smaller, never cut.
 // The current row is shown by its background alone, so the selection is not painted.
+//
+// A drawn cell is kept as an image, found again by everything its drawing depends on (its
+// text, font, size, colours, alignment and state): a cell that shows the same as before is
+// copied, not laid out and drawn again, and a cell whose record changed has another key.
+// The cell with the focus (and one being edited) is always drawn afresh.
 class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(const GridModel* model, QObject* parent);
@@ -125,9 +133,36 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Forgets the kept cells (the style, palette or font changed).
+    void clearCells() const;
+    // How many drawn cells are kept, and how many paints were copies of a kept one.
+    int keptCells() const;
+    std::uint64_t reusedCells() const { return reused_; }
+
+    // What a kept cell is found by.
+    struct CellKey {
+        QString text;
+        QFont font;
+        QSize size;
+        qreal pixelRatio = 1;
+        QRgb foreground = 0;
+        QRgb background = 0;
+        int alignment = 0;
+        int state = 0;
+        int elide = 0;
+        bool figure = false;
+        bool operator==(const CellKey& other) const = default;
+    };
+
 private:
+    void draw(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     const GridModel* model_;
+    mutable QCache<CellKey, QImage> cells_;
+    mutable std::uint64_t reused_ = 0;
 };
+
+size_t qHash(const GridDelegate::CellKey& key, size_t seed = 0);
 
 class GridView : public QTableView {
     Q_OBJECT
