@@ -125,35 +125,46 @@ int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid
 
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
+QString GridModel::textOf(std::uint32_t position, int column, bool editing) const {
+    const int field = fieldIndexes_[std::size_t(column)];
+    if (field < 0) return {};
+    const GridColumn& c = columns_[std::size_t(column)];
+    const data::Value value = table_->record(position).value(field);
+    switch (c.kind) {
+    case ColumnKind::Number: return formatNumber(decimalOf(value, 0));
+    case ColumnKind::Date: return formatDate(value.toDate());
+    case ColumnKind::Text: return trimmedRight(value.toText());
+    case ColumnKind::Money: {
+        const QString money = formatMoney(decimalOf(value, 2), maskOf(c));
+        return editing ? money.trimmed() : money;
+    }
+    }
+    return {};
+}
+
+bool GridModel::highlighted(std::uint32_t position) const {
+    return highlightPosition_ && highlightColour_ && position == highlightPosition_();
+}
+
+bool GridModel::cellLook(const QModelIndex& index, CellLook* look) const {
+    const std::uint32_t position = positionAt(index.row());
+    if (position == 0 || index.column() < 0 || index.column() >= int(columns_.size())) return false;
+    look->text = textOf(position, index.column(), false);
+    const bool lit = highlighted(position);
+    look->background = lit ? toQColor(highlightColour_()).rgba() : QColor(Qt::white).rgba();
+    look->foreground = lit ? highlightText_.rgba() : QColor(Qt::black).rgba();
+    return true;
+}
+
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     const std::uint32_t position = positionAt(index.row());
     if (position == 0 || index.column() < 0 || index.column() >= int(columns_.size())) return {};
     const GridColumn& column = columns_[std::size_t(index.column())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
-        const int field = fieldIndexes_[std::size_t(index.column())];
-        if (field < 0) return {};
-        const data::Value value = table_->record(position).value(field);
-        switch (column.kind) {
-        case ColumnKind::Number: return formatNumber(decimalOf(value, 0));
-        case ColumnKind::Date: return formatDate(value.toDate());
-        case ColumnKind::Text: return trimmedRight(value.toText());
-        case ColumnKind::Money: {
-            const QString money = formatMoney(decimalOf(value, 2), maskOf(column));
-            return role == Qt::EditRole ? money.trimmed() : money;
-        }
-        }
-        return {};
-    }
-    case Qt::BackgroundRole: {
-        const bool highlighted = highlightPosition_ && highlightColour_ && position == highlightPosition_();
-        return QBrush(highlighted ? toQColor(highlightColour_()) : QColor(Qt::white));
-    }
-    case Qt::ForegroundRole: {
-        const bool highlighted = highlightPosition_ && highlightColour_ && position == highlightPosition_();
-        return QBrush(highlighted ? highlightText_ : QColor(Qt::black));
-    }
+    case Qt::EditRole: return textOf(position, index.column(), role == Qt::EditRole);
+    case Qt::BackgroundRole: return QBrush(highlighted(position) ? toQColor(highlightColour_()) : QColor(Qt::white));
+    case Qt::ForegroundRole: return QBrush(highlighted(position) ? highlightText_ : QColor(Qt::black));
     case Qt::TextAlignmentRole:
         if (column.kind == ColumnKind::Number || column.kind == ColumnKind::Money) {
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -340,44 +351,47 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 
 namespace {
 
-bool isSolid(const QBrush& brush) { return brush.style() == Qt::SolidPattern && brush.color().alpha() == 255; }
-
 }  // namespace
 
 size_t qHash(const GridDelegate::CellKey& key, size_t seed) {
-    return qHashMulti(seed, key.text, key.font, key.size.width(), key.size.height(), key.foreground, key.background,
-                      key.alignment, key.state, key.elide, key.figure);
+    return qHashMulti(seed, key.text, key.column, key.size.width(), key.size.height(), key.foreground, key.background,
+                      key.state, key.elide);
 }
 
-void GridDelegate::clearCells() const { cells_.clear(); }
+void GridDelegate::clearCells() const {
+    cells_.clear();
+    font_ = QFont();
+}
 
 int GridDelegate::keptCells() const { return int(cells_.count()); }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QStyleOptionViewItem cell(option);
-    initStyleOption(&cell, index);
-    cell.state &= ~QStyle::State_Selected;
-    // Kept: an opaque cell of text alone, drawn where the painter moves by whole pixels.
-    const bool keep = cells_.maxCost() > 0 && !(cell.state & (QStyle::State_HasFocus | QStyle::State_Editing)) &&
-                      !(cell.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration)) &&
-                      isSolid(cell.backgroundBrush) && painter->transform().type() <= QTransform::TxTranslate &&
-                      painter->transform().dx() == qRound(painter->transform().dx()) &&
-                      painter->transform().dy() == qRound(painter->transform().dy()) && !option.rect.isEmpty();
+    // Kept: a cell of the model's text without the focus, drawn where the painter moves by
+    // whole pixels. The model's cells are opaque (their background is always filled).
+    const QTransform& moved = painter->transform();
+    GridModel::CellLook look;
+    const bool keep = cells_.maxCost() > 0 && !(option.state & (QStyle::State_HasFocus | QStyle::State_Editing)) &&
+                      moved.type() <= QTransform::TxTranslate && moved.dx() == qRound(moved.dx()) &&
+                      moved.dy() == qRound(moved.dy()) && !option.rect.isEmpty() && index.model() == model_ &&
+                      model_->cellLook(index, &look);
     if (!keep) {
         draw(painter, option, index);
         return;
     }
+    // The cells of one view share its font; another font draws every cell anew.
+    if (!(option.font == font_)) {
+        cells_.clear();
+        font_ = option.font;
+    }
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    CellKey key{cell.text,
-                cell.font,
+    CellKey key{std::move(look.text),
+                index.column(),
                 option.rect.size(),
                 ratio,
-                cell.palette.color(QPalette::Normal, QPalette::Text).rgba(),
-                cell.backgroundBrush.color().rgba(),
-                int(cell.displayAlignment),
-                int(cell.state),
-                int(cell.textElideMode),
-                index.column() >= 0 && index.column() < model_->columnCount() && isFigure(model_->column(index.column()).kind)};
+                look.foreground,
+                look.background,
+                int(option.state & ~QStyle::State_Selected),
+                int(option.textElideMode)};
     if (const QImage* kept = cells_.object(key)) {
         ++reused_;
         painter->drawImage(option.rect.topLeft(), *kept);
@@ -602,8 +616,15 @@ void GridView::focusInEvent(QFocusEvent* event) {
 void GridView::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     // Kept cells were drawn in the style, palette and font before.
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::LocaleChange:
+    case QEvent::LayoutDirectionChange:
         if (const auto* delegate = dynamic_cast<const GridDelegate*>(itemDelegate())) delegate->clearCells();
+        break;
+    default: break;
     }
     // The screen's font reaches the grid after it is built: the widths follow it.
     if (event->type() == QEvent::FontChange) {

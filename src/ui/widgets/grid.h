@@ -83,6 +83,15 @@ public:
     // empty when the column's text has no fixed widest form.
     QString widestText(int column) const;
 
+    // What a cell shows: its text (as DisplayRole gives it), background and text colours.
+    // False outside the rows and columns.
+    struct CellLook {
+        QString text;
+        QRgb background = 0;
+        QRgb foreground = 0;
+    };
+    bool cellLook(const QModelIndex& index, CellLook* look) const;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -101,6 +110,8 @@ Q_SIGNALS:
     void rowsRearranged();
 
 private:
+    QString textOf(std::uint32_t position, int column, bool editing) const;
+    bool highlighted(std::uint32_t position) const;
     void onTableChange(const data::TableChange& change);
     void resetNow();
     void scheduleReset();
@@ -139,18 +150,17 @@ public:
     int keptCells() const;
     std::uint64_t reusedCells() const { return reused_; }
 
-    // What a kept cell is found by.
+    // What a kept cell is found by, besides the view's font, style and palette (a change of
+    // them forgets every kept cell).
     struct CellKey {
         QString text;
-        QFont font;
+        int column = 0;
         QSize size;
         qreal pixelRatio = 1;
         QRgb foreground = 0;
         QRgb background = 0;
-        int alignment = 0;
         int state = 0;
         int elide = 0;
-        bool figure = false;
         bool operator==(const CellKey& other) const = default;
     };
 
@@ -159,6 +169,7 @@ private:
 
     const GridModel* model_;
     mutable QCache<CellKey, QImage> cells_;
+    mutable QFont font_;
     mutable std::uint64_t reused_ = 0;
 };
 
