@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QHoverEvent>
+#include <QItemSelectionModel>
 #include <QPainter>
+#include <QPen>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
@@ -638,15 +641,114 @@ void GridView::setUnavailable(const QString& why) {
     viewport()->update();
 }
 
+bool GridView::viewportEvent(QEvent* event) {
+    // The cell under the mouse, for styles that draw it so (as the table view tracks it).
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove: hover_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()); break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave: hover_ = QPersistentModelIndex(); break;
+    default: break;
+    }
+    return QTableView::viewportEvent(event);
+}
+
 void GridView::paintEvent(QPaintEvent* event) {
     if (unavailable_.isEmpty()) {
-        QTableView::paintEvent(event);
+        if (isRightToLeft()) {
+            QTableView::paintEvent(event);
+        } else {
+            paintCells(event->rect());
+        }
         return;
     }
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Qt::white);
     painter.setPen(QColor(160, 0, 0));
     painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, unavailable_);
+}
+
+void GridView::paintCells(const QRect& area) {
+    // The cells as the table view draws them (each through the delegate, in a rectangle one
+    // pixel short of the grid line at its right and bottom), and the grid lines as filled
+    // one-pixel rectangles, the pixels the table view's lines cover. The painter is clipped
+    // to the region being painted.
+    const QHeaderView* columns = horizontalHeader();
+    const QHeaderView* rows = verticalHeader();
+    QAbstractItemDelegate* delegate = itemDelegate();
+    QPainter painter(viewport());
+    if (!model() || columns->count() == 0 || rows->count() == 0 || !delegate) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const bool grid = showGrid();
+    const int gridSize = grid ? 1 : 0;
+    QRect dirty = area;
+    dirty.setRight(std::min(dirty.right(), columns->length() - columns->offset() - 1));
+    dirty.setBottom(std::min(dirty.bottom(), rows->length() - rows->offset() - 1));
+    if (!dirty.isValid()) return;
+    int left = columns->visualIndexAt(dirty.left());
+    int right = columns->visualIndexAt(dirty.right());
+    if (left < 0) left = 0;
+    if (right < 0) right = columns->count() - 1;
+    const int top = rows->visualIndexAt(dirty.top());
+    int bottom = rows->visualIndexAt(dirty.bottom());
+    if (bottom < 0) bottom = rows->count() - 1;
+    if (top < 0 || top > bottom) return;
+
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QItemSelectionModel* selection = selectionModel();
+    QStyle* style = this->style();
+    for (int visualRow = top; visualRow <= bottom; ++visualRow) {
+        const int row = rows->logicalIndex(visualRow);
+        if (rows->isSectionHidden(row)) continue;
+        const int rowY = rowViewportPosition(row);
+        const int rowH = rowHeight(row) - gridSize;
+        for (int visualColumn = left; visualColumn <= right; ++visualColumn) {
+            const int column = columns->logicalIndex(visualColumn);
+            if (columns->isSectionHidden(column)) continue;
+            const QModelIndex index = model()->index(row, column, rootIndex());
+            if (!index.isValid()) continue;
+            QStyleOptionViewItem cell(option);
+            cell.rect = QRect(columnViewportPosition(column), rowY, columnWidth(column) - gridSize, rowH);
+            if (selection && selection->isSelected(index)) cell.state |= QStyle::State_Selected;
+            if (index == hover_) cell.state |= QStyle::State_MouseOver;
+            if (option.state & QStyle::State_Enabled) {
+                if (!(model()->flags(index) & Qt::ItemIsEnabled)) {
+                    cell.state &= ~QStyle::State_Enabled;
+                    cell.palette.setCurrentColorGroup(QPalette::Disabled);
+                } else {
+                    cell.palette.setCurrentColorGroup(QPalette::Normal);
+                }
+            }
+            if (focus && index == current) cell.state |= QStyle::State_HasFocus;
+            style->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
+            delegate->paint(&painter, cell, index);
+        }
+    }
+    if (!grid) return;
+    const QColor gridColour = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool solid = gridStyle() == Qt::SolidLine;
+    painter.setPen(QPen(gridColour, 1, gridStyle()));
+    const auto line = [&](int x1, int y1, int x2, int y2) {
+        if (solid) {
+            painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), gridColour);
+        } else {
+            painter.drawLine(QLineF(x1, y1, x2, y2).translated(0.5, 0.5));
+        }
+    };
+    for (int visualRow = top; visualRow <= bottom; ++visualRow) {
+        const int row = rows->logicalIndex(visualRow);
+        if (rows->isSectionHidden(row)) continue;
+        const int y = rowViewportPosition(row) + rowHeight(row) - gridSize;
+        line(dirty.left(), y, dirty.right(), y);
+    }
+    for (int visualColumn = left; visualColumn <= right; ++visualColumn) {
+        const int column = columns->logicalIndex(visualColumn);
+        if (columns->isSectionHidden(column)) continue;
+        const int x = columnViewportPosition(column) + columnWidth(column) - gridSize;
+        line(x, dirty.top(), x, dirty.bottom());
+    }
 }
 
 bool GridView::headerClicked(int column) {

@@ -22,6 +22,7 @@
 #include <QFont>
 #include <QImage>
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -220,8 +221,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    void paintCells(const QRect& area);
     void rowChanged(const QModelIndex& current);
     void scheduleFollowCursor();
     bool applyOrder(const char* tag);
@@ -239,6 +242,7 @@ private:
     ScreenLayout layout_;
     data::Subscription subscription_;
     QString unavailable_;
+    QPersistentModelIndex hover_;
 };
 
 }  // namespace ui
