@@ -42,6 +42,16 @@ data::Decimal decimalOf(const data::Value& value, int scale) {
 
 bool isFigure(ColumnKind kind) { return kind != ColumnKind::Text; }
 
+bool isOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255) return false;
+        }
+    }
+    return true;
+}
+
 // The kept cells of a grid: about a dozen screens of them.
 constexpr qsizetype kKeptCellBytes = qsizetype(12) << 20;
 
@@ -412,6 +422,9 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         local.rect = QRect(QPoint(0, 0), option.rect.size());
         draw(&imagePainter, local, index);
     }
+    // An opaque cell (the model's always are) is kept without its alpha channel: copied, not
+    // blended, the same pixels.
+    if (isOpaque(*image)) *image = image->convertToFormat(QImage::Format_RGB32);
     painter->drawImage(option.rect.topLeft(), *image);
     const qsizetype bytes = image->sizeInBytes();
     cells_.insert(std::move(key), image.release(), bytes);
