@@ -318,7 +318,11 @@ inline BenchDatabase generate(const QString& root) {
             check(tovar->setValues({{QStringLiteral("kod"), QString::number(i + 1)}, {QStringLiteral("namtovar"), pools.goods[i]},
                                     {QStringLiteral("price"), data::Value(data::Decimal(std::int64_t(100 + i * 37), 2))}}));
         }
-        // Opening the big tables and closing them writes their index files.
+        // Opening the big tables and closing them writes their index files (the leases on
+        // the directories go first: a held table does not close).
+        post.reset();
+        pol.reset();
+        tovar.reset();
         if (!(*db)->table(u"regist") || !(*db)->table(u"scheta")) fail(QStringLiteral("cannot open regist"));
         check((*db)->closeAllTables());
     }

@@ -155,6 +155,7 @@ void addInvoicesOfThisYear() {
     };
     add(today.year(), today.month(), kInvoicesThisMonth);
     add(today.year(), otherMonth(), kInvoicesOtherMonth);
+    regist.reset();  // a held table does not close
     check((*db)->closeAllTables());
 }
 

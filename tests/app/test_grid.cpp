@@ -1,12 +1,14 @@
 // The shared grid over a directory table: the view follows the table's cursor and moves
 // it, finds its row again when the records are rearranged, starts from the keyboard with no
-// current row, sets orders by tag from its headers, shows figures whole, and leaves out the
-// edit shortcut menu where a column says so.
+// current row, sets orders by tag from its headers, shows figures whole, draws a cell drawn
+// before from what it kept (and anew when its record or highlight changed), and leaves out
+// the edit shortcut menu where a column says so.
 
 #include "data/database.h"
 #include "support/temp_folder.h"
 #include "widgets/edit_menu.h"
 #include "widgets/grid.h"
+#include "state/highlight_colour.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -201,6 +203,52 @@ private Q_SLOTS:
         QCOMPARE(widest, QStringLiteral("-999 999 999 999.99"));
         QVERIFY(view->columnWidth(2) >= view->fontMetrics().horizontalAdvance(widest));
         QVERIFY(view->columnWidth(0) >= 60);
+    }
+
+    // A cell drawn before is drawn again from what the grid kept, with the same pixels as
+    // drawn afresh; a record that changes behind the grid, and a highlight that moves,
+    // show at once in the cells they touch.
+    void keptCellsFollowTheirRecords() {
+        Goods g;
+        std::uint32_t lit = 0;
+        auto view = g.view(false);
+        g.model->setHighlight([&] { return lit; }, [] { return state::Rgb{0, 255, 0}; });
+        view->setFocus();  // the current cell is drawn afresh; its neighbours are kept
+        auto* delegate = dynamic_cast<ui::GridDelegate*>(view->itemDelegate());
+        QVERIFY(delegate);
+        const auto grabCell = [&](int row, int column) {
+            return view->viewport()->grab(view->visualRect(g.model->index(row, column))).toImage();
+        };
+        const auto afresh = [&](int row, int column) {
+            delegate->clearCells();
+            return grabCell(row, column);
+        };
+
+        const QImage pear = afresh(1, 1);
+        QVERIFY(delegate->keptCells() > 0);
+        const std::uint64_t reused = delegate->reusedCells();
+        QCOMPARE(grabCell(1, 1), pear);
+        QVERIFY(delegate->reusedCells() > reused);
+
+        // The name of record 2 changes through the table, not the grid.
+        g.table->go(2);
+        QVERIFY(g.table->setValue(QStringLiteral("namtovar"), QStringLiteral("Айва")).ok());
+        g.table->go(1);
+        QCOMPARE(g.nameAt(1), QStringLiteral("Айва"));
+        const QImage quince = grabCell(1, 1);
+        QVERIFY(quince != pear);
+        QCOMPARE(afresh(1, 1), quince);
+
+        // The highlight comes to record 3 (row 2): its cells change colour, and leave it again.
+        const QImage plain = grabCell(2, 2);
+        lit = 3;
+        view->viewport()->update();
+        const QImage highlighted = grabCell(2, 2);
+        QVERIFY(highlighted != plain);
+        QCOMPARE(highlighted.pixelColor(2, 2), QColor(0, 255, 0));
+        QCOMPARE(afresh(2, 2), highlighted);
+        lit = 0;
+        QCOMPARE(grabCell(2, 2), plain);
     }
 
     void editMenuOnlyWhereTheColumnOffersIt() {

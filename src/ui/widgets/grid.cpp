@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QMouseEvent>
+#include <QHoverEvent>
+#include <QItemSelectionModel>
 #include <QPainter>
+#include <QPen>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
@@ -38,6 +41,19 @@ data::Decimal decimalOf(const data::Value& value, int scale) {
 }
 
 bool isFigure(ColumnKind kind) { return kind != ColumnKind::Text; }
+
+bool isOpaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255) return false;
+        }
+    }
+    return true;
+}
+
+// The kept cells of a grid: about a dozen screens of them.
+constexpr qsizetype kKeptCellBytes = qsizetype(12) << 20;
 
 }  // namespace
 
@@ -122,35 +138,46 @@ int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid
 
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
+QString GridModel::textOf(std::uint32_t position, int column, bool editing) const {
+    const int field = fieldIndexes_[std::size_t(column)];
+    if (field < 0) return {};
+    const GridColumn& c = columns_[std::size_t(column)];
+    const data::Value value = table_->record(position).value(field);
+    switch (c.kind) {
+    case ColumnKind::Number: return formatNumber(decimalOf(value, 0));
+    case ColumnKind::Date: return formatDate(value.toDate());
+    case ColumnKind::Text: return trimmedRight(value.toText());
+    case ColumnKind::Money: {
+        const QString money = formatMoney(decimalOf(value, 2), maskOf(c));
+        return editing ? money.trimmed() : money;
+    }
+    }
+    return {};
+}
+
+bool GridModel::highlighted(std::uint32_t position) const {
+    return highlightPosition_ && highlightColour_ && position == highlightPosition_();
+}
+
+bool GridModel::cellLook(const QModelIndex& index, CellLook* look) const {
+    const std::uint32_t position = positionAt(index.row());
+    if (position == 0 || index.column() < 0 || index.column() >= int(columns_.size())) return false;
+    look->text = textOf(position, index.column(), false);
+    const bool lit = highlighted(position);
+    look->background = lit ? toQColor(highlightColour_()).rgba() : QColor(Qt::white).rgba();
+    look->foreground = lit ? highlightText_.rgba() : QColor(Qt::black).rgba();
+    return true;
+}
+
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     const std::uint32_t position = positionAt(index.row());
     if (position == 0 || index.column() < 0 || index.column() >= int(columns_.size())) return {};
     const GridColumn& column = columns_[std::size_t(index.column())];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
-        const int field = fieldIndexes_[std::size_t(index.column())];
-        if (field < 0) return {};
-        const data::Value value = table_->record(position).value(field);
-        switch (column.kind) {
-        case ColumnKind::Number: return formatNumber(decimalOf(value, 0));
-        case ColumnKind::Date: return formatDate(value.toDate());
-        case ColumnKind::Text: return trimmedRight(value.toText());
-        case ColumnKind::Money: {
-            const QString money = formatMoney(decimalOf(value, 2), maskOf(column));
-            return role == Qt::EditRole ? money.trimmed() : money;
-        }
-        }
-        return {};
-    }
-    case Qt::BackgroundRole: {
-        const bool highlighted = highlightPosition_ && highlightColour_ && position == highlightPosition_();
-        return QBrush(highlighted ? toQColor(highlightColour_()) : QColor(Qt::white));
-    }
-    case Qt::ForegroundRole: {
-        const bool highlighted = highlightPosition_ && highlightColour_ && position == highlightPosition_();
-        return QBrush(highlighted ? highlightText_ : QColor(Qt::black));
-    }
+    case Qt::EditRole: return textOf(position, index.column(), role == Qt::EditRole);
+    case Qt::BackgroundRole: return QBrush(highlighted(position) ? toQColor(highlightColour_()) : QColor(Qt::white));
+    case Qt::ForegroundRole: return QBrush(highlighted(position) ? highlightText_ : QColor(Qt::black));
     case Qt::TextAlignmentRole:
         if (column.kind == ColumnKind::Number || column.kind == ColumnKind::Money) {
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -297,7 +324,8 @@ void GridModel::resetNow() {
 
 // ---------------------------------------------------------------- delegate
 
-GridDelegate::GridDelegate(const GridModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+GridDelegate::GridDelegate(const GridModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), cells_(kKeptCellBytes) {}
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
     auto* editor = new QLineEdit(parent);
@@ -344,7 +372,75 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     if (auto* line = qobject_cast<QLineEdit*>(editor)) model->setData(index, line->text(), Qt::EditRole);
 }
 
+namespace {
+
+}  // namespace
+
+size_t qHash(const GridDelegate::CellKey& key, size_t seed) {
+    return qHashMulti(seed, key.text, key.column, key.size.width(), key.size.height(), key.foreground, key.background,
+                      key.state, key.elide);
+}
+
+void GridDelegate::clearCells() const {
+    cells_.clear();
+    font_ = QFont();
+}
+
+int GridDelegate::keptCells() const { return int(cells_.count()); }
+
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // Kept: a cell of the model's text without the focus, drawn where the painter moves by
+    // whole pixels. The model's cells are opaque (their background is always filled).
+    const QTransform& moved = painter->transform();
+    GridModel::CellLook look;
+    const bool keep = cells_.maxCost() > 0 && !(option.state & (QStyle::State_HasFocus | QStyle::State_Editing)) &&
+                      moved.type() <= QTransform::TxTranslate && moved.dx() == qRound(moved.dx()) &&
+                      moved.dy() == qRound(moved.dy()) && !option.rect.isEmpty() && index.model() == model_ &&
+                      model_->cellLook(index, &look);
+    if (!keep) {
+        draw(painter, option, index);
+        return;
+    }
+    // The cells of one view share its font; another font draws every cell anew.
+    if (!(option.font == font_)) {
+        cells_.clear();
+        font_ = option.font;
+    }
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    CellKey key{std::move(look.text),
+                index.column(),
+                option.rect.size(),
+                ratio,
+                look.foreground,
+                look.background,
+                int(option.state & ~QStyle::State_Selected),
+                int(option.textElideMode)};
+    if (const QImage* kept = cells_.object(key)) {
+        ++reused_;
+        painter->drawImage(option.rect.topLeft(), *kept);
+        return;
+    }
+    auto image = std::make_unique<QImage>(option.rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image->setDevicePixelRatio(ratio);
+    image->fill(Qt::transparent);
+    {
+        QPainter imagePainter(image.get());
+        imagePainter.setFont(painter->font());
+        imagePainter.setPen(painter->pen());
+        imagePainter.setRenderHints(painter->renderHints());
+        QStyleOptionViewItem local(option);
+        local.rect = QRect(QPoint(0, 0), option.rect.size());
+        draw(&imagePainter, local, index);
+    }
+    // An opaque cell (the model's always are) is kept without its alpha channel: copied, not
+    // blended, the same pixels.
+    if (isOpaque(*image)) *image = image->convertToFormat(QImage::Format_RGB32);
+    painter->drawImage(option.rect.topLeft(), *image);
+    const qsizetype bytes = image->sizeInBytes();
+    cells_.insert(std::move(key), image.release(), bytes);
+}
+
+void GridDelegate::draw(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem plain(option);
     plain.state &= ~QStyle::State_Selected;
     if (index.column() >= 0 && index.column() < model_->columnCount() && isFigure(model_->column(index.column()).kind)) {
@@ -545,6 +641,17 @@ void GridView::focusInEvent(QFocusEvent* event) {
 
 void GridView::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
+    // Kept cells were drawn in the style, palette and font before.
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::LocaleChange:
+    case QEvent::LayoutDirectionChange:
+        if (const auto* delegate = dynamic_cast<const GridDelegate*>(itemDelegate())) delegate->clearCells();
+        break;
+    default: break;
+    }
     // The screen's font reaches the grid after it is built: the widths follow it.
     if (event->type() == QEvent::FontChange) {
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -557,15 +664,114 @@ void GridView::setUnavailable(const QString& why) {
     viewport()->update();
 }
 
+bool GridView::viewportEvent(QEvent* event) {
+    // The cell under the mouse, for styles that draw it so (as the table view tracks it).
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove: hover_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint()); break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave: hover_ = QPersistentModelIndex(); break;
+    default: break;
+    }
+    return QTableView::viewportEvent(event);
+}
+
 void GridView::paintEvent(QPaintEvent* event) {
     if (unavailable_.isEmpty()) {
-        QTableView::paintEvent(event);
+        if (isRightToLeft()) {
+            QTableView::paintEvent(event);
+        } else {
+            paintCells(event->rect());
+        }
         return;
     }
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), Qt::white);
     painter.setPen(QColor(160, 0, 0));
     painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, unavailable_);
+}
+
+void GridView::paintCells(const QRect& area) {
+    // The cells as the table view draws them (each through the delegate, in a rectangle one
+    // pixel short of the grid line at its right and bottom), and the grid lines as filled
+    // one-pixel rectangles, the pixels the table view's lines cover. The painter is clipped
+    // to the region being painted.
+    const QHeaderView* columns = horizontalHeader();
+    const QHeaderView* rows = verticalHeader();
+    QAbstractItemDelegate* delegate = itemDelegate();
+    QPainter painter(viewport());
+    if (!model() || columns->count() == 0 || rows->count() == 0 || !delegate) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const bool grid = showGrid();
+    const int gridSize = grid ? 1 : 0;
+    QRect dirty = area;
+    dirty.setRight(std::min(dirty.right(), columns->length() - columns->offset() - 1));
+    dirty.setBottom(std::min(dirty.bottom(), rows->length() - rows->offset() - 1));
+    if (!dirty.isValid()) return;
+    int left = columns->visualIndexAt(dirty.left());
+    int right = columns->visualIndexAt(dirty.right());
+    if (left < 0) left = 0;
+    if (right < 0) right = columns->count() - 1;
+    const int top = rows->visualIndexAt(dirty.top());
+    int bottom = rows->visualIndexAt(dirty.bottom());
+    if (bottom < 0) bottom = rows->count() - 1;
+    if (top < 0 || top > bottom) return;
+
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QItemSelectionModel* selection = selectionModel();
+    QStyle* style = this->style();
+    for (int visualRow = top; visualRow <= bottom; ++visualRow) {
+        const int row = rows->logicalIndex(visualRow);
+        if (rows->isSectionHidden(row)) continue;
+        const int rowY = rowViewportPosition(row);
+        const int rowH = rowHeight(row) - gridSize;
+        for (int visualColumn = left; visualColumn <= right; ++visualColumn) {
+            const int column = columns->logicalIndex(visualColumn);
+            if (columns->isSectionHidden(column)) continue;
+            const QModelIndex index = model()->index(row, column, rootIndex());
+            if (!index.isValid()) continue;
+            QStyleOptionViewItem cell(option);
+            cell.rect = QRect(columnViewportPosition(column), rowY, columnWidth(column) - gridSize, rowH);
+            if (selection && selection->isSelected(index)) cell.state |= QStyle::State_Selected;
+            if (index == hover_) cell.state |= QStyle::State_MouseOver;
+            if (option.state & QStyle::State_Enabled) {
+                if (!(model()->flags(index) & Qt::ItemIsEnabled)) {
+                    cell.state &= ~QStyle::State_Enabled;
+                    cell.palette.setCurrentColorGroup(QPalette::Disabled);
+                } else {
+                    cell.palette.setCurrentColorGroup(QPalette::Normal);
+                }
+            }
+            if (focus && index == current) cell.state |= QStyle::State_HasFocus;
+            style->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
+            delegate->paint(&painter, cell, index);
+        }
+    }
+    if (!grid) return;
+    const QColor gridColour = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool solid = gridStyle() == Qt::SolidLine;
+    painter.setPen(QPen(gridColour, 1, gridStyle()));
+    const auto line = [&](int x1, int y1, int x2, int y2) {
+        if (solid) {
+            painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), gridColour);
+        } else {
+            painter.drawLine(QLineF(x1, y1, x2, y2).translated(0.5, 0.5));
+        }
+    };
+    for (int visualRow = top; visualRow <= bottom; ++visualRow) {
+        const int row = rows->logicalIndex(visualRow);
+        if (rows->isSectionHidden(row)) continue;
+        const int y = rowViewportPosition(row) + rowHeight(row) - gridSize;
+        line(dirty.left(), y, dirty.right(), y);
+    }
+    for (int visualColumn = left; visualColumn <= right; ++visualColumn) {
+        const int column = columns->logicalIndex(visualColumn);
+        if (columns->isSectionHidden(column)) continue;
+        const int x = columnViewportPosition(column) + columnWidth(column) - gridSize;
+        line(x, dirty.top(), x, dirty.bottom());
+    }
 }
 
 bool GridView::headerClicked(int column) {

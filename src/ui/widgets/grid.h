@@ -18,7 +18,11 @@
 #include "widgets/screen_layout.h"
 
 #include <QAbstractTableModel>
+#include <QCache>
+#include <QFont>
+#include <QImage>
 #include <QColor>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -80,6 +84,15 @@ public:
     // empty when the column's text has no fixed widest form.
     QString widestText(int column) const;
 
+    // What a cell shows: its text (as DisplayRole gives it), background and text colours.
+    // False outside the rows and columns.
+    struct CellLook {
+        QString text;
+        QRgb background = 0;
+        QRgb foreground = 0;
+    };
+    bool cellLook(const QModelIndex& index, CellLook* look) const;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -98,6 +111,8 @@ Q_SIGNALS:
     void rowsRearranged();
 
 private:
+    QString textOf(std::uint32_t position, int column, bool editing) const;
+    bool highlighted(std::uint32_t position) const;
     void onTableChange(const data::TableChange& change);
     void resetNow();
     void scheduleReset();
@@ -117,6 +132,11 @@ private:
 // Cell editors fitted to the column's kind, the edit shortcut menu where the column offers
 // it, and numbers drawn whole: a number wider than its cell is drawn smaller, never cut.
 // The current row is shown by its background alone, so the selection is not painted.
+//
+// A drawn cell is kept as an image, found again by everything its drawing depends on (its
+// text, font, size, colours, alignment and state): a cell that shows the same as before is
+// copied, not laid out and drawn again, and a cell whose record changed has another key.
+// The cell with the focus (and one being edited) is always drawn afresh.
 class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(const GridModel* model, QObject* parent);
@@ -125,9 +145,36 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Forgets the kept cells (the style, palette or font changed).
+    void clearCells() const;
+    // How many drawn cells are kept, and how many paints were copies of a kept one.
+    int keptCells() const;
+    std::uint64_t reusedCells() const { return reused_; }
+
+    // What a kept cell is found by, besides the view's font, style and palette (a change of
+    // them forgets every kept cell).
+    struct CellKey {
+        QString text;
+        int column = 0;
+        QSize size;
+        qreal pixelRatio = 1;
+        QRgb foreground = 0;
+        QRgb background = 0;
+        int state = 0;
+        int elide = 0;
+        bool operator==(const CellKey& other) const = default;
+    };
+
 private:
+    void draw(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     const GridModel* model_;
+    mutable QCache<CellKey, QImage> cells_;
+    mutable QFont font_;
+    mutable std::uint64_t reused_ = 0;
 };
+
+size_t qHash(const GridDelegate::CellKey& key, size_t seed = 0);
 
 class GridView : public QTableView {
     Q_OBJECT
@@ -174,8 +221,10 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    void paintCells(const QRect& area);
     void rowChanged(const QModelIndex& current);
     void scheduleFollowCursor();
     bool applyOrder(const char* tag);
@@ -193,6 +242,7 @@ private:
     ScreenLayout layout_;
     data::Subscription subscription_;
     QString unavailable_;
+    QPersistentModelIndex hover_;
 };
 
 }  // namespace ui
