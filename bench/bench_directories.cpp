@@ -89,6 +89,7 @@ void makeDirectory() {
                               {QStringLiteral("inn"), QStringLiteral("7701%1").arg(i, 6, 10, QLatin1Char('0'))},
                               {QStringLiteral("telef"), QStringLiteral("495 123-45-67")}}));
     }
+    pol.reset();  // the database closes only the tables nobody holds
     check((*db)->closeAllTables());
 }
 
