@@ -20,11 +20,14 @@ namespace {
 
 // The goods directory: name, code and price; the code takes no shortcut menu.
 std::vector<ui::GridColumn> goodsColumns() {
-    using ui::ColumnKind;
+    using ui::FieldKind;
     return {
-        {"kod", QStringLiteral("Код"), ColumnKind::Text, {}, false, true, {60, 60}, "KOD", {"NAMTOVAR", "KOD"}},
-        {"namtovar", QStringLiteral("Товар"), ColumnKind::Text, {}, true, true, {0, 0}, "NAMTOVAR", {nullptr, "NAMTOVAR"}},
-        {"price", QStringLiteral("Цена"), ColumnKind::Money, {}, true, false, {40, 40}, nullptr, {nullptr, nullptr}},
+        {{.field = "kod", .caption = QStringLiteral("Код"), .editable = false},
+         {.width = {60, 60}, .clickOrder = "KOD", .rightClickOrder = {"NAMTOVAR", "KOD"}}},
+        {{.field = "namtovar", .caption = QStringLiteral("Товар")},
+         {.clickOrder = "NAMTOVAR", .rightClickOrder = {nullptr, "NAMTOVAR"}}},
+        {{.field = "price", .caption = QStringLiteral("Цена"), .kind = FieldKind::Money, .editMenu = false},
+         {.width = {40, 40}}},
     };
 }
 

@@ -4,8 +4,12 @@
 // as the user leaves it, and "Выход" or the close box closes the window.
 
 #include "state/app_state.h"
+#include "widgets/binding.h"
 
 #include <QDialog>
+
+#include <memory>
+#include <vector>
 
 class QLineEdit;
 
@@ -26,14 +30,11 @@ public:
     void done(int result) override;
 
 private:
-    void writeNumber();
-    void writeDate();
-    void read();
-    void showDate();
-    bool haveRecord();
+    QLineEdit* addBox(const ui::FieldBinding& binding);
 
     AppState& state_;
     data::TableLease regist_;
+    std::vector<std::unique_ptr<ui::BoundBox>> boxes_;  // the number and the date
     QLineEdit* number_ = nullptr;
     QLineEdit* date_ = nullptr;
 };
