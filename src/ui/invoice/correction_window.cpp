@@ -1,7 +1,6 @@
 #include "invoice/correction_window.h"
 
 #include "data/table.h"
-#include "widgets/edit_menu.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
 
@@ -36,8 +35,12 @@ CorrectionWindow::CorrectionWindow(AppState& state, QWidget* parent) : QDialog(p
     }
     if (regist_) regist_->go(state_.poz1);
 
-    number_ = addBox({.field = "nomer1", .caption = kNumberCaption});
-    date_ = addBox({.field = "dats1", .caption = kDateCaption, .kind = ui::FieldKind::Date});
+    boxes_ = std::make_unique<ui::BoxGroup>(this, [this] { return regist_.get(); },
+                                            ui::BoundBox::Messages{[this](const QString& m) { ui::Notice::show(this, m, 2000); },
+                                                                   [this](const QString& m) { ui::err(this, m); },
+                                                                   QStringLiteral("Нет текущего счета-фактуры; значение не записано.")});
+    number_ = boxes_->add({.field = "nomer1", .caption = kNumberCaption});
+    date_ = boxes_->add({.field = "dats1", .caption = kDateCaption, .kind = ui::FieldKind::Date});
     date_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("88.88.88888")) + 24);
 
     auto* exit = new QPushButton(QStringLiteral("Выход"), this);
@@ -60,12 +63,12 @@ CorrectionWindow::CorrectionWindow(AppState& state, QWidget* parent) : QDialog(p
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (const auto& b : boxes_) b->read();
+    boxes_->readAll();
 }
 
 CorrectionWindow::~CorrectionWindow() {
     // The boxes go after this object: their signals while they go must not reach it.
-    for (const auto& b : boxes_) QObject::disconnect(b->edit(), nullptr, this, nullptr);
+    boxes_.reset();
 }
 
 void CorrectionWindow::run(AppState& state, QWidget* parent) {
@@ -73,24 +76,9 @@ void CorrectionWindow::run(AppState& state, QWidget* parent) {
     window.exec();
 }
 
-QLineEdit* CorrectionWindow::addBox(const ui::FieldBinding& binding) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(QLatin1String(binding.field));
-    ui::prepareEditor(binding, edit, regist_.get(), ui::EditorPlace::Box);
-    ui::installEditMenu(edit);
-    ui::BoundBox::Messages messages{[this](const QString& m) { ui::Notice::show(this, m, 2000); },
-                                    [this](const QString& m) { ui::err(this, m); },
-                                    QStringLiteral("Нет текущего счета-фактуры; значение не записано.")};
-    auto box = std::make_unique<ui::BoundBox>(binding, edit, [this] { return regist_.get(); }, std::move(messages));
-    ui::BoundBox* bound = box.get();
-    boxes_.push_back(std::move(box));
-    connect(edit, &QLineEdit::editingFinished, this, [bound] { bound->write(); });
-    return edit;
-}
-
 void CorrectionWindow::done(int result) {
     // Closing by "Выход", the close box or Esc: a box left unfinished is written first.
-    for (const auto& b : boxes_) b->write();
+    boxes_->writeAll();
     QDialog::done(result);
 }
 

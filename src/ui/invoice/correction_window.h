@@ -9,7 +9,6 @@
 #include <QDialog>
 
 #include <memory>
-#include <vector>
 
 class QLineEdit;
 
@@ -30,11 +29,10 @@ public:
     void done(int result) override;
 
 private:
-    QLineEdit* addBox(const ui::FieldBinding& binding);
 
     AppState& state_;
     data::TableLease regist_;
-    std::vector<std::unique_ptr<ui::BoundBox>> boxes_;  // the number and the date
+    std::unique_ptr<ui::BoxGroup> boxes_;  // the number and the date
     QLineEdit* number_ = nullptr;
     QLineEdit* date_ = nullptr;
 };

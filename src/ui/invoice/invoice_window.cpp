@@ -6,7 +6,6 @@
 #include "invoice/correction_window.h"
 #include "invoice/line_grid.h"
 #include "widgets/binding.h"
-#include "widgets/edit_menu.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
 #include "widgets/question.h"
@@ -185,27 +184,17 @@ data::TableLease InvoiceWindow::openTable(const char* name) {
     return table;
 }
 
-QLineEdit* InvoiceWindow::addBox(const ui::FieldBinding& binding) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(binding.field && *binding.field ? QLatin1String(binding.field) : QLatin1String("exciseBox"));
-    ui::prepareEditor(binding, edit, regist_.get(), ui::EditorPlace::Box);
-    ui::installEditMenu(edit);
-    ui::BoundBox::Messages messages{[this](const QString& m) { tell(m); }, [this](const QString& m) { fail(m); },
-                                    QStringLiteral("Нет текущего счета-фактуры; значение не записано.")};
-    auto box = std::make_unique<ui::BoundBox>(binding, edit, [this] { return regist_.get(); }, std::move(messages));
-    ui::BoundBox* bound = box.get();
-    boxes_.push_back(std::move(box));
-    if (binding.editable) connect(edit, &QLineEdit::editingFinished, this, [bound] { bound->write(); });
-    return edit;
-}
-
 void InvoiceWindow::buildScreen() {
     const auto label = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
         l->setBuddy(buddy);
         return l;
     };
-    for (const ui::FieldBinding& binding : headerBoxes()) addBox(binding);
+    boxes_ = std::make_unique<ui::BoxGroup>(this, [this] { return regist_.get(); },
+                                            ui::BoundBox::Messages{[this](const QString& m) { tell(m); },
+                                                                   [this](const QString& m) { fail(m); },
+                                                                   QStringLiteral("Нет текущего счета-фактуры; значение не записано.")});
+    for (const ui::FieldBinding& binding : headerBoxes()) boxes_->add(binding);
     QLineEdit* nomer = box("nomer");
     QLineEdit* dats = box("dats");
     QLineEdit* postav = box("postav");
@@ -243,7 +232,7 @@ void InvoiceWindow::buildScreen() {
     preview_ = new QCheckBox(QStringLiteral("Просмотр"), this);
     preview_->setObjectName(QStringLiteral("preview"));
 
-    excise_ = addBox(exciseBinding());
+    excise_ = boxes_->add(exciseBinding(), QStringLiteral("exciseBox"));
     excise_->setMinimumWidth(moneyWidth);
 
     model_ = new ui::GridModel(scheta_, lineColumns(), this);
@@ -368,10 +357,7 @@ void InvoiceWindow::buildScreen() {
 }
 
 QLineEdit* InvoiceWindow::box(const char* field) const {
-    for (const auto& b : boxes_) {
-        if (qstrcmp(b->binding().field, field) == 0) return b->edit();
-    }
-    return nullptr;
+    return boxes_ ? boxes_->box(field) : nullptr;
 }
 
 bool InvoiceWindow::previewChecked() const { return preview_->isChecked(); }
@@ -386,7 +372,7 @@ QPushButton* InvoiceWindow::button(const char* objectName) const {
 
 void InvoiceWindow::readBoxes() {
     const bool have = regist_ && !regist_->atEnd();
-    for (const auto& b : boxes_) b->read();
+    boxes_->readAll();
     const QSignalBlocker block(advance_);
     advance_->setChecked(have && regist_->logical(u"avans"));
 }
@@ -396,9 +382,7 @@ void InvoiceWindow::commitEdits() {
     if (QWidget* focus = QApplication::focusWidget(); focus && grid_ && grid_->isAncestorOf(focus)) {
         grid_->setFocus(Qt::OtherFocusReason);
     }
-    for (const auto& b : boxes_) {
-        if (b->binding().storage != ui::Storage::Never) b->write();
-    }
+    if (boxes_) boxes_->writeAll();
 }
 
 // ---- becoming active

@@ -90,7 +90,6 @@ protected:
 
 private:
     void buildScreen();
-    QLineEdit* addBox(const ui::FieldBinding& binding);
     void readBoxes();
     void openDirectory(const InvoiceHooks::Open& hook);
     void tell(const QString& message);
@@ -105,7 +104,7 @@ private:
     std::vector<QString> openedTables_;  // tables this window opened, closed when it closes
     QString linesFault_;  // why the line table could not be opened
 
-    std::vector<std::unique_ptr<ui::BoundBox>> boxes_;  // the header boxes and the excise box
+    std::unique_ptr<ui::BoxGroup> boxes_;  // the header boxes and the excise box
     QCheckBox* advance_ = nullptr;
     QCheckBox* preview_ = nullptr;
     QLineEdit* excise_ = nullptr;

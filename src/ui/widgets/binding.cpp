@@ -1,9 +1,11 @@
 #include "widgets/binding.h"
 
 #include "format/formats.h"
+#include "widgets/edit_menu.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QWidget>
 
 #include <variant>
 
@@ -229,6 +231,45 @@ void BoundBox::write() {
     }
     // The box shows what the field holds.
     read();
+}
+
+// ---------------------------------------------------------------- a window's boxes
+
+BoxGroup::BoxGroup(QWidget* window, std::function<data::Table*()> table, BoundBox::Messages messages)
+    : window_(window), table_(std::move(table)), messages_(std::move(messages)) {}
+
+BoxGroup::~BoxGroup() {
+    // The boxes go after the group (with their window): what they signal while they go (a
+    // box losing the focus) must not reach it.
+    for (const auto& b : boxes_) QObject::disconnect(b->edit(), nullptr, window_, nullptr);
+}
+
+QLineEdit* BoxGroup::add(const FieldBinding& binding, const QString& objectName) {
+    auto* edit = new QLineEdit(window_);
+    edit->setObjectName(objectName.isEmpty() ? QLatin1String(binding.field) : objectName);
+    prepareEditor(binding, edit, table_ ? table_() : nullptr, EditorPlace::Box);
+    installEditMenu(edit);
+    boxes_.push_back(std::make_unique<BoundBox>(binding, edit, table_, messages_));
+    BoundBox* bound = boxes_.back().get();
+    if (binding.editable) QObject::connect(edit, &QLineEdit::editingFinished, window_, [bound] { bound->write(); });
+    return edit;
+}
+
+QLineEdit* BoxGroup::box(const char* field) const {
+    for (const auto& b : boxes_) {
+        if (qstrcmp(b->binding().field, field) == 0) return b->edit();
+    }
+    return nullptr;
+}
+
+void BoxGroup::readAll() {
+    for (const auto& b : boxes_) b->read();
+}
+
+void BoxGroup::writeAll() {
+    for (const auto& b : boxes_) {
+        if (b->binding().storage != Storage::Never) b->write();
+    }
 }
 
 }  // namespace ui

@@ -18,10 +18,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QLineEdit;
 class QObject;
 class QValidator;
+class QWidget;
 
 namespace ui {
 
@@ -129,6 +132,35 @@ private:
     QLineEdit* edit_;
     std::function<data::Table*()> table_;
     Messages messages_;
+};
+
+// The boxes of one window, bound to the current record of one table: each is made for its
+// binding (named by its field, fitted by prepareEditor, with the edit shortcut menu) and
+// written when the user leaves it.
+class BoxGroup {
+public:
+    // The boxes are children of `window`; their write-back runs while the window is there.
+    BoxGroup(QWidget* window, std::function<data::Table*()> table, BoundBox::Messages messages);
+    ~BoxGroup();
+    BoxGroup(const BoxGroup&) = delete;
+    BoxGroup& operator=(const BoxGroup&) = delete;
+
+    // A new box for `binding`; its object name is the field's, or `objectName` when given.
+    QLineEdit* add(const FieldBinding& binding, const QString& objectName = {});
+    // The box of `field` (nullptr for another name).
+    QLineEdit* box(const char* field) const;
+    const std::vector<std::unique_ptr<BoundBox>>& boxes() const { return boxes_; }
+    // Every box shows its field again.
+    void readAll();
+    // Every box the user changed and has not left yet is written (values bound to no field
+    // are left as they are).
+    void writeAll();
+
+private:
+    QWidget* window_;
+    std::function<data::Table*()> table_;
+    BoundBox::Messages messages_;
+    std::vector<std::unique_ptr<BoundBox>> boxes_;
 };
 
 }  // namespace ui
