@@ -4,6 +4,7 @@
 // function that shows nothing of what it stored.
 
 #include "data/database.h"
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
 #include "widgets/binding.h"
 #include "widgets/grid.h"
@@ -22,14 +23,9 @@ namespace {
 // One invoice line with a quantity of 2 and the goods "Гвозди".
 struct Line {
     Line() {
-        auto db = data::Database::open(folder.path());
-        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
-        database = std::move(db.value());
+        database = testing_support::openDatabase(folder.path());
         scheta = database->table(u"scheta");
-        if (!scheta->append().ok() ||
-            !scheta->setValues({{QStringLiteral("kolvo"), data::Decimal(2000, 3)}, {QStringLiteral("tovar"), QStringLiteral("Гвозди")}})
-                 .ok())
-            qFatal("line");
+        testing_support::appendRecord(*scheta, {{QStringLiteral("kolvo"), data::Decimal(2000, 3)}, {QStringLiteral("tovar"), QStringLiteral("Гвозди")}});
     }
     data::Decimal kolvo() const { return scheta->record(1).number(u"kolvo"); }
     QString tovar() const { return scheta->record(1).text(u"tovar"); }

@@ -4,6 +4,7 @@
 // edit shortcut menu where a column says so.
 
 #include "data/database.h"
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
 #include "widgets/edit_menu.h"
 #include "widgets/grid.h"
@@ -33,9 +34,7 @@ std::vector<ui::GridColumn> goodsColumns() {
 
 struct Goods {
     Goods() {
-        auto db = data::Database::open(folder.path());
-        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
-        database = std::move(db.value());
+        database = testing_support::openDatabase(folder.path());
         table = database->table(u"tovar");
         for (const auto& [kod, name] : {std::pair{"3", "Яблоки"}, {"1", "Груши"}, {"2", "Сливы"}}) {
             if (!table->append().ok() ||

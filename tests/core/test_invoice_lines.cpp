@@ -3,6 +3,7 @@
 
 #include "data/database.h"
 #include "invoice/invoice_lines.h"
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
 
 #include <QtTest>
@@ -15,16 +16,12 @@ namespace {
 
 struct Db {
     Db() {
-        auto opened = data::Database::open(folder.path());
-        if (!opened.ok()) qFatal("database: %s", qPrintable(opened.message()));
-        db = std::move(opened.value());
+        db = testing_support::openDatabase(folder.path());
         regist = db->table(u"regist");
         scheta = db->table(u"scheta");
     }
     std::uint32_t line(int schfakt, const QString& tovar) {
-        if (!scheta->append() || !scheta->setValues({{QStringLiteral("schfakt"), schfakt}, {QStringLiteral("tovar"), tovar}}))
-            qFatal("line");
-        return scheta->position();
+        return testing_support::appendRecord(*scheta, {{QStringLiteral("schfakt"), schfakt}, {QStringLiteral("tovar"), tovar}});
     }
     QStringList shown() const {
         QStringList names;
