@@ -28,16 +28,8 @@ GridColumn column(ui::FieldBinding cell, int width, HeaderOrders orders = {}) {
 // A text cell edited in place.
 ui::FieldBinding text(const char* field, const char* caption) { return {.field = field, .caption = QString::fromUtf8(caption)}; }
 
-enum class SupplierWindow { Seller, Consignor, Upkeep };
-
-std::vector<GridColumn> supplierColumns(SupplierWindow window) {
-    const bool seller = window == SupplierWindow::Seller;
-    const bool upkeep = window == SupplierWindow::Upkeep;
-    std::vector<GridColumn> c;
-    c.push_back(column(text("kod", "Код"), 70));
-    c.push_back(column(text("namep", "Наименование поставщика"), 240, {.click = schema::post::kByName}));
-    // The short name is shown and edited only where the seller is chosen.
-    if (seller) c.push_back(column({.field = "knam", .caption = QStringLiteral("Краткое наименование"), .editMenu = false}, 160));
+// The bank, address, codes and telephone of a supplier or a buyer, in their order.
+void addDetails(std::vector<GridColumn>& c) {
     c.push_back(column(text("nambank", "Название банка"), 180));
     c.push_back(column(text("schet", "Рассчетный счет"), 160));
     c.push_back(column(text("korschet", "Корр. счет"), 160));
@@ -48,6 +40,19 @@ std::vector<GridColumn> supplierColumns(SupplierWindow window) {
     c.push_back(column(text("okpo", "ОКПО"), 100));
     c.push_back(column(text("okonh", "ОКОНХ"), 100));
     c.push_back(column(text("telef", "Телефон"), 130));
+}
+
+enum class SupplierWindow { Seller, Consignor, Upkeep };
+
+std::vector<GridColumn> supplierColumns(SupplierWindow window) {
+    const bool seller = window == SupplierWindow::Seller;
+    const bool upkeep = window == SupplierWindow::Upkeep;
+    std::vector<GridColumn> c;
+    c.push_back(column(text("kod", "Код"), 70));
+    c.push_back(column(text("namep", "Наименование поставщика"), 240, {.click = schema::post::kByName}));
+    // The short name is shown and edited only where the seller is chosen.
+    if (seller) c.push_back(column({.field = "knam", .caption = QStringLiteral("Краткое наименование"), .editMenu = false}, 160));
+    addDetails(c);
     if (window != SupplierWindow::Consignor) {
         c.push_back(column({.field = "dir", .caption = QStringLiteral("Директор"), .editMenu = !upkeep}, 160));
         c.push_back(column({.field = "bux", .caption = QStringLiteral("Бухгалтер"), .editMenu = !upkeep}, 160));
@@ -62,16 +67,7 @@ std::vector<GridColumn> buyerColumns(bool buyer) {
     c.push_back(column(text("namep", "Наименование получателя"), 240,
                        {.click = buyer ? schema::pol::kByName : nullptr, .leftOnly = true}));
     c.push_back(column(text("kname", "Краткое наим. получ."), 170, {.click = schema::pol::kByShortName}));
-    c.push_back(column(text("nambank", "Название банка"), 180));
-    c.push_back(column(text("schet", "Рассчетный счет"), 160));
-    c.push_back(column(text("korschet", "Корр. счет"), 160));
-    c.push_back(column(text("adres", "Адрес"), 240));
-    c.push_back(column(text("bik", "БИК"), 90));
-    c.push_back(column(text("inn", "ИНН"), 110));
-    c.push_back(column(text("kpp", "КПП"), 90));
-    c.push_back(column(text("okpo", "ОКПО"), 100));
-    c.push_back(column(text("okonh", "ОКОНХ"), 100));
-    c.push_back(column(text("telef", "Телефон"), 130));
+    addDetails(c);
     return c;
 }
 
