@@ -44,7 +44,7 @@ struct ColumnHeader {
 // A column: the binding of its cells (a column that is not editable cannot be entered,
 // edited, double- or right-clicked; one without the edit menu offers none) and its header.
 // Declared by name:
-//   {{.field = "kolvo", .caption = u"К-во"_s, .kind = FieldKind::Number}, {.width = {80, 90}}}
+//   {{.field = "kolvo", .caption = QStringLiteral("К-во"), .kind = FieldKind::Number}, {.width = {80, 90}}}
 struct GridColumn : FieldBinding {
     ColumnHeader header{};
 };
