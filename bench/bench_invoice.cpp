@@ -14,6 +14,7 @@
 #include "data/database.h"
 #include "data/table.h"
 #include "invoice/invoice_window.h"
+#include "invoice/line_grid.h"
 #include "journal/invoice_operations.h"
 #include "state/app_state.h"
 
@@ -174,7 +175,7 @@ void BM_LineRecalculation(benchmark::State& state) {
     for (auto _ : state) {
         const int before = paints.count;
         const auto t0 = Clock::now();
-        w->recalculateLine(line, invoice::LineTrigger::PriceLeft);
+        qobject_cast<invoice::LineGridView*>(w->lines())->recalculate(line, invoice::LineTrigger::PriceLeft);
         if (!processUntilPainted(paints, before)) die(QStringLiteral("no paint"));
         const double s = secondsSince(t0);
         state.SetIterationTime(s);

@@ -5,6 +5,7 @@
 // the edit shortcut menu where a column says so.
 
 #include "data/database.h"
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
 #include "widgets/edit_menu.h"
 #include "widgets/grid.h"
@@ -22,19 +23,20 @@ namespace {
 
 // The goods directory: name, code and price; the code takes no shortcut menu.
 std::vector<ui::GridColumn> goodsColumns() {
-    using ui::ColumnKind;
+    using ui::FieldKind;
     return {
-        {"kod", QStringLiteral("Код"), ColumnKind::Text, {}, false, true, {60, 60}, "KOD", {"NAMTOVAR", "KOD"}},
-        {"namtovar", QStringLiteral("Товар"), ColumnKind::Text, {}, true, true, {0, 0}, "NAMTOVAR", {nullptr, "NAMTOVAR"}},
-        {"price", QStringLiteral("Цена"), ColumnKind::Money, {}, true, false, {40, 40}, nullptr, {nullptr, nullptr}},
+        {{.field = "kod", .caption = QStringLiteral("Код"), .editable = false},
+         {.width = {60, 60}, .clickOrder = "KOD", .rightClickOrder = {"NAMTOVAR", "KOD"}}},
+        {{.field = "namtovar", .caption = QStringLiteral("Товар")},
+         {.clickOrder = "NAMTOVAR", .rightClickOrder = {nullptr, "NAMTOVAR"}}},
+        {{.field = "price", .caption = QStringLiteral("Цена"), .kind = FieldKind::Money, .editMenu = false},
+         {.width = {40, 40}}},
     };
 }
 
 struct Goods {
     Goods() {
-        auto db = data::Database::open(folder.path());
-        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
-        database = std::move(db.value());
+        database = testing_support::openDatabase(folder.path());
         table = database->table(u"tovar");
         for (const auto& [kod, name] : {std::pair{"3", "Яблоки"}, {"1", "Груши"}, {"2", "Сливы"}}) {
             if (!table->append().ok() ||

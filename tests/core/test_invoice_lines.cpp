@@ -3,6 +3,7 @@
 
 #include "data/database.h"
 #include "invoice/invoice_lines.h"
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
 
 #include <QtTest>
@@ -15,16 +16,12 @@ namespace {
 
 struct Db {
     Db() {
-        auto opened = data::Database::open(folder.path());
-        if (!opened.ok()) qFatal("database: %s", qPrintable(opened.message()));
-        db = std::move(opened.value());
+        db = testing_support::openDatabase(folder.path());
         regist = db->table(u"regist");
         scheta = db->table(u"scheta");
     }
     std::uint32_t line(int schfakt, const QString& tovar) {
-        if (!scheta->append() || !scheta->setValues({{QStringLiteral("schfakt"), schfakt}, {QStringLiteral("tovar"), tovar}}))
-            qFatal("line");
-        return scheta->position();
+        return testing_support::appendRecord(*scheta, {{QStringLiteral("schfakt"), schfakt}, {QStringLiteral("tovar"), tovar}});
     }
     QStringList shown() const {
         QStringList names;
@@ -200,6 +197,29 @@ private Q_SLOTS:
         QCOMPARE(mark, 1u);
         QCOMPARE(d.scheta->number(u"stoim"), money("7"));
         QVERIFY(d.scheta->number(u"sumnalog").isZero());
+    }
+
+    // Leaving the quantity, price or cost recalculates the line; leaving another cell does
+    // not. A line recalculated away from the cursor is stored and marked, and the cursor
+    // goes back to the line it stood on.
+    void aLineIsRecalculatedWhereverTheCursorStands() {
+        using T = invoice::LineTrigger;
+        QCOMPARE(invoice::triggerOnLeaving(QLatin1String("kolvo")), std::optional(T::QuantityLeft));
+        QCOMPARE(invoice::triggerOnLeaving(QLatin1String("cena")), std::optional(T::PriceLeft));
+        QCOMPARE(invoice::triggerOnLeaving(QLatin1String("stoim")), std::optional(T::CostLeft));
+        for (const char* other : {"tovar", "akciz", "sumnalog", "stnds"}) QVERIFY(!invoice::triggerOnLeaving(QLatin1String(other)));
+
+        Db d;
+        const std::uint32_t first = d.line(1, QStringLiteral("x"));
+        QVERIFY(d.scheta->setValues({{QStringLiteral("kolvo"), 3}, {QStringLiteral("cena"), money("10")},
+                                     {QStringLiteral("stnds"), QStringLiteral("18.00")}}).ok());
+        const std::uint32_t second = d.line(1, QStringLiteral("y"));
+        std::uint32_t mark = 0;
+        QVERIFY(invoice::recalculateLineAt(*d.scheta, first, T::PriceLeft, &mark).ok());
+        QCOMPARE(d.scheta->position(), second);
+        QCOMPARE(mark, first);
+        QCOMPARE(d.scheta->record(first).number(u"stoimnds"), money("35.40"));
+        QVERIFY(d.scheta->record(second).number(u"stoim").isZero());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "journal/invoice_operations.h"
 #include "state/copied_header.h"
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
 
 #include <QtTest>
@@ -64,19 +65,15 @@ struct Journal {
     Journal() {
         data::Database::Options options;
         options.fs = &fs;
-        auto db = data::Database::open(folder.path(), options);
-        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
-        state.database = std::move(db.value());
+        state.database = testing_support::openDatabase(folder.path(), options);
         regist = state.database->table(u"regist");
         scheta = state.database->table(u"scheta");
     }
     std::uint32_t addInvoice(int nomer) {
-        if (!regist->append().ok() || !regist->setValue(u"nomer", nomer).ok()) qFatal("invoice");
-        return regist->position();
+        return testing_support::appendRecord(*regist, {{QStringLiteral("nomer"), nomer}});
     }
     std::uint32_t addLine(int schfakt) {
-        if (!scheta->append().ok() || !scheta->setValue(u"schfakt", schfakt).ok()) qFatal("line");
-        return scheta->position();
+        return testing_support::appendRecord(*scheta, {{QStringLiteral("schfakt"), schfakt}});
     }
     int liveLinesOf(int nomer) const {
         int n = 0;

@@ -10,9 +10,8 @@
 #include "directories/directory_window.h"
 #include "app/modal_helper.h"
 #include "invoice/invoice_window.h"
-#include "widgets/error_handler.h"
-#include "widgets/notice.h"
-#include "widgets/question.h"
+#include "support/heard_messages.h"
+#include "support/journal_database.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,19 +132,10 @@ public:
         // Each write handed to the system, not synced: the tests write many fields.
         data::Database::Options options;
         options.durability = data::Durability::Flush;
-        auto db = data::Database::open(folder.path(), options);
-        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
-        state.database = std::move(db.value());
+        state.database = testing_support::openDatabase(folder.path(), options);
         state.workingFolder = folder.path();
         regist = state.database->table(u"regist");
         scheta = state.database->table(u"scheta");
-        ui::Notice::setListener([this](const QString& text, int ms) { notices.emplace_back(text, ms); });
-        ui::setResponder([this](const QString& text, const QString&, ui::Answer defaultAnswer) {
-            questions.push_back(text);
-            defaults.push_back(defaultAnswer);
-            return answer;
-        });
-        ui::setErrorListener([this](const QString& message) { errors.push_back(message); });
         // Two invoices with a line each; the first is current. Every text field holds a
         // mark that a choice must leave alone unless it writes the field.
         for (int n : {1, 2}) {
@@ -163,12 +153,6 @@ public:
         regist->go(1);
         scheta->go(1);
     }
-    ~Fixture() {
-        ui::Notice::setListener({});
-        ui::setResponder({});
-        ui::setErrorListener({});
-    }
-
     static void check(const data::Status& s) {
         if (!s.ok()) qFatal("%s", qPrintable(s.message()));
     }
@@ -206,6 +190,14 @@ public:
     std::vector<ui::Answer> defaults;
     std::vector<std::pair<QString, int>> notices;
     QStringList errors;
+    // Last: it stops listening before what it fills goes.
+    testing_support::HeardMessages heard{[this](const QString& text, int ms) { notices.emplace_back(text, ms); },
+                                         [this](const QString& text, const QString&, ui::Answer defaultAnswer) {
+                                             questions.push_back(text);
+                                             defaults.push_back(defaultAnswer);
+                                             return answer;
+                                         },
+                                         [this](const QString& message) { errors.push_back(message); }};
 };
 
 // The row of a storage position in the window's grid.

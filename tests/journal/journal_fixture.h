@@ -7,10 +7,9 @@
 #include "journal/journal_model.h"
 #include "journal/journal_window.h"
 #include "journal/numbering_dialog.h"
+#include "support/heard_messages.h"
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
-#include "widgets/error_handler.h"
-#include "widgets/notice.h"
-#include "widgets/question.h"
 
 #include <QApplication>
 #include <QTableView>
@@ -37,58 +36,36 @@ struct Invoice {
 class Fixture {
 public:
     Fixture() {
-        auto db = data::Database::open(folder.path());
-        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
-        state.database = std::move(db.value());
+        state.database = testing_support::openDatabase(folder.path());
         state.workingFolder = folder.path();
         regist = state.database->table(u"regist");
         scheta = state.database->table(u"scheta");
         post = state.database->table(u"post");
-        ui::Notice::setListener([this](const QString& text, int ms) { notices.push_back({text, ms}); });
-        ui::setResponder([this](const QString& text, const QString& title, ui::Answer defaultAnswer) {
-            questions.push_back(text);
-            questionTitles.push_back(title);
-            questionDefaults.push_back(defaultAnswer);
-            return answer;
-        });
-        ui::setErrorListener([this](const QString& message) { errors.push_back(message); });
-    }
-    ~Fixture() {
-        ui::Notice::setListener({});
-        ui::setResponder({});
-        ui::setErrorListener({});
     }
 
     // Appends an invoice; returns its storage position.
     std::uint32_t addInvoice(const Invoice& i) {
-        if (!regist->append().ok()) qFatal("append");
-        const data::Status s = regist->setValues({{QStringLiteral("nomer"), i.nomer},
-                                                  {QStringLiteral("dats"), i.dats},
-                                                  {QStringLiteral("postav"), i.postav},
-                                                  {QStringLiteral("pokup"), i.pokup}});
-        if (!s.ok()) qFatal("setValues: %s", qPrintable(s.message()));
-        return regist->position();
+        return testing_support::appendRecord(*regist, {{QStringLiteral("nomer"), i.nomer},
+                                                       {QStringLiteral("dats"), i.dats},
+                                                       {QStringLiteral("postav"), i.postav},
+                                                       {QStringLiteral("pokup"), i.pokup}});
     }
     std::uint32_t addLine(int schfakt, const QString& tovar) {
-        if (!scheta->append().ok()) qFatal("append line");
-        if (!scheta->setValues({{QStringLiteral("schfakt"), schfakt}, {QStringLiteral("tovar"), tovar}}).ok()) qFatal("line");
-        return scheta->position();
+        return testing_support::appendRecord(*scheta, {{QStringLiteral("schfakt"), schfakt}, {QStringLiteral("tovar"), tovar}});
     }
     std::uint32_t addSupplier(const QString& kod, const QString& name, bool deleted = false) {
-        if (!post->append().ok()) qFatal("append supplier");
-        const data::Status s = post->setValues({{QStringLiteral("kod"), kod},
-                                                {QStringLiteral("namep"), name},
-                                                {QStringLiteral("adres"), name + QStringLiteral(" адрес")},
-                                                {QStringLiteral("telef"), QStringLiteral("123-45-67")},
-                                                {QStringLiteral("inn"), QStringLiteral("7701234567")},
-                                                {QStringLiteral("kpp"), QStringLiteral("770101001")},
-                                                {QStringLiteral("knam"), QStringLiteral("кратко")},
-                                                {QStringLiteral("okpo"), QStringLiteral("12345678")},
-                                                {QStringLiteral("dir"), QStringLiteral("Иванов")},
-                                                {QStringLiteral("bux"), QStringLiteral("Петрова")}});
-        if (!s.ok()) qFatal("supplier");
+        const std::uint32_t position = testing_support::appendRecord(*post, {{QStringLiteral("kod"), kod},
+                                                                          {QStringLiteral("namep"), name},
+                                                                          {QStringLiteral("adres"), name + QStringLiteral(" адрес")},
+                                                                          {QStringLiteral("telef"), QStringLiteral("123-45-67")},
+                                                                          {QStringLiteral("inn"), QStringLiteral("7701234567")},
+                                                                          {QStringLiteral("kpp"), QStringLiteral("770101001")},
+                                                                          {QStringLiteral("knam"), QStringLiteral("кратко")},
+                                                                          {QStringLiteral("okpo"), QStringLiteral("12345678")},
+                                                                          {QStringLiteral("dir"), QStringLiteral("Иванов")},
+                                                                          {QStringLiteral("bux"), QStringLiteral("Петрова")}});
         if (deleted && !post->markDeleted().ok()) qFatal("delete supplier");
-        return post->position();
+        return position;
     }
 
     // The invoice numbers the list shows, top to bottom.
@@ -148,6 +125,15 @@ public:
     std::vector<QString> errors;
     int dialogsSeen = 0;
     int dialogsLeftOpen = 0;
+    // Last: it stops listening before what it fills goes.
+    testing_support::HeardMessages heard{[this](const QString& text, int ms) { notices.push_back({text, ms}); },
+                                         [this](const QString& text, const QString& title, ui::Answer defaultAnswer) {
+                                             questions.push_back(text);
+                                             questionTitles.push_back(title);
+                                             questionDefaults.push_back(defaultAnswer);
+                                             return answer;
+                                         },
+                                         [this](const QString& message) { errors.push_back(message); }};
 };
 
 }  // namespace journal_testing

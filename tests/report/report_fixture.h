@@ -3,6 +3,7 @@
 // text of a PDF read back with pdftotext, page by page.
 
 #include "data/database.h"
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
 
 #include <QProcess>
@@ -15,25 +16,18 @@
 
 namespace report_testing {
 
-using Fields = std::vector<std::pair<QString, data::Value>>;
+using Fields = testing_support::Fields;
 
 inline data::Decimal money(const char* text) { return *data::Decimal::parse(std::string_view(text)); }
 
 class Database {
 public:
     Database() {
-        auto db = data::Database::open(folder.path());
-        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
-        database = std::move(db.value());
+        database = testing_support::openDatabase(folder.path());
         regist = database->table(u"regist");
         scheta = database->table(u"scheta");
     }
-    std::uint32_t add(const data::TableLease& table, const Fields& fields) {
-        if (!table->append().ok()) qFatal("append");
-        const data::Status s = table->setValues(fields);
-        if (!s.ok()) qFatal("setValues: %s", qPrintable(s.message()));
-        return table->position();
-    }
+    std::uint32_t add(const data::TableLease& table, const Fields& fields) { return testing_support::appendRecord(*table, fields); }
     std::uint32_t invoice(int nomer, const QDate& dats, const Fields& more = {}) {
         Fields f = {{QStringLiteral("nomer"), nomer}, {QStringLiteral("dats"), dats}};
         f.insert(f.end(), more.begin(), more.end());

@@ -32,9 +32,7 @@ const ui::ScreenLayout kWide{ui::LayoutKind::Wide, "schfakq", QSize(1015, 705), 
 // recalculation.
 struct Printing {
     Printing() {
-        auto db = data::Database::open(folder.path());
-        if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
-        state.database = std::move(db.value());
+        state.database = testing_support::openDatabase(folder.path());
         state.workingFolder = folder.path();
         regist = state.database->table(u"regist");
         scheta = state.database->table(u"scheta");
@@ -64,8 +62,7 @@ struct Printing {
     ~Printing() { ui::setErrorListener({}); }
 
     static std::uint32_t add(const data::TableLease& table, const report_testing::Fields& fields) {
-        if (!table->append().ok() || !table->setValues(fields).ok()) qFatal("append");
-        return table->position();
+        return testing_support::appendRecord(*table, fields);
     }
     void setDate(const char* field, const QDate& date) {
         regist->go(poz1);

@@ -65,4 +65,20 @@ data::Result<LineRecalculation> recalculateCurrentLine(data::Table& scheta, Line
     return result;
 }
 
+std::optional<LineTrigger> triggerOnLeaving(QLatin1String field) {
+    if (field == QLatin1String("kolvo")) return LineTrigger::QuantityLeft;
+    if (field == QLatin1String("cena")) return LineTrigger::PriceLeft;
+    if (field == QLatin1String("stoim")) return LineTrigger::CostLeft;
+    return std::nullopt;
+}
+
+data::Result<LineRecalculation> recalculateLineAt(data::Table& scheta, std::uint32_t position, LineTrigger trigger,
+                                                  std::uint32_t* mark) {
+    const std::uint32_t current = scheta.position();
+    if (current != position) scheta.go(position);
+    data::Result<LineRecalculation> result = recalculateCurrentLine(scheta, trigger, mark);
+    if (current != position && current != 0) scheta.go(current);
+    return result;
+}
+
 }  // namespace invoice

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace invoice {
@@ -49,5 +50,14 @@ enum class LineTrigger { QuantityLeft, PriceLeft, CostLeft, CostClicked, CostTyp
 // computed. A value that does not fit its field stores nothing and is returned as the
 // failure. The line mark goes to the line either way (`mark` gets its position).
 data::Result<LineRecalculation> recalculateCurrentLine(data::Table& scheta, LineTrigger trigger, std::uint32_t* mark);
+
+// The trigger of leaving a cell of the line field `field`: the quantity, the price and the
+// cost recalculate the line; leaving any other cell does not.
+std::optional<LineTrigger> triggerOnLeaving(QLatin1String field);
+
+// recalculateCurrentLine on the line at storage position `position`; the cursor goes back
+// to the line it stood on.
+data::Result<LineRecalculation> recalculateLineAt(data::Table& scheta, std::uint32_t position, LineTrigger trigger,
+                                                  std::uint32_t* mark);
 
 }  // namespace invoice

@@ -9,25 +9,37 @@ namespace directories {
 namespace {
 
 namespace schema = data::schema;
-using ui::ColumnKind;
 using ui::GridColumn;
 using ui::LayoutKind;
 
-// A text column of the given width in both layouts; a header with an order sets it on a
-// left click and, when `right` is set, on a right click too.
-GridColumn column(const char* field, const char* caption, int width, const char* click = nullptr, bool right = true,
-                  bool editMenu = true, ColumnKind kind = ColumnKind::Text) {
-    GridColumn c;
-    c.field = field;
-    c.caption = QString::fromUtf8(caption);
-    c.kind = kind;
-    c.editable = true;
-    c.editMenu = editMenu;
-    c.width = {width, width};
-    c.clickOrder = click;
-    const char* rightOrder = right ? click : nullptr;
-    c.rightClickOrder = {rightOrder, rightOrder};
-    return c;
+// What a column's header orders: `click` on a left click and, unless `leftOnly`, on a
+// right click too.
+struct HeaderOrders {
+    const char* click = nullptr;
+    bool leftOnly = false;
+};
+
+// A column as wide in both layouts.
+GridColumn column(ui::FieldBinding cell, int width, HeaderOrders orders = {}) {
+    const char* right = orders.leftOnly ? nullptr : orders.click;
+    return GridColumn{std::move(cell), {.width = {width, width}, .clickOrder = orders.click, .rightClickOrder = {right, right}}};
+}
+
+// A text cell edited in place.
+ui::FieldBinding text(const char* field, const char* caption) { return {.field = field, .caption = QString::fromUtf8(caption)}; }
+
+// The bank, address, codes and telephone of a supplier or a buyer, in their order.
+void addDetails(std::vector<GridColumn>& c) {
+    c.push_back(column(text("nambank", "Название банка"), 180));
+    c.push_back(column(text("schet", "Рассчетный счет"), 160));
+    c.push_back(column(text("korschet", "Корр. счет"), 160));
+    c.push_back(column(text("adres", "Адрес"), 240));
+    c.push_back(column(text("bik", "БИК"), 90));
+    c.push_back(column(text("inn", "ИНН"), 110));
+    c.push_back(column(text("kpp", "КПП"), 90));
+    c.push_back(column(text("okpo", "ОКПО"), 100));
+    c.push_back(column(text("okonh", "ОКОНХ"), 100));
+    c.push_back(column(text("telef", "Телефон"), 130));
 }
 
 enum class SupplierWindow { Seller, Consignor, Upkeep };
@@ -36,43 +48,26 @@ std::vector<GridColumn> supplierColumns(SupplierWindow window) {
     const bool seller = window == SupplierWindow::Seller;
     const bool upkeep = window == SupplierWindow::Upkeep;
     std::vector<GridColumn> c;
-    c.push_back(column("kod", "Код", 70));
-    c.push_back(column("namep", "Наименование поставщика", 240, schema::post::kByName));
+    c.push_back(column(text("kod", "Код"), 70));
+    c.push_back(column(text("namep", "Наименование поставщика"), 240, {.click = schema::post::kByName}));
     // The short name is shown and edited only where the seller is chosen.
-    if (seller) c.push_back(column("knam", "Краткое наименование", 160, nullptr, true, false));
-    c.push_back(column("nambank", "Название банка", 180));
-    c.push_back(column("schet", "Рассчетный счет", 160));
-    c.push_back(column("korschet", "Корр. счет", 160));
-    c.push_back(column("adres", "Адрес", 240));
-    c.push_back(column("bik", "БИК", 90));
-    c.push_back(column("inn", "ИНН", 110));
-    c.push_back(column("kpp", "КПП", 90));
-    c.push_back(column("okpo", "ОКПО", 100));
-    c.push_back(column("okonh", "ОКОНХ", 100));
-    c.push_back(column("telef", "Телефон", 130));
+    if (seller) c.push_back(column({.field = "knam", .caption = QStringLiteral("Краткое наименование"), .editMenu = false}, 160));
+    addDetails(c);
     if (window != SupplierWindow::Consignor) {
-        c.push_back(column("dir", "Директор", 160, nullptr, true, !upkeep));
-        c.push_back(column("bux", "Бухгалтер", 160, nullptr, true, !upkeep));
+        c.push_back(column({.field = "dir", .caption = QStringLiteral("Директор"), .editMenu = !upkeep}, 160));
+        c.push_back(column({.field = "bux", .caption = QStringLiteral("Бухгалтер"), .editMenu = !upkeep}, 160));
     }
     return c;
 }
 
 std::vector<GridColumn> buyerColumns(bool buyer) {
     std::vector<GridColumn> c;
-    c.push_back(column("kod", "Код", 70));
+    c.push_back(column(text("kod", "Код"), 70));
     // The full-name header orders only the buyer window, and only on a left click.
-    c.push_back(column("namep", "Наименование получателя", 240, buyer ? schema::pol::kByName : nullptr, false));
-    c.push_back(column("kname", "Краткое наим. получ.", 170, schema::pol::kByShortName));
-    c.push_back(column("nambank", "Название банка", 180));
-    c.push_back(column("schet", "Рассчетный счет", 160));
-    c.push_back(column("korschet", "Корр. счет", 160));
-    c.push_back(column("adres", "Адрес", 240));
-    c.push_back(column("bik", "БИК", 90));
-    c.push_back(column("inn", "ИНН", 110));
-    c.push_back(column("kpp", "КПП", 90));
-    c.push_back(column("okpo", "ОКПО", 100));
-    c.push_back(column("okonh", "ОКОНХ", 100));
-    c.push_back(column("telef", "Телефон", 130));
+    c.push_back(column(text("namep", "Наименование получателя"), 240,
+                       {.click = buyer ? schema::pol::kByName : nullptr, .leftOnly = true}));
+    c.push_back(column(text("kname", "Краткое наим. получ."), 170, {.click = schema::pol::kByShortName}));
+    addDetails(c);
     return c;
 }
 
@@ -82,77 +77,68 @@ ui::ScreenLayout layoutOf(const char* name, LayoutKind kind) {
 }
 
 DirectoryDescription supplier(const char* name, LayoutKind kind, SupplierWindow window) {
-    DirectoryDescription d{layoutOf(name, kind),
-                           "post",
-                           QStringLiteral("Справочник поставщиков"),
-                           supplierColumns(window),
-                           schema::post::kByName,
-                           true,
-                           QStringLiteral("Поиск по наименованию"),
-                           "namep",
-                           schema::post::kByName,
-                           SearchSlot::Suppliers,
-                           std::nullopt,
-                           window != SupplierWindow::Seller,
-                           true};
-    if (window == SupplierWindow::Seller) d.choice = Choice::Seller;
-    if (window == SupplierWindow::Consignor) d.choice = Choice::Consignor;
-    return d;
+    std::optional<Choice> choice;
+    if (window == SupplierWindow::Seller) choice = Choice::Seller;
+    if (window == SupplierWindow::Consignor) choice = Choice::Consignor;
+    return {.layout = layoutOf(name, kind),
+            .table = "post",
+            .caption = QStringLiteral("Справочник поставщиков"),
+            .columns = supplierColumns(window),
+            .openingOrder = schema::post::kByName,
+            .searchCaption = QStringLiteral("Поиск по наименованию"),
+            .searchField = "namep",
+            .searchOrder = schema::post::kByName,
+            .searchSlot = SearchSlot::Suppliers,
+            .choice = choice,
+            .searchEditMenu = window != SupplierWindow::Seller};
 }
 
 DirectoryDescription buyer(const char* name, LayoutKind kind, bool isBuyer) {
-    return DirectoryDescription{layoutOf(name, kind),
-                                "pol",
-                                QStringLiteral("Справочник получателей"),
-                                buyerColumns(isBuyer),
-                                schema::pol::kByShortName,
-                                true,
-                                QStringLiteral("Поиск по кр. наименованию"),
-                                "kname",
-                                schema::pol::kByShortName,
-                                SearchSlot::Buyers,
-                                isBuyer ? Choice::Buyer : Choice::Consignee,
-                                !isBuyer,
-                                true};
+    return {.layout = layoutOf(name, kind),
+            .table = "pol",
+            .caption = QStringLiteral("Справочник получателей"),
+            .columns = buyerColumns(isBuyer),
+            .openingOrder = schema::pol::kByShortName,
+            .searchCaption = QStringLiteral("Поиск по кр. наименованию"),
+            .searchField = "kname",
+            .searchOrder = schema::pol::kByShortName,
+            .searchSlot = SearchSlot::Buyers,
+            .choice = isBuyer ? Choice::Buyer : Choice::Consignee,
+            .searchEditMenu = !isBuyer};
 }
 
 DirectoryDescription goods() {
     // The price header sets the order by code, as the code header does.
-    std::vector<GridColumn> columns{column("kod", "Код товара", 110, schema::tovar::kByCode),
-                                    column("namtovar", "Наименование товара", 0, schema::tovar::kByName),
-                                    column("price", "Цена товара", 150, schema::tovar::kByCode, true, true, ColumnKind::Money)};
-    return DirectoryDescription{ui::ScreenLayout{LayoutKind::Normal, "tovq", QSize(700, 480), 4},
-                                "tovar",
-                                QStringLiteral("Справочник товаров"),
-                                std::move(columns),
-                                schema::tovar::kByName,
-                                true,
-                                QStringLiteral("Поиск по наименованию"),
-                                "namtovar",
-                                schema::tovar::kByName,
-                                SearchSlot::Goods,
-                                Choice::Goods,
-                                true,
-                                true};
+    return {.layout = ui::ScreenLayout{LayoutKind::Normal, "tovq", QSize(700, 480), 4},
+            .table = "tovar",
+            .caption = QStringLiteral("Справочник товаров"),
+            .columns = {column(text("kod", "Код товара"), 110, {.click = schema::tovar::kByCode}),
+                        column(text("namtovar", "Наименование товара"), 0, {.click = schema::tovar::kByName}),
+                        column({.field = "price", .caption = QStringLiteral("Цена товара"), .kind = ui::FieldKind::Money}, 150,
+                               {.click = schema::tovar::kByCode})},
+            .openingOrder = schema::tovar::kByName,
+            .searchCaption = QStringLiteral("Поиск по наименованию"),
+            .searchField = "namtovar",
+            .searchOrder = schema::tovar::kByName,
+            .searchSlot = SearchSlot::Goods,
+            .choice = Choice::Goods};
 }
 
 DirectoryDescription supplements(const char* name) {
-    std::vector<GridColumn> columns{column("ndop", "Код дополнения", 130, schema::dopol::kByCode),
-                                    column("dopoln", "Дополнение", 0, schema::dopol::kByText)};
     // Opens on the record the table stands on, and does not make its caller wait.
-    return DirectoryDescription{ui::ScreenLayout{LayoutKind::Normal, name, QSize(700, 480), 4},
-                                "dopol",
-                                QStringLiteral("Справочник дополнений"),
-                                std::move(columns),
-                                schema::dopol::kByCode,
-                                false,
-                                QStringLiteral("Поиск по дополнению"),
-                                "dopoln",
-                                schema::dopol::kByText,
-                                SearchSlot::Suppliers,
-                                Choice::Supplement,
-                                true,
-                                false};
+    return {.layout = ui::ScreenLayout{LayoutKind::Normal, name, QSize(700, 480), 4},
+            .table = "dopol",
+            .caption = QStringLiteral("Справочник дополнений"),
+            .columns = {column(text("ndop", "Код дополнения"), 130, {.click = schema::dopol::kByCode}),
+                        column(text("dopoln", "Дополнение"), 0, {.click = schema::dopol::kByText})},
+            .openingOrder = schema::dopol::kByCode,
+            .moveToFirst = false,
+            .searchCaption = QStringLiteral("Поиск по дополнению"),
+            .searchField = "dopoln",
+            .searchOrder = schema::dopol::kByText,
+            .searchSlot = SearchSlot::Suppliers,
+            .choice = Choice::Supplement,
+            .modal = false};
 }
 
 std::vector<DirectoryDescription> build() {

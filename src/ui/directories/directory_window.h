@@ -36,16 +36,16 @@ enum class SearchSlot { Suppliers, Buyers, Goods };
 
 struct DirectoryDescription {
     ui::ScreenLayout layout;            // the window's name ("post", "postq") and size
-    const char* table;                  // "post", "pol", "tovar", "dopol"
-    QString caption;
-    std::vector<ui::GridColumn> columns;  // captions, header orders, edit menu exceptions
-    const char* openingOrder;           // order tag set on opening
+    const char* table = "";             // "post", "pol", "tovar", "dopol"
+    QString caption{};
+    std::vector<ui::GridColumn> columns{}; // captions, header orders, edit menu exceptions
+    const char* openingOrder = nullptr; // order tag set on opening
     bool moveToFirst = true;            // false: the table's current record stays current
-    QString searchCaption;
-    const char* searchField;
-    const char* searchOrder;
-    SearchSlot searchSlot;
-    std::optional<Choice> choice;       // none: the upkeep window
+    QString searchCaption{};
+    const char* searchField = "";
+    const char* searchOrder = nullptr;
+    SearchSlot searchSlot = SearchSlot::Suppliers;
+    std::optional<Choice> choice{};     // none: the upkeep window
     bool searchEditMenu = true;         // the search box offers the edit shortcut menu
     bool modal = true;
 };

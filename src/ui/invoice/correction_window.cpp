@@ -1,8 +1,6 @@
 #include "invoice/correction_window.h"
 
 #include "data/table.h"
-#include "format/formats.h"
-#include "widgets/edit_menu.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
 
@@ -12,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace invoice {
@@ -38,21 +35,13 @@ CorrectionWindow::CorrectionWindow(AppState& state, QWidget* parent) : QDialog(p
     }
     if (regist_) regist_->go(state_.poz1);
 
-    number_ = new QLineEdit(this);
-    number_->setObjectName(QStringLiteral("nomer1"));
-    if (regist_) {
-        const int field = regist_->fieldIndex(u"nomer1");
-        if (field >= 0) number_->setMaxLength(regist_->fields()[std::size_t(field)].length);
-    }
-    date_ = new QLineEdit(this);
-    date_->setObjectName(QStringLiteral("dats1"));
-    date_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9./\\- ]{0,12}")), date_));
-    date_->setPlaceholderText(ui::readableDateFormat(ui::shortDateFormat()));
+    boxes_ = std::make_unique<ui::BoxGroup>(this, [this] { return regist_.get(); },
+                                            ui::BoundBox::Messages{[this](const QString& m) { ui::Notice::show(this, m, 2000); },
+                                                                   [this](const QString& m) { ui::err(this, m); },
+                                                                   QStringLiteral("Нет текущего счета-фактуры; значение не записано.")});
+    number_ = boxes_->add({.field = "nomer1", .caption = kNumberCaption});
+    date_ = boxes_->add({.field = "dats1", .caption = kDateCaption, .kind = ui::FieldKind::Date});
     date_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("88.88.88888")) + 24);
-    ui::installEditMenu(number_);
-    ui::installEditMenu(date_);
-    connect(number_, &QLineEdit::editingFinished, this, &CorrectionWindow::writeNumber);
-    connect(date_, &QLineEdit::editingFinished, this, &CorrectionWindow::writeDate);
 
     auto* exit = new QPushButton(QStringLiteral("Выход"), this);
     exit->setObjectName(QStringLiteral("exitButton"));
@@ -74,13 +63,12 @@ CorrectionWindow::CorrectionWindow(AppState& state, QWidget* parent) : QDialog(p
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    read();
+    boxes_->readAll();
 }
 
 CorrectionWindow::~CorrectionWindow() {
     // The boxes go after this object: their signals while they go must not reach it.
-    QObject::disconnect(number_, nullptr, this, nullptr);
-    QObject::disconnect(date_, nullptr, this, nullptr);
+    boxes_.reset();
 }
 
 void CorrectionWindow::run(AppState& state, QWidget* parent) {
@@ -88,65 +76,9 @@ void CorrectionWindow::run(AppState& state, QWidget* parent) {
     window.exec();
 }
 
-bool CorrectionWindow::haveRecord() {
-    if (regist_ && !regist_->atEnd()) return true;
-    ui::err(this, QStringLiteral("Нет текущего счета-фактуры; значение не записано."));
-    return false;
-}
-
-void CorrectionWindow::read() {
-    const bool have = regist_ && !regist_->atEnd();
-    number_->setText(have ? regist_->text(u"nomer1") : QString());
-    date_->setText(have ? ui::formatDate(regist_->date(u"dats1")) : QString());
-    number_->setModified(false);
-    date_->setModified(false);
-}
-
-void CorrectionWindow::writeNumber() {
-    if (!number_->isModified()) return;
-    number_->setModified(false);
-    if (!haveRecord()) return;
-    const data::Status s = regist_->setValue(u"nomer1", number_->text());
-    if (!s) {
-        ui::err(this, ui::withCaption(s.message(), QStringLiteral("nomer1"), kNumberCaption));
-        number_->setText(regist_->text(u"nomer1"));
-        number_->setModified(false);
-    } else if (!s.note().isEmpty()) {
-        ui::Notice::show(this, ui::withCaption(s.note(), QStringLiteral("nomer1"), kNumberCaption), 2000);
-    }
-}
-
-void CorrectionWindow::writeDate() {
-    if (!date_->isModified()) return;
-    date_->setModified(false);
-    if (!haveRecord()) return;
-    const QString text = date_->text().trimmed();
-    QDate date;
-    if (!text.isEmpty()) {
-        date = ui::parseDate(text);
-        if (!date.isValid()) {
-            ui::Notice::show(this,
-                             QStringLiteral("Неверная дата в поле «%1»: «%2». Введите дату в виде %3; значение не записано.")
-                                 .arg(kDateCaption, text, ui::readableDateFormat(ui::shortDateFormat())),
-                             2000);
-            showDate();
-            return;
-        }
-    }
-    if (const data::Status s = regist_->setValue(u"dats1", date); !s)
-        ui::err(this, ui::withCaption(s.message(), QStringLiteral("dats1"), kDateCaption));
-    showDate();
-}
-
-void CorrectionWindow::showDate() {
-    date_->setText(regist_ && !regist_->atEnd() ? ui::formatDate(regist_->date(u"dats1")) : QString());
-    date_->setModified(false);
-}
-
 void CorrectionWindow::done(int result) {
     // Closing by "Выход", the close box or Esc: a box left unfinished is written first.
-    writeNumber();
-    writeDate();
+    boxes_->writeAll();
     QDialog::done(result);
 }
 

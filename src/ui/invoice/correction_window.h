@@ -4,8 +4,11 @@
 // as the user leaves it, and "Выход" or the close box closes the window.
 
 #include "state/app_state.h"
+#include "widgets/binding.h"
 
 #include <QDialog>
+
+#include <memory>
 
 class QLineEdit;
 
@@ -26,14 +29,10 @@ public:
     void done(int result) override;
 
 private:
-    void writeNumber();
-    void writeDate();
-    void read();
-    void showDate();
-    bool haveRecord();
 
     AppState& state_;
     data::TableLease regist_;
+    std::unique_ptr<ui::BoxGroup> boxes_;  // the number and the date
     QLineEdit* number_ = nullptr;
     QLineEdit* date_ = nullptr;
 };

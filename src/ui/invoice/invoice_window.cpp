@@ -5,7 +5,7 @@
 #include "format/formats.h"
 #include "invoice/correction_window.h"
 #include "invoice/line_grid.h"
-#include "widgets/edit_menu.h"
+#include "widgets/binding.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
 #include "widgets/question.h"
@@ -21,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,8 +32,6 @@ const QString kCaption = QStringLiteral("Счет-фактура выданна�
 const QString kTotalMask = QStringLiteral("# ### ### ###.##");
 const QString kMoneyMask = QStringLiteral("### ### ### ###.##");
 constexpr int kNoticeMs = 2000;
-
-enum BoxKind { ShownNumber, Text, Date, Money };
 
 // A plus or a minus drawn for the two buttons without caption.
 QIcon signIcon(bool plus) {
@@ -48,26 +45,7 @@ QIcon signIcon(bool plus) {
     return QIcon(pixmap);
 }
 
-QValidator* moneyValidator(QObject* parent) {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9 \\x{00A0}\\x{202F}.,']{0,24}")), parent);
-}
-
-// An amount through its mask; one with more digits than the mask holds (the total's mask
-// has two fewer than its field) is shown through the field's full mask, never as stars.
-QString shownMoney(const data::Decimal& value, const QString& mask) {
-    const QString text = ui::formatMoney(value, mask);
-    return (text.contains(QLatin1Char('*')) ? ui::formatMoney(value, kMoneyMask) : text).trimmed();
-}
-
 }  // namespace
-
-struct InvoiceWindow::Box {
-    const char* field;
-    int kind;
-    QString caption;  // what the window calls the field: its label
-    QString mask;
-    QLineEdit* edit;
-};
 
 const ui::ScreenLayout& invoiceLayout(bool wide) {
     static const ui::ScreenLayout normal{ui::LayoutKind::Normal, "schfak", QSize(780, 540), 4};
@@ -76,24 +54,61 @@ const ui::ScreenLayout& invoiceLayout(bool wide) {
 }
 
 const std::vector<ui::GridColumn>& lineColumns() {
-    using ui::ColumnKind;
+    using ui::FieldKind;
+    const auto text = [](const char* field, const QString& caption, bool editMenu = true) {
+        return ui::FieldBinding{.field = field, .caption = caption, .editMenu = editMenu};
+    };
+    const auto figure = [](const char* field, const QString& caption, FieldKind kind) {
+        return ui::FieldBinding{.field = field, .caption = caption, .kind = kind, .mask = kind == FieldKind::Money ? kMoneyMask : QString()};
+    };
+    constexpr bool kNoEditMenu = false;
     // Widths: normal, wide; figures are never narrower than their widest value.
     static const std::vector<ui::GridColumn> columns = {
-        {"tovar", QStringLiteral("Товар"), ColumnKind::Text, {}, true, true, {200, 260}},
-        {"kod1", QStringLiteral("Код ед. изм."), ColumnKind::Text, {}, true, false, {60, 70}},
-        {"edizm", QStringLiteral("Условное обозн. ед.из."), ColumnKind::Text, {}, true, true, {60, 70}},
-        {"kolvo", QStringLiteral("К-во"), ColumnKind::Number, {}, true, true, {80, 90}},
-        {"cena", QStringLiteral("Цена"), ColumnKind::Number, {}, true, true, {100, 110}},
-        {"stoim", QStringLiteral("Стоимость"), ColumnKind::Money, kMoneyMask, true, true, {120, 130}},
-        {"akciz", QStringLiteral("Акциз"), ColumnKind::Money, kMoneyMask, true, true, {120, 130}},
-        {"stnds", QStringLiteral("Ставка НДС"), ColumnKind::Text, {}, true, true, {70, 80}},
-        {"sumnalog", QStringLiteral("Сумма налога"), ColumnKind::Money, kMoneyMask, true, true, {120, 130}},
-        {"stoimnds", QStringLiteral("Сумма с НДС"), ColumnKind::Money, kMoneyMask, true, true, {120, 130}},
-        {"kod2", QStringLiteral("Цифровой код страны"), ColumnKind::Text, {}, true, false, {60, 70}},
-        {"strana", QStringLiteral("Краткое наименование страны"), ColumnKind::Text, {}, true, true, {120, 140}},
-        {"nomtam", QStringLiteral("№ТД"), ColumnKind::Text, {}, true, true, {160, 200}},
+        {text("tovar", QStringLiteral("Товар")), {.width = {200, 260}}},
+        {text("kod1", QStringLiteral("Код ед. изм."), kNoEditMenu), {.width = {60, 70}}},
+        {text("edizm", QStringLiteral("Условное обозн. ед.из.")), {.width = {60, 70}}},
+        {figure("kolvo", QStringLiteral("К-во"), FieldKind::Number), {.width = {80, 90}}},
+        {figure("cena", QStringLiteral("Цена"), FieldKind::Number), {.width = {100, 110}}},
+        {figure("stoim", QStringLiteral("Стоимость"), FieldKind::Money), {.width = {120, 130}}},
+        {figure("akciz", QStringLiteral("Акциз"), FieldKind::Money), {.width = {120, 130}}},
+        {text("stnds", QStringLiteral("Ставка НДС")), {.width = {70, 80}}},
+        {figure("sumnalog", QStringLiteral("Сумма налога"), FieldKind::Money), {.width = {120, 130}}},
+        {figure("stoimnds", QStringLiteral("Сумма с НДС"), FieldKind::Money), {.width = {120, 130}}},
+        {text("kod2", QStringLiteral("Цифровой код страны"), kNoEditMenu), {.width = {60, 70}}},
+        {text("strana", QStringLiteral("Краткое наименование страны")), {.width = {120, 140}}},
+        {text("nomtam", QStringLiteral("№ТД")), {.width = {160, 200}}},
     };
     return columns;
+}
+
+const std::vector<ui::FieldBinding>& headerBoxes() {
+    using ui::FieldKind;
+    static const std::vector<ui::FieldBinding> boxes = {
+        {.field = "nomer", .caption = QStringLiteral("Номер"), .kind = FieldKind::Number, .editable = false},
+        {.field = "dats", .caption = QStringLiteral("Дата"), .kind = FieldKind::Date},
+        {.field = "postav", .caption = QStringLiteral("Поставщик")},
+        {.field = "grusoot", .caption = QStringLiteral("Грузоотправитель")},
+        {.field = "pokup", .caption = QStringLiteral("Покупатель")},
+        {.field = "grusopol", .caption = QStringLiteral("Грузополучатель")},
+        {.field = "kdok", .caption = QStringLiteral("к документу")},
+        {.field = "datkdok", .caption = QStringLiteral("Дата документа"), .kind = FieldKind::Date},
+        {.field = "dopoln", .caption = QStringLiteral("Дополнения")},
+        {.field = "valnam", .caption = QStringLiteral("Валюта: наименование")},
+        {.field = "valkod", .caption = QStringLiteral("Валюта: код")},
+        {.field = "summas", .caption = QStringLiteral("Итого сумма"), .kind = FieldKind::Money, .mask = kMoneyMask},
+        {.field = "nds", .caption = QStringLiteral("Итого НДС"), .kind = FieldKind::Money, .mask = kMoneyMask},
+        {.field = "summands", .caption = QStringLiteral("Итого"), .kind = FieldKind::Money, .mask = kTotalMask},
+    };
+    return boxes;
+}
+
+const ui::FieldBinding& exciseBinding() {
+    // Bound to no field: only shown through the mask.
+    static const ui::FieldBinding excise{.caption = QStringLiteral("В т.ч. акциз"),
+                                         .kind = ui::FieldKind::Money,
+                                         .mask = kMoneyMask,
+                                         .storage = ui::Storage::Never};
+    return excise;
 }
 
 InvoiceWindow::InvoiceWindow(AppState& state, const ui::ScreenLayout& layout, InvoiceHooks hooks, QWidget* parent)
@@ -169,58 +184,31 @@ data::TableLease InvoiceWindow::openTable(const char* name) {
     return table;
 }
 
-QLineEdit* InvoiceWindow::addBox(const char* field, int kind, const QString& caption, const QString& mask) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(QLatin1String(field));
-    switch (kind) {
-    case ShownNumber:
-        edit->setReadOnly(true);
-        edit->setAlignment(Qt::AlignRight);
-        break;
-    case Text:
-        if (regist_) {
-            const int index = regist_->fieldIndex(QLatin1String(field));
-            if (index >= 0) edit->setMaxLength(regist_->fields()[std::size_t(index)].length);
-        }
-        break;
-    case Date:
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9./\\- ]{0,12}")), edit));
-        edit->setPlaceholderText(ui::readableDateFormat(ui::shortDateFormat()));
-        break;
-    case Money:
-        edit->setAlignment(Qt::AlignRight);
-        edit->setValidator(moneyValidator(edit));
-        break;
-    }
-    ui::installEditMenu(edit);
-    boxes_.push_back({field, kind, caption, mask, edit});
-    if (kind != ShownNumber) {
-        const std::size_t index = boxes_.size() - 1;
-        connect(edit, &QLineEdit::editingFinished, this, [this, index] { writeBox(boxes_[index]); });
-    }
-    return edit;
-}
-
 void InvoiceWindow::buildScreen() {
     const auto label = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
         l->setBuddy(buddy);
         return l;
     };
-    QLineEdit* nomer = addBox("nomer", ShownNumber, QStringLiteral("Номер"));
-    QLineEdit* dats = addBox("dats", Date, QStringLiteral("Дата"));
-    QLineEdit* postav = addBox("postav", Text, QStringLiteral("Поставщик"));
-    QLineEdit* grusoot = addBox("grusoot", Text, QStringLiteral("Грузоотправитель"));
-    QLineEdit* pokup = addBox("pokup", Text, QStringLiteral("Покупатель"));
-    QLineEdit* grusopol = addBox("grusopol", Text, QStringLiteral("Грузополучатель"));
-    QLineEdit* kdok = addBox("kdok", Text, QStringLiteral("к документу"));
-    QLineEdit* datkdok = addBox("datkdok", Date, QStringLiteral("Дата документа"));
-    QLineEdit* dopoln = addBox("dopoln", Text, QStringLiteral("Дополнения"));
-    QLineEdit* valnam = addBox("valnam", Text, QStringLiteral("Валюта: наименование"));
-    QLineEdit* valkod = addBox("valkod", Text, QStringLiteral("Валюта: код"));
-    QLineEdit* summas = addBox("summas", Money, QStringLiteral("Итого сумма"), kMoneyMask);
-    QLineEdit* nds = addBox("nds", Money, QStringLiteral("Итого НДС"), kMoneyMask);
-    QLineEdit* summands = addBox("summands", Money, QStringLiteral("Итого"), kTotalMask);
+    boxes_ = std::make_unique<ui::BoxGroup>(this, [this] { return regist_.get(); },
+                                            ui::BoundBox::Messages{[this](const QString& m) { tell(m); },
+                                                                   [this](const QString& m) { fail(m); },
+                                                                   QStringLiteral("Нет текущего счета-фактуры; значение не записано.")});
+    for (const ui::FieldBinding& binding : headerBoxes()) boxes_->add(binding);
+    QLineEdit* nomer = box("nomer");
+    QLineEdit* dats = box("dats");
+    QLineEdit* postav = box("postav");
+    QLineEdit* grusoot = box("grusoot");
+    QLineEdit* pokup = box("pokup");
+    QLineEdit* grusopol = box("grusopol");
+    QLineEdit* kdok = box("kdok");
+    QLineEdit* datkdok = box("datkdok");
+    QLineEdit* dopoln = box("dopoln");
+    QLineEdit* valnam = box("valnam");
+    QLineEdit* valkod = box("valkod");
+    QLineEdit* summas = box("summas");
+    QLineEdit* nds = box("nds");
+    QLineEdit* summands = box("summands");
     for (QLineEdit* e : {postav, grusoot, pokup, grusopol, dopoln}) e->installEventFilter(this);
 
     // The dates and amounts are never narrower than their widest value.
@@ -244,35 +232,16 @@ void InvoiceWindow::buildScreen() {
     preview_ = new QCheckBox(QStringLiteral("Просмотр"), this);
     preview_->setObjectName(QStringLiteral("preview"));
 
-    excise_ = new QLineEdit(this);
-    excise_->setObjectName(QStringLiteral("exciseBox"));
-    excise_->setAlignment(Qt::AlignRight);
-    excise_->setValidator(moneyValidator(excise_));
+    excise_ = boxes_->add(exciseBinding(), QStringLiteral("exciseBox"));
     excise_->setMinimumWidth(moneyWidth);
-    ui::installEditMenu(excise_);
-    connect(excise_, &QLineEdit::editingFinished, this, [this] {
-        // Bound to no field: only shown through the mask.
-        if (excise_->text().trimmed().isEmpty()) return;
-        const std::optional<data::Decimal> value = ui::parseMoney(excise_->text());
-        if (!value) {
-            tell(ui::badMoneyMessage(QStringLiteral("В т.ч. акциз"), excise_->text()));
-            excise_->clear();
-            return;
-        }
-        excise_->setText(ui::formatMoney(*value, kMoneyMask).trimmed());
-    });
 
     model_ = new ui::GridModel(scheta_, lineColumns(), this);
     model_->setHighlight([this] { return state_.aa; }, [this] { return state_.svt1; });
-    grid_ = new LineGridView(model_, layout_, this);
+    grid_ = new LineGridView(model_, layout_, &state_.aa, this);
     grid_->setObjectName(QStringLiteral("lineGrid"));
     if (!scheta_) grid_->setUnavailable(QStringLiteral("Строки счета-фактуры не показаны: %1").arg(linesFault_));
     grid_->installEventFilter(this);
-    connect(grid_, &LineGridView::cellLeft, this, &InvoiceWindow::lineCellLeft);
-    connect(grid_, &LineGridView::costClicked, this,
-            [this](const QModelIndex& index) { recalculateLine(model_->positionAt(index.row()), LineTrigger::CostClicked); });
-    connect(grid_, &LineGridView::costTyped, this,
-            [this](const QModelIndex& index) { recalculateLine(model_->positionAt(index.row()), LineTrigger::CostTyped); });
+    connect(grid_, &LineGridView::recalculationFailed, this, &InvoiceWindow::tell);
     connect(grid_, &ui::GridView::cellDoubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() == model_->columnOf("tovar")) openDirectory(hooks_.openGoods);
     });
@@ -388,10 +357,7 @@ void InvoiceWindow::buildScreen() {
 }
 
 QLineEdit* InvoiceWindow::box(const char* field) const {
-    for (const Box& b : boxes_) {
-        if (qstrcmp(b.field, field) == 0) return b.edit;
-    }
-    return nullptr;
+    return boxes_ ? boxes_->box(field) : nullptr;
 }
 
 bool InvoiceWindow::previewChecked() const { return preview_->isChecked(); }
@@ -404,81 +370,11 @@ QPushButton* InvoiceWindow::button(const char* objectName) const {
 
 // ---- the header boxes
 
-void InvoiceWindow::readBox(Box& b) {
-    QString text;
-    if (regist_ && !regist_->atEnd()) {
-        switch (b.kind) {
-        case ShownNumber: text = regist_->number(QLatin1String(b.field)).toQString(); break;
-        case Text: text = regist_->text(QLatin1String(b.field)); break;
-        case Date: text = ui::formatDate(regist_->date(QLatin1String(b.field))); break;
-        case Money: text = shownMoney(regist_->number(QLatin1String(b.field)), b.mask); break;
-        }
-    }
-    if (b.edit->text() != text) b.edit->setText(text);
-    b.edit->setModified(false);
-    b.edit->setCursorPosition(0);
-}
-
 void InvoiceWindow::readBoxes() {
     const bool have = regist_ && !regist_->atEnd();
-    for (Box& b : boxes_) readBox(b);
+    boxes_->readAll();
     const QSignalBlocker block(advance_);
     advance_->setChecked(have && regist_->logical(u"avans"));
-}
-
-void InvoiceWindow::writeBox(Box& b) {
-    if (!b.edit->isModified()) return;
-    b.edit->setModified(false);
-    if (!regist_ || regist_->atEnd()) {
-        fail(QStringLiteral("Нет текущего счета-фактуры; значение не записано."));
-        return;
-    }
-    const QString text = b.edit->text();
-    data::Value value;
-    switch (b.kind) {
-    case ShownNumber: return;
-    case Text: value = text; break;
-    case Date: {
-        QDate date;
-        if (!text.trimmed().isEmpty()) {
-            date = ui::parseDate(text.trimmed());
-            if (!date.isValid()) {
-                tell(QStringLiteral("Неверная дата в поле «%1»: «%2». Введите дату в виде %3; значение не записано.")
-                         .arg(b.caption, text.trimmed(), ui::readableDateFormat(ui::shortDateFormat())));
-                readBoxes();
-                return;
-            }
-        }
-        value = date;
-        break;
-    }
-    case Money: {
-        const std::optional<data::Decimal> money = ui::parseMoney(text);
-        if (!money) {
-            tell(ui::badMoneyMessage(b.caption, text));
-            readBoxes();
-            return;
-        }
-        value = *money;
-        break;
-    }
-    }
-    const data::Status status = regist_->setValue(QLatin1String(b.field), value);
-    if (!status) {
-        fail(ui::withCaption(status.message(), QLatin1String(b.field), b.caption));
-        // The box shows what the field still holds.
-        readBox(b);
-        return;
-    }
-    if (!status.note().isEmpty()) tell(ui::withCaption(status.note(), QLatin1String(b.field), b.caption));
-    // The box shows what the field now holds (a date in the system's form, an amount
-    // through its mask).
-    if (b.kind != Text) {
-        const QString shown = b.kind == Date ? ui::formatDate(regist_->date(QLatin1String(b.field)))
-                                             : shownMoney(regist_->number(QLatin1String(b.field)), b.mask);
-        b.edit->setText(shown);
-        b.edit->setModified(false);
-    }
 }
 
 void InvoiceWindow::commitEdits() {
@@ -486,7 +382,7 @@ void InvoiceWindow::commitEdits() {
     if (QWidget* focus = QApplication::focusWidget(); focus && grid_ && grid_->isAncestorOf(focus)) {
         grid_->setFocus(Qt::OtherFocusReason);
     }
-    for (Box& b : boxes_) writeBox(b);
+    if (boxes_) boxes_->writeAll();
 }
 
 // ---- becoming active
@@ -570,38 +466,10 @@ void InvoiceWindow::openDirectory(const InvoiceHooks::Open& hook) {
 
 void InvoiceWindow::readUntouchedBoxes() {
     // What the user is typing into a box stays; it is written when the box is left.
-    for (Box& b : boxes_)
-        if (!b.edit->isModified()) readBox(b);
+    if (boxes_) boxes_->readUntouched();
 }
 
 // ---- lines
-
-void InvoiceWindow::lineCellLeft(const QModelIndex& index) {
-    if (!index.isValid()) return;
-    const char* field = model_->column(index.column()).field;
-    LineTrigger trigger;
-    if (qstrcmp(field, "kolvo") == 0) {
-        trigger = LineTrigger::QuantityLeft;
-    } else if (qstrcmp(field, "cena") == 0) {
-        trigger = LineTrigger::PriceLeft;
-    } else if (qstrcmp(field, "stoim") == 0) {
-        trigger = LineTrigger::CostLeft;
-    } else {
-        return;
-    }
-    recalculateLine(model_->positionAt(index.row()), trigger);
-}
-
-void InvoiceWindow::recalculateLine(std::uint32_t position, LineTrigger trigger) {
-    if (!scheta_ || position == 0) return;
-    // The recalculation works on the current line; the cursor goes back where it was.
-    const std::uint32_t current = scheta_->position();
-    if (current != position) scheta_->go(position);
-    const data::Result<LineRecalculation> result = recalculateCurrentLine(*scheta_, trigger, &state_.aa);
-    if (current != position && current != 0) scheta_->go(current);
-    if (!result) tell(result.status().message());
-    grid_->viewport()->update();
-}
 
 void InvoiceWindow::addLine() {
     if (!scheta_ || !regist_ || regist_->atEnd()) return;

@@ -12,12 +12,14 @@
 
 #include "invoice/invoice_lines.h"
 #include "state/app_state.h"
+#include "widgets/binding.h"
 #include "widgets/grid.h"
 #include "widgets/screen_layout.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -74,8 +76,6 @@ public:
     void recalculateTotals();
     void openCorrection();
     void printDocument();
-    // The line recalculation of `trigger` on the line at `position`.
-    void recalculateLine(std::uint32_t position, LineTrigger trigger);
     // The line restriction again and every control re-reads its field.
     void reactivate();
     // Writes every box the user changed and has not left yet (before another window opens
@@ -89,15 +89,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Box;
     void buildScreen();
-    QLineEdit* addBox(const char* field, int kind, const QString& caption, const QString& mask = {});
-    void readBox(Box& box);
     void readBoxes();
-    void writeBox(Box& box);
     void openDirectory(const InvoiceHooks::Open& hook);
     void readUntouchedBoxes();
-    void lineCellLeft(const QModelIndex& index);
     void tell(const QString& message);
     void fail(const QString& message);
     data::TableLease openTable(const char* name);
@@ -110,7 +105,7 @@ private:
     std::vector<QString> openedTables_;  // tables this window opened, closed when it closes
     QString linesFault_;  // why the line table could not be opened
 
-    std::vector<Box> boxes_;
+    std::unique_ptr<ui::BoxGroup> boxes_;  // the header boxes and the excise box
     QCheckBox* advance_ = nullptr;
     QCheckBox* preview_ = nullptr;
     QLineEdit* excise_ = nullptr;

@@ -21,7 +21,7 @@ public:
             const QPersistentModelIndex cell(index);
             LineGridView* view = view_;
             QObject::connect(line, &QLineEdit::textEdited, view, [view, cell] {
-                if (cell.isValid()) Q_EMIT view->costTyped(cell);
+                if (cell.isValid()) view->recalculate(view->gridModel()->positionAt(cell.row()), LineTrigger::CostTyped);
             });
         }
         return editor;
@@ -33,8 +33,8 @@ private:
 
 }  // namespace
 
-LineGridView::LineGridView(ui::GridModel* model, const ui::ScreenLayout& layout, QWidget* parent)
-    : GridView(model, layout, parent) {
+LineGridView::LineGridView(ui::GridModel* model, const ui::ScreenLayout& layout, std::uint32_t* mark, QWidget* parent)
+    : GridView(model, layout, parent), mark_(mark) {
     QAbstractItemDelegate* shared = itemDelegate();
     setItemDelegate(new LineDelegate(model, this));
     delete shared;
@@ -45,12 +45,26 @@ bool LineGridView::isCostColumn(int column) const {
            qstrcmp(gridModel()->column(column).field, "stoim") == 0;
 }
 
+void LineGridView::cellLeft(const QModelIndex& index) {
+    if (!index.isValid() || !gridModel()) return;
+    const std::optional<LineTrigger> trigger = triggerOnLeaving(QLatin1String(gridModel()->column(index.column()).field));
+    if (trigger) recalculate(gridModel()->positionAt(index.row()), *trigger);
+}
+
+void LineGridView::recalculate(std::uint32_t position, LineTrigger trigger) {
+    data::Table* scheta = gridModel() ? gridModel()->table() : nullptr;
+    if (!scheta || position == 0) return;
+    const data::Result<LineRecalculation> result = recalculateLineAt(*scheta, position, trigger, mark_);
+    if (!result) Q_EMIT recalculationFailed(result.message());
+    viewport()->update();
+}
+
 void LineGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     left_ = QPersistentModelIndex();
     GridView::currentChanged(current, previous);  // commits and closes an open editor first
     const bool leftByEditor = left_.isValid() && QModelIndex(left_) == previous;
     left_ = QPersistentModelIndex();
-    if (previous.isValid() && previous != current && !leftByEditor) Q_EMIT cellLeft(previous);
+    if (previous.isValid() && previous != current && !leftByEditor) cellLeft(previous);
 }
 
 bool LineGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
@@ -65,7 +79,7 @@ void LineGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
     GridView::closeEditor(editor, hint);
     if (hint != QAbstractItemDelegate::RevertModelCache && cell.isValid()) {
         left_ = cell;
-        Q_EMIT cellLeft(cell);
+        cellLeft(cell);
     }
 }
 
@@ -77,7 +91,7 @@ void LineGridView::focusOutEvent(QFocusEvent* event) {
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
     QWidget* focus = QApplication::focusWidget();
     if (focus && isAncestorOf(focus)) return;
-    if (currentIndex().isValid() && !editing_.isValid()) Q_EMIT cellLeft(currentIndex());
+    if (currentIndex().isValid() && !editing_.isValid()) cellLeft(currentIndex());
 }
 
 void LineGridView::keyPressEvent(QKeyEvent* event) {
@@ -94,7 +108,9 @@ void LineGridView::keyPressEvent(QKeyEvent* event) {
 void LineGridView::mousePressEvent(QMouseEvent* event) {
     GridView::mousePressEvent(event);
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid() && isCostColumn(index.column())) Q_EMIT costClicked(index);
+    if (event->button() == Qt::LeftButton && index.isValid() && isCostColumn(index.column())) {
+        recalculate(gridModel()->positionAt(index.row()), LineTrigger::CostClicked);
+    }
 }
 
 }  // namespace invoice

@@ -1,26 +1,32 @@
 #pragma once
-// The line grid of the invoice window: the shared grid over `scheta` that also tells the
-// window when the user leaves a cell (moving to another cell, closing its editor with a
-// value, or taking the focus out of the grid), clicks into a "Стоимость" cell, or types
-// into one.
+// The line grid of the invoice window: the shared grid over `scheta` that runs the line
+// recalculation of the invoice's core (invoice/invoice_lines.h) when the user leaves a
+// cell (moving to another cell, closing its editor with a value, or taking the focus out
+// of the grid), clicks into a "Стоимость" cell, or types into one. The line mark goes to
+// the recalculated line; the window only shows what failed.
 
+#include "invoice/invoice_lines.h"
 #include "widgets/grid.h"
 
 #include <QPersistentModelIndex>
+
+#include <cstdint>
 
 namespace invoice {
 
 class LineGridView : public ui::GridView {
     Q_OBJECT
 public:
-    LineGridView(ui::GridModel* model, const ui::ScreenLayout& layout, QWidget* parent = nullptr);
+    // `mark` receives the storage position of every line recalculated (the line mark).
+    LineGridView(ui::GridModel* model, const ui::ScreenLayout& layout, std::uint32_t* mark, QWidget* parent = nullptr);
 
     bool isCostColumn(int column) const;
+    // The recalculation of `trigger` on the line at `position`.
+    void recalculate(std::uint32_t position, LineTrigger trigger);
 
 Q_SIGNALS:
-    void cellLeft(const QModelIndex& index);
-    void costClicked(const QModelIndex& index);
-    void costTyped(const QModelIndex& index);
+    // A recalculation stored nothing: a value did not fit its field.
+    void recalculationFailed(const QString& message);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -32,6 +38,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void cellLeft(const QModelIndex& index);
+
+    std::uint32_t* mark_;
     QPersistentModelIndex editing_;  // the cell whose editor is open
     QPersistentModelIndex left_;     // the cell just left by closing its editor
 };

@@ -3,16 +3,19 @@
 namespace journal {
 
 const std::vector<ui::GridColumn>& journalColumns() {
-    using ui::ColumnKind;
+    using ui::FieldKind;
     // Widths: normal, wide. The number, date and amount are never narrower than their
     // widest value; seller and buyer share the rest.
     static const std::vector<ui::GridColumn> columns = {
-        {"nomer", QStringLiteral("№ СФ"), ColumnKind::Number, {}, false, true, {80, 100}, "NOMER", {"DATS", "NOMER"}},
-        {"dats", QStringLiteral("Дата"), ColumnKind::Date, {}, true, true, {100, 110}, "DATS", {"NOMER", "DATS"}},
-        {"postav", QStringLiteral("Поставщик"), ColumnKind::Text, {}, true, true, {0, 0}, "POSTAV", {nullptr, "POSTAV"}},
-        {"pokup", QStringLiteral("Покупатель"), ColumnKind::Text, {}, true, true, {0, 0}, "POKUP", {nullptr, "POKUP"}},
-        {"summands", QStringLiteral("Сумма с НДС"), ColumnKind::Money, QStringLiteral("### ### ### ###.##"), true, true,
-         {150, 170}, nullptr, {nullptr, nullptr}},
+        {{.field = "nomer", .caption = QStringLiteral("№ СФ"), .kind = FieldKind::Number, .editable = false},
+         {.width = {80, 100}, .clickOrder = "NOMER", .rightClickOrder = {"DATS", "NOMER"}}},
+        {{.field = "dats", .caption = QStringLiteral("Дата"), .kind = FieldKind::Date},
+         {.width = {100, 110}, .clickOrder = "DATS", .rightClickOrder = {"NOMER", "DATS"}}},
+        {{.field = "postav", .caption = QStringLiteral("Поставщик")},
+         {.clickOrder = "POSTAV", .rightClickOrder = {nullptr, "POSTAV"}}},
+        {{.field = "pokup", .caption = QStringLiteral("Покупатель")},
+         {.clickOrder = "POKUP", .rightClickOrder = {nullptr, "POKUP"}}},
+        {{.field = "summands", .caption = QStringLiteral("Сумма с НДС"), .kind = FieldKind::Money}, {.width = {150, 170}}},
     };
     return columns;
 }

@@ -1,7 +1,7 @@
 #include "journal/numbering_dialog.h"
 
 #include "data/schema.h"
-#include "format/formats.h"
+#include "widgets/binding.h"
 #include "widgets/edit_menu.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace journal {
@@ -18,7 +17,17 @@ namespace journal {
 namespace {
 
 constexpr int kNoticeMs = 3000;
-const QString kNumberCaption = QStringLiteral("Номер Счета-Фактуры");
+// The number typed: digits alone, as many as an invoice number holds; read by "Ввод", not
+// written back.
+const ui::FieldBinding& numberBinding() {
+    static const ui::FieldBinding number{.field = "nomer",
+                                         .caption = QStringLiteral("Номер Счета-Фактуры"),
+                                         .kind = ui::FieldKind::Number,
+                                         .storage = ui::Storage::Never,
+                                         .length = data::schema::kNumberLength,
+                                         .digitsOnly = true};
+    return number;
+}
 
 }  // namespace
 
@@ -28,14 +37,11 @@ NumberingDialog::NumberingDialog(AppState& state, NumberingVariant variant, QWid
     setWindowTitle(QStringLiteral("Введите номер счета-фактуры"));
     setModal(true);
 
-    auto* label = new QLabel(kNumberCaption, this);
+    auto* label = new QLabel(numberBinding().caption, this);
     label->setObjectName(QStringLiteral("numberLabel"));
     numberBox_ = new QLineEdit(QStringLiteral("0"), this);
     numberBox_->setObjectName(QStringLiteral("numberBox"));
-    numberBox_->setAlignment(Qt::AlignRight);
-    numberBox_->setMaxLength(data::schema::kNumberLength);
-    numberBox_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(data::schema::kNumberLength)), numberBox_));
+    ui::prepareEditor(numberBinding(), numberBox_, nullptr, ui::EditorPlace::Box);
     ui::installEditMenu(numberBox_);
     label->setBuddy(numberBox_);
 
@@ -66,7 +72,8 @@ void NumberingDialog::showEvent(QShowEvent* event) {
 }
 
 void NumberingDialog::enter() {
-    const data::Decimal number = data::Decimal::parse(numberBox_->text().trimmed()).value_or(data::Decimal());
+    const ui::WriteBack typed = ui::readBack(numberBinding(), numberBox_->text());
+    const data::Decimal number = typed.ok() ? typed.value.toDecimal(0) : data::Decimal();
     const NumberingOutcome outcome = makeInvoice(state_, variant_, number);
     switch (outcome.kind) {
     case NumberingOutcome::Made:
@@ -79,7 +86,7 @@ void NumberingDialog::enter() {
         numberBox_->setFocus();
         return;
     case NumberingOutcome::Failed:
-        ui::err(this, ui::withCaption(outcome.message, QStringLiteral("nomer"), kNumberCaption));
+        ui::err(this, ui::namedByCaption(numberBinding(), outcome.message));
         numberBox_->setFocus();
         return;
     }

@@ -17,7 +17,6 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPen>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 
 #include <variant>
@@ -25,8 +24,6 @@
 namespace ui {
 
 namespace {
-
-const QString kDefaultMask = QStringLiteral("### ### ### ###.##");
 
 QString trimmedRight(QString text) {
     qsizetype n = text.size();
@@ -56,8 +53,6 @@ bool isOpaque(const QImage& image) {
 constexpr qsizetype kKeptCellBytes = qsizetype(12) << 20;
 
 }  // namespace
-
-QString maskOf(const GridColumn& column) { return column.mask.isEmpty() ? kDefaultMask : column.mask; }
 
 // ---------------------------------------------------------------- model
 
@@ -139,9 +134,10 @@ int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
 QString GridModel::textOf(std::uint32_t position, int column, bool editing) const {
+    const GridColumn& c = columns_[std::size_t(column)];
+    if (c.show) return c.show(table_->record(position));
     const int field = fieldIndexes_[std::size_t(column)];
     if (field < 0) return {};
-    const GridColumn& c = columns_[std::size_t(column)];
     const data::Value value = table_->record(position).value(field);
     switch (c.kind) {
     case ColumnKind::Number: return formatNumber(decimalOf(value, 0));
@@ -204,83 +200,18 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const std::uint32_t position = positionAt(index.row());
     if (position == 0 || !(flags(index) & Qt::ItemIsEditable)) return false;
     const GridColumn& column = columns_[std::size_t(index.column())];
-    const QString text = value.toString();
-
-    data::Value stored;
-    switch (column.kind) {
-    case ColumnKind::Date: {
-        const QString trimmed = text.trimmed();
-        QDate date;
-        if (!trimmed.isEmpty()) {
-            date = parseDate(trimmed);
-            if (!date.isValid()) {
-                Q_EMIT valueRejected(QStringLiteral("Неверная дата в поле «%1»: «%2». Введите дату в виде %3.")
-                                         .arg(column.caption, trimmed, readableDateFormat(shortDateFormat())));
-                return false;
-            }
-        }
-        stored = date;
-        break;
-    }
-    case ColumnKind::Money: {
-        const std::optional<data::Decimal> money = parseMoney(text);
-        if (!money) {
-            Q_EMIT valueRejected(badMoneyMessage(column.caption, text));
-            return false;
-        }
-        stored = *money;
-        break;
-    }
-    case ColumnKind::Text: stored = text; break;
-    case ColumnKind::Number: {
-        const std::optional<data::Decimal> number = parseNumber(text);
-        if (!number) {
-            Q_EMIT valueRejected(QStringLiteral("Неверное число в поле «%1»: «%2».").arg(column.caption, text.trimmed()));
-            return false;
-        }
-        stored = *number;
-        break;
-    }
-    }
-
-    // A figure too wide for its numeric field is refused here, told in the form the user
-    // typed it (the store would name it with a point).
-    if (const auto* figure = std::get_if<data::Decimal>(&stored)) {
-        const int fieldIndex = fieldIndexes_[std::size_t(index.column())];
-        if (fieldIndex >= 0) {
-            const data::Field& f = table_->fields()[std::size_t(fieldIndex)];
-            const std::optional<data::Decimal> rounded = figure->tryRescaled(f.decimals);
-            // The field keeps room for a sign: a positive figure may not take that place
-            // either, or the line's cost, VAT and total (fields of the same width) could
-            // never be worked out from it.
-            const int wholeDigits = f.length - (f.decimals > 0 ? f.decimals + 1 : 0) - 1;
-            const auto tooWide = [&] {
-                if (!rounded) return true;
-                const std::string shown = rounded->toString();
-                const std::size_t first = shown.starts_with('-') ? 1 : 0;
-                const std::size_t point = std::min(shown.find('.'), shown.size());
-                return int(point - first) > wholeDigits || int(shown.size()) > f.length;
-            };
-            if ((f.type == 'N' || f.type == 'F') && tooWide()) {
-                const bool comma = moneySeparators().decimal == QLatin1Char(',');
-                Q_EMIT writeFailed(QStringLiteral("Число %1 не помещается в поле «%2» (не более %3 цифр до %4); значение не записано.")
-                                       .arg(formatNumber(*figure), column.caption)
-                                       .arg(wholeDigits)
-                                       .arg(comma ? QStringLiteral("запятой") : QStringLiteral("точки")));
-                return false;
-            }
-        }
-    }
     if (table_->position() != position) table_->go(position);
     writing_ = true;
-    const data::Status status = table_->setValue(QLatin1String(column.field), stored);
+    const WriteBack outcome = writeBack(column, *table_, value.toString());
     writing_ = false;
-    if (!status.ok()) {
-        Q_EMIT writeFailed(withCaption(status.message(), QLatin1String(column.field), column.caption));
-        return false;
+    switch (outcome.kind) {
+    case WriteBack::Unchanged: return false;
+    case WriteBack::Refused: Q_EMIT valueRejected(outcome.message); return false;
+    case WriteBack::Failed: Q_EMIT writeFailed(outcome.message); return false;
+    case WriteBack::Written: break;
     }
     // The value went in, with "?" for the characters the code page lacks: the user is told.
-    if (!status.note().isEmpty()) Q_EMIT valueRejected(withCaption(status.note(), QLatin1String(column.field), column.caption));
+    if (!outcome.message.isEmpty()) Q_EMIT valueRejected(outcome.message);
     if (!resetPending_) {
         const int row = index.row();
         Q_EMIT dataChanged(this->index(row, 0), this->index(row, int(columns_.size()) - 1));
@@ -331,31 +262,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     const GridColumn& column = model_->column(index.column());
-    const data::Table* table = model_->table();
-    switch (column.kind) {
-    case ColumnKind::Money:
-        editor->setAlignment(Qt::AlignRight);
-        // Digits, blanks of every kind and the separators; parseMoney decides the rest.
-        editor->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[-+]?[0-9 \\x{00A0}\\x{202F}.,']{0,24}")), editor));
-        break;
-    case ColumnKind::Date:
-        editor->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9./\\- ]{0,12}")), editor));
-        break;
-    case ColumnKind::Number:
-        editor->setAlignment(Qt::AlignRight);
-        // Digits, blanks of every kind and either separator; parseNumber decides the rest.
-        editor->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[-+]?[0-9 \\x{00A0}\\x{202F}]{0,24}([.,][0-9]{0,6})?")), editor));
-        break;
-    case ColumnKind::Text:
-        if (table) {
-            const int field = table->fieldIndex(QLatin1String(column.field));
-            if (field >= 0) editor->setMaxLength(table->fields()[std::size_t(field)].length);
-        }
-        break;
-    }
+    prepareEditor(column, editor, model_->table(), EditorPlace::Cell);
     if (column.editMenu) {
         installEditMenuOnEditor(editor);
     } else {
@@ -547,7 +454,7 @@ void GridView::sizeColumns() {
     const QFontMetrics caption = header->fontMetrics();
     constexpr int kPadding = 16;
     for (int c = 0; c < model_->columnCount(); ++c) {
-        const int layoutWidth = model_->column(c).width[layout_.index()];
+        const int layoutWidth = model_->column(c).header.width[layout_.index()];
         if (layoutWidth <= 0) {
             header->setSectionResizeMode(c, QHeaderView::Stretch);
             continue;
@@ -776,12 +683,12 @@ void GridView::paintCells(const QRect& area) {
 
 bool GridView::headerClicked(int column) {
     if (column < 0 || column >= model_->columnCount()) return false;
-    return applyOrder(model_->column(column).clickOrder);
+    return applyOrder(model_->column(column).header.clickOrder);
 }
 
 bool GridView::headerRightClicked(int column) {
     if (column < 0 || column >= model_->columnCount()) return false;
-    return applyOrder(model_->column(column).rightClickOrder[layout_.index()]);
+    return applyOrder(model_->column(column).header.rightClickOrder[layout_.index()]);
 }
 
 bool GridView::applyOrder(const char* tag) {

@@ -3,9 +3,9 @@
 // journal list, the invoice lines, the directory windows. A screen writes its column list;
 // the grid does the rest.
 //
-// - GridColumn: what a column shows (field, caption, kind, money mask), whether its cells
-//   can be edited and offer the edit shortcut menu, its width per layout, and the order (by
-//   tag name) a click or a right-click on its header sets.
+// - GridColumn: the binding of its cells (widgets/binding.h: field, caption, kind, money
+//   mask, whether they can be edited and offer the edit shortcut menu), its width per
+//   layout, and the order (by tag name) a click or a right-click on its header sets.
 // - GridModel: reads the record bytes of the visible rows as they are drawn (no per-row
 //   copies), writes an edited cell to its record at once, and draws the highlighted record
 //   (when the screen has a highlight) in the highlight colour.
@@ -15,6 +15,7 @@
 #include "data/table.h"
 #include "data/table_lease.h"
 #include "state/highlight_colour.h"
+#include "widgets/binding.h"
 #include "widgets/screen_layout.h"
 
 #include <QAbstractTableModel>
@@ -35,22 +36,22 @@
 
 namespace ui {
 
-enum class ColumnKind { Number, Date, Text, Money };
+using ColumnKind = FieldKind;
 
-struct GridColumn {
-    const char* field = "";            // field of the grid's table
-    QString caption;
-    ColumnKind kind = ColumnKind::Text;
-    QString mask;                      // money mask; empty: "### ### ### ###.##"
-    bool editable = true;              // false: the cell cannot be entered, edited, double- or right-clicked
-    bool editMenu = true;              // an editable cell offers the edit shortcut menu
+// What a column's header does: its width per layout and the orders its clicks set.
+struct ColumnHeader {
     std::array<int, 2> width{0, 0};    // per layout kind; 0: the column shares what is left
     const char* clickOrder = nullptr;  // order tag a header click sets; nullptr: nothing happens
     std::array<const char*, 2> rightClickOrder{nullptr, nullptr};  // per layout kind
 };
 
-// The money mask of a column.
-QString maskOf(const GridColumn& column);
+// A column: the binding of its cells (a column that is not editable cannot be entered,
+// edited, double- or right-clicked; one without the edit menu offers none) and its header.
+// Declared by name:
+//   {{.field = "kolvo", .caption = QStringLiteral("К-во"), .kind = FieldKind::Number}, {.width = {80, 90}}}
+struct GridColumn : FieldBinding {
+    ColumnHeader header{};
+};
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -98,9 +99,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Writes the cell's field of its record at once (moving the table's cursor to the
-    // record first when it is elsewhere). A value that does not parse writes nothing and is
-    // reported by valueRejected(); a failed write by writeFailed().
+    // Writes the cell's field of its record at once through the column's binding (moving
+    // the table's cursor to the record first when it is elsewhere). A value that does not
+    // parse writes nothing and is reported by valueRejected(); one that does not fit, or a
+    // failed write, by writeFailed(); a note of the store by valueRejected().
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 Q_SIGNALS:

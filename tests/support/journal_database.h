@@ -1,0 +1,36 @@
+#pragma once
+// The journal database a test works on: opened (made when the folder is new), and records
+// appended with their fields. A failure here
+// is no finding of the test: it ends the run.
+
+#include "data/database.h"
+#include "data/table.h"
+
+#include <QString>
+#include <QtTest>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+using Fields = std::vector<std::pair<QString, data::Value>>;
+
+// The database of the working folder `path`, made there when the folder holds none.
+inline std::unique_ptr<data::Database> openDatabase(const QString& path, const data::Database::Options& options = {}) {
+    auto db = data::Database::open(path, options);
+    if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
+    return std::move(db.value());
+}
+
+// Appends a record holding `fields` to `table`; returns its storage position.
+inline std::uint32_t appendRecord(data::Table& table, const Fields& fields) {
+    if (!table.append().ok()) qFatal("append to %s", qPrintable(table.name()));
+    const data::Status s = table.setValues(fields);
+    if (!s.ok()) qFatal("setValues: %s", qPrintable(s.message()));
+    return table.position();
+}
+
+}  // namespace testing_support
