@@ -335,16 +335,7 @@ void Painter::paint(QPainter& p) {
             }
             y += mm(2);
         }
-        // The page's table texts in one text operation for each font.
-        report::GlyphBatch texts;
-        table.drawHead(p, 0, y, &texts);
-        y += table.headHeight();
-        for (int r = pages[page].first; r < pages[page].end; ++r) {
-            table.drawRow(p, rows[std::size_t(r)], 0, y, &texts);
-            y += rows[std::size_t(r)].height;
-        }
-        if (pages[page].tail) table.drawRow(p, totals, 0, y, &texts);
-        texts.draw(p);
+        y = table.drawSlice(p, rows, pages[page], totals, y);
         if (pages[page].tail) {
             y += totals.height + mm(2);
             words.draw(p, 0, y);

@@ -77,16 +77,7 @@ void JournalReportLayout::paint(QPainter& p, QPagedPaintDevice& device) const {
             period.draw(p, 0, y);
             y += period.height() + units.mm(4);
         }
-        // The page's table texts in one text operation for each font.
-        report::GlyphBatch texts;
-        table.drawHead(p, 0, y, &texts);
-        y += table.headHeight();
-        for (int r = pages[page].first; r < pages[page].end; ++r) {
-            table.drawRow(p, rows[std::size_t(r)], 0, y, &texts);
-            y += rows[std::size_t(r)].height;
-        }
-        if (pages[page].tail) table.drawRow(p, totals, 0, y, &texts);
-        texts.draw(p);
+        table.drawSlice(p, rows, pages[page], totals, y);
         report::drawSheetNumber(p, device, int(page) + 1, int(pages.size()));
     }
 }

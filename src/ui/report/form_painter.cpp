@@ -301,6 +301,20 @@ void GridTable::drawHead(QPainter& painter, double x, double y, GlyphBatch* batc
     own.draw(painter);
 }
 
+double GridTable::drawSlice(QPainter& painter, const std::vector<Row>& rows, const PageSlice& slice, const Row& totals,
+                            double y) const {
+    GlyphBatch texts;
+    drawHead(painter, 0, y, &texts);
+    y += headHeight();
+    for (int r = slice.first; r < slice.end; ++r) {
+        drawRow(painter, rows[std::size_t(r)], 0, y, &texts);
+        y += rows[std::size_t(r)].height;
+    }
+    if (slice.tail) drawRow(painter, totals, 0, y, &texts);
+    texts.draw(painter);
+    return y;
+}
+
 void GridTable::drawRow(QPainter& painter, const Row& row, double x, double y, GlyphBatch* batch) const {
     // The frames of the row in one stroke, on whole device units.
     const double top = std::round(y), height = std::round(y + row.height) - top;

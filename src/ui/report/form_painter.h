@@ -79,6 +79,8 @@ private:
 };
 
 // A framed table with thin lines.
+struct PageSlice;
+
 class GridTable {
 public:
     struct HeadCell {
@@ -117,6 +119,12 @@ public:
     // owner, with the rest of the page's texts), else they are drawn at once too.
     void drawHead(QPainter& painter, double x, double y, GlyphBatch* texts = nullptr) const;
     void drawRow(QPainter& painter, const Row& row, double x, double y, GlyphBatch* texts = nullptr) const;
+
+    // One page's part of the table at `y`: the head, the rows of `slice` and, when the slice
+    // has the tail, the `totals` row; the texts go out in one operation for each font.
+    // Returns where the table ends.
+    double drawSlice(QPainter& painter, const std::vector<Row>& rows, const PageSlice& slice, const Row& totals,
+                     double y) const;
 
 private:
     double columnX(int column) const;
