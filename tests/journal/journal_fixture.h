@@ -39,11 +39,11 @@ public:
     Fixture() {
         auto db = data::Database::open(folder.path());
         if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
-        state.database = std::move(db.value());
-        state.workingFolder = folder.path();
-        regist = state.database->table(u"regist");
-        scheta = state.database->table(u"scheta");
-        post = state.database->table(u"post");
+        state.session.database = std::move(db.value());
+        state.session.workingFolder = folder.path();
+        regist = state.session.database->table(u"regist");
+        scheta = state.session.database->table(u"scheta");
+        post = state.session.database->table(u"post");
         ui::Notice::setListener([this](const QString& text, int ms) { notices.push_back({text, ms}); });
         ui::setResponder([this](const QString& text, const QString& title, ui::Answer defaultAnswer) {
             questions.push_back(text);

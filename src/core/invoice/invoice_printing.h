@@ -1,8 +1,9 @@
 #pragma once
-// The window-free part of printing an invoice ("Документ"): the print values in the
-// application state, the invoice table restricted to the invoice, the stored totals, the
+// The window-free part of printing an invoice ("Документ"): the print values in their slice
+// of the program state, the invoice table restricted to the invoice, the stored totals, the
 // date parts and the amount in words, and the form of the invoice's period. The window
-// part (preview or printer dialog, the invoice window reopened) binds to these.
+// part (preview or printer dialog) and the invoice sequence (the window reopened) bind to
+// these.
 
 #include "data/result.h"
 #include "invoice/invoice_form.h"
@@ -27,15 +28,17 @@ struct PreparedPrint {
 // amount in words are put into the state; the layout is chosen by `dats`.
 // A `poz1` outside the table is a failure with a Russian message; the state and the table
 // are then as they were.
-data::Result<PreparedPrint> prepareInvoicePrint(AppState& state, data::Table& regist, const data::Table& scheta);
+// The values go to `print`; `regnomer` and `poz1` are read from `journal`.
+data::Result<PreparedPrint> prepareInvoicePrint(const state::JournalPlace& journal, PrintValues& print, data::Table& regist,
+                                                const data::Table& scheta);
 
 // After a preview: the restriction to the invoice is lifted and the record at `poz1` is
 // current again.
-void endInvoicePreview(const AppState& state, data::Table& regist);
+void endInvoicePreview(const state::JournalPlace& journal, data::Table& regist);
 
 // After the printer dialog, before the invoice window is opened again: the record at `poz1`
 // is current and `regnomer` takes its `nomer`. The restriction to the invoice stays. A
 // `poz1` outside the table is a failure with a Russian message and `regnomer` is unchanged.
-data::Status returnToPrintedInvoice(AppState& state, data::Table& regist);
+data::Status returnToPrintedInvoice(state::JournalPlace& journal, data::Table& regist);
 
 }  // namespace invoice

@@ -24,19 +24,20 @@ const QString kDateCaption = QStringLiteral("Дата");
 
 }  // namespace
 
-CorrectionWindow::CorrectionWindow(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+CorrectionWindow::CorrectionWindow(state::Session& session, const state::JournalPlace& journal, QWidget* parent)
+    : QDialog(parent), session_(session), journal_(journal) {
     setObjectName(QStringLiteral("schfakis"));
     setWindowTitle(QStringLiteral("Исправление счета-фактуры"));
     setModal(true);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
                    ~(Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
 
-    if (state_.database) {
+    if (session_.database) {
         QString error;
-        regist_ = state_.database->table(u"regist", &error);
+        regist_ = session_.database->table(u"regist", &error);
         if (!regist_) ui::err(this, error);
     }
-    if (regist_) regist_->go(state_.poz1);
+    if (regist_) regist_->go(journal_.poz1);
 
     number_ = new QLineEdit(this);
     number_->setObjectName(QStringLiteral("nomer1"));
@@ -83,8 +84,8 @@ CorrectionWindow::~CorrectionWindow() {
     QObject::disconnect(date_, nullptr, this, nullptr);
 }
 
-void CorrectionWindow::run(AppState& state, QWidget* parent) {
-    CorrectionWindow window(state, parent);
+void CorrectionWindow::run(state::Session& session, const state::JournalPlace& journal, QWidget* parent) {
+    CorrectionWindow window(session, journal, parent);
     window.exec();
 }
 

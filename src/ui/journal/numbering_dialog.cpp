@@ -22,7 +22,7 @@ const QString kNumberCaption = QStringLiteral("Номер Счета-Факту�
 
 }  // namespace
 
-NumberingDialog::NumberingDialog(AppState& state, NumberingVariant variant, QWidget* parent)
+NumberingDialog::NumberingDialog(NumberingSlices state, NumberingVariant variant, QWidget* parent)
     : QDialog(parent), state_(state), variant_(variant) {
     setObjectName(QStringLiteral("numberingDialog"));
     setWindowTitle(QStringLiteral("Введите номер счета-фактуры"));
@@ -53,7 +53,7 @@ NumberingDialog::NumberingDialog(AppState& state, NumberingVariant variant, QWid
     setMinimumWidth(360);
 }
 
-bool NumberingDialog::run(AppState& state, NumberingVariant variant, QWidget* parent) {
+bool NumberingDialog::run(NumberingSlices state, NumberingVariant variant, QWidget* parent) {
     NumberingDialog dialog(state, variant, parent);
     dialog.exec();
     return dialog.recordMade();
@@ -67,7 +67,7 @@ void NumberingDialog::showEvent(QShowEvent* event) {
 
 void NumberingDialog::enter() {
     const data::Decimal number = data::Decimal::parse(numberBox_->text().trimmed()).value_or(data::Decimal());
-    const NumberingOutcome outcome = makeInvoice(state_, variant_, number);
+    const NumberingOutcome outcome = makeInvoice(state_.session, state_.journal, state_.copied, variant_, number);
     switch (outcome.kind) {
     case NumberingOutcome::Made:
         made_ = true;
