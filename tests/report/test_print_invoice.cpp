@@ -133,6 +133,25 @@ private Q_SLOTS:
         QCOMPARE(prepared->layout, invoice::InvoiceLayout::Fak1New);
     }
 
+    // One computation: the form draws the values the state keeps, every one of them, and
+    // they are those journal-tool prints for the invoice (invoice::printValues).
+    void theFormDrawsThePrintValuesTheStateKeeps() {
+        Printing p;
+        p.regist->go(p.poz1);
+        if (!p.regist->setValue(u"summands"_qs, money("-1180.55")).ok()) qFatal("summands");
+        auto prepared = invoice::prepareInvoicePrint(p.state.journal, p.state.print, *p.regist, *p.scheta);
+        QVERIFY2(prepared.ok(), qPrintable(prepared.message()));
+        const auto fields = [](const invoice::PrintValues& v) {
+            return QStringList{v.regnomer.toQString(), v.chislo.toQString(), v.nads.toQString(), v.dddd.toString(Qt::ISODate),
+                               QString::number(v.nday), v.nmes, QString::number(v.nyear), QString::number(v.nday1), v.nmes1,
+                               QString::number(v.nyear1), v.itog, v.itog1, v.kop, v.minuss};
+        };
+        QCOMPARE(fields(prepared->form.values), fields(p.state.print));
+        QCOMPARE(fields(p.state.print), fields(invoice::printValues(data::Decimal::fromInt(417), prepared->form.header)));
+        QCOMPARE(p.state.print.minuss, QStringLiteral("Минус"));
+        QCOMPARE(p.state.print.kop, QStringLiteral("55 копеек"));
+    }
+
     void previewShowsTheFormOfThePeriodAndLeavesTheWindowOpen_data() {
         QTest::addColumn<QDate>("dats");
         QTest::addColumn<QString>("marker");  // a text only the form of the period has

@@ -8,7 +8,11 @@
 #include <memory>
 
 namespace app {
+namespace {
 
+enum class InvoiceStep { Window, Preview, Print, Done };
+
+// The step after the invoice window handed back `request`.
 InvoiceStep stepAfter(invoice::InvoiceRequest request) {
     switch (request) {
     case invoice::InvoiceRequest::Preview: return InvoiceStep::Preview;
@@ -17,6 +21,8 @@ InvoiceStep stepAfter(invoice::InvoiceRequest request) {
     }
     return InvoiceStep::Done;
 }
+
+}  // namespace
 
 void runInvoiceSequence(AppState& state, const ui::ScreenLayout& layout, const invoice::InvoiceHooks& hooks, QWidget* parent) {
     // Copied: the layout given may belong to a window that goes during the sequence.

@@ -21,11 +21,6 @@ class QWidget;
 
 namespace app {
 
-enum class InvoiceStep { Window, Preview, Print, Done };
-
-// The step after the invoice window handed back `request`.
-InvoiceStep stepAfter(invoice::InvoiceRequest request);
-
 // Runs the sequence from a new invoice window in `layout` over `parent` and returns when the
 // last invoice window has closed. `hooks` connect every window of the sequence to the
 // directories.
