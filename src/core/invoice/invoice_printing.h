@@ -16,7 +16,7 @@ class Table;
 namespace invoice {
 
 struct PreparedPrint {
-    InvoiceForm form;     // what the form draws, its print values taken from the state
+    InvoiceForm form;     // what the form draws, its print values those left in `print`
     InvoiceLayout layout; // `fak`, `fak1` or `fak1new`, by the invoice date
 };
 
@@ -25,10 +25,10 @@ struct PreparedPrint {
 // the records whose `nomer` is `regnomer`, and the record at `poz1` stays current; `chislo`
 // and `nads` take the invoice's stored `summands` and `nds` (nothing is recalculated);
 // the date parts of `dats` and of `dats1` (`dddd` left at the correction date) and the
-// amount in words are put into the state; the layout is chosen by `dats`.
-// A `poz1` outside the table is a failure with a Russian message; the state and the table
-// are then as they were.
-// The values go to `print`; `regnomer` and `poz1` are read from `journal`.
+// amount in words are put into `print` (computed once, by printValues(), and given to the
+// form as they are); the layout is chosen by `dats`. `regnomer` and `poz1` are read from
+// `journal`. A `poz1` outside the table is a failure with a Russian message; the state and
+// the table are then as they were.
 data::Result<PreparedPrint> prepareInvoicePrint(const state::JournalPlace& journal, PrintValues& print, data::Table& regist,
                                                 const data::Table& scheta);
 

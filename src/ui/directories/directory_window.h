@@ -58,7 +58,8 @@ const std::vector<DirectoryDescription>& directoryDescriptions();
 // The slices of the program state a directory window works with: the session (its table
 // and the invoice tables a choice writes into) and the search texts.
 struct DirectorySlices {
-    DirectorySlices(state::Session& sessionSlice, state::DirectorySearches& searchesSlice) : session(sessionSlice), searches(searchesSlice) {}
+    DirectorySlices(state::Session& sessionSlice, state::DirectorySearches& searchesSlice)
+        : session(sessionSlice), searches(searchesSlice) {}
     DirectorySlices(AppState& state) : DirectorySlices(state.session, state.searches) {}  // NOLINT: implicit on purpose
     state::Session& session;
     state::DirectorySearches& searches;

@@ -41,7 +41,8 @@ const std::vector<ui::GridColumn>& lineColumns();
 // the highlight colour `svt1`) and the journal's place (`poz1`, `regnomer`, the line mark
 // `aa`).
 struct InvoiceSlices {
-    InvoiceSlices(state::Session& sessionSlice, state::JournalPlace& journalSlice) : session(sessionSlice), journal(journalSlice) {}
+    InvoiceSlices(state::Session& sessionSlice, state::JournalPlace& journalSlice)
+        : session(sessionSlice), journal(journalSlice) {}
     InvoiceSlices(AppState& state) : InvoiceSlices(state.session, state.journal) {}  // NOLINT: implicit on purpose
     state::Session& session;
     state::JournalPlace& journal;

@@ -33,7 +33,8 @@ namespace journal {
 // The slices of the program state the period dialog works with: the period it sets and the
 // outcome `vvv`.
 struct PeriodSlices {
-    PeriodSlices(state::Period& periodSlice, state::DialogOutcomes& dialogsSlice) : period(periodSlice), dialogs(dialogsSlice) {}
+    PeriodSlices(state::Period& periodSlice, state::DialogOutcomes& dialogsSlice)
+        : period(periodSlice), dialogs(dialogsSlice) {}
     PeriodSlices(AppState& state) : PeriodSlices(state.period, state.dialogs) {}  // NOLINT: implicit on purpose
     state::Period& period;
     state::DialogOutcomes& dialogs;
