@@ -96,10 +96,10 @@ void makeDirectory() {
 AppState& appState() {
     static AppState state = [] {
         AppState s;
-        s.workingFolder = folder().path();
-        auto db = data::Database::open(s.workingFolder);
+        s.session.workingFolder = folder().path();
+        auto db = data::Database::open(s.session.workingFolder);
         if (!db) std::abort();
-        s.database = std::move(*db);
+        s.session.database = std::move(*db);
         return s;
     }();
     return state;
@@ -118,7 +118,7 @@ double openTableOnce() {
 }
 
 data::TableLease pol() {
-    data::TableLease t = appState().database->table(u"pol");
+    data::TableLease t = appState().session.database->table(u"pol");
     if (!t) std::abort();
     return t;
 }
@@ -235,5 +235,5 @@ int main(int argc, char** argv) {
             makeDirectory();
             return true;
         },
-        printSummary, [] { appState().database.reset(); });
+        printSummary, [] { appState().session.database.reset(); });
 }

@@ -68,16 +68,16 @@ QString schetaPath() { return bench::benchDatabase().folder + QStringLiteral("/s
 AppState& appState() {
     static AppState state = [] {
         AppState s;
-        s.workingFolder = bench::benchDatabase().folder;
-        auto db = data::Database::open(s.workingFolder);
+        s.session.workingFolder = bench::benchDatabase().folder;
+        auto db = data::Database::open(s.session.workingFolder);
         if (!db) die(db.message());
-        s.database = std::move(*db);
-        data::TableLease regist = s.database->table(u"regist");
-        if (!regist || !s.database->table(u"scheta")) die(QStringLiteral("no tables"));
+        s.session.database = std::move(*db);
+        data::TableLease regist = s.session.database->table(u"regist");
+        if (!regist || !s.session.database->table(u"scheta")) die(QStringLiteral("no tables"));
         if (!regist->find([](const data::Record& r) { return r.number(u"nomer") == data::Decimal::fromInt(kInvoice); }))
             die(QStringLiteral("no invoice %1").arg(kInvoice));
-        s.poz1 = regist->position();
-        s.regnomer = data::Decimal::fromInt(kInvoice);
+        s.journal.poz1 = regist->position();
+        s.journal.regnomer = data::Decimal::fromInt(kInvoice);
         return s;
     }();
     return state;
@@ -190,31 +190,31 @@ void BM_LineRecalculation(benchmark::State& state) {
 // The invoice made is marked deleted again outside the time.
 void BM_NewInvoice(benchmark::State& state) {
     AppState& s = appState();
-    data::TableLease regist = s.database->table(u"regist");
-    const std::uint32_t poz1 = s.poz1;
-    const data::Decimal regnomer = s.regnomer;
+    data::TableLease regist = s.session.database->table(u"regist");
+    const std::uint32_t poz1 = s.journal.poz1;
+    const data::Decimal regnomer = s.journal.regnomer;
     int number = 900000;
     for (auto _ : state) {
         regist->clearRestriction();
         const auto t0 = Clock::now();
         const journal::NumberingOutcome made =
-            journal::makeInvoice(s, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(++number));
+            journal::makeInvoice(s.session, s.journal, s.copied, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(++number));
         const double sec = secondsSince(t0);
         if (made.kind != journal::NumberingOutcome::Made) die(made.message);
         state.SetIterationTime(sec);
         samples()["new invoice"].push_back(sec);
         if (!regist->markDeleted()) die(QStringLiteral("cannot take the new invoice back"));
     }
-    s.poz1 = poz1;
-    s.regnomer = regnomer;
+    s.journal.poz1 = poz1;
+    s.journal.regnomer = regnomer;
     regist->go(poz1);
 }
 
 // The delete of an invoice with its five lines; they are recalled outside the time.
 void BM_DeleteInvoiceWithLines(benchmark::State& state) {
     AppState& s = appState();
-    data::TableLease regist = s.database->table(u"regist");
-    data::TableLease scheta = s.database->table(u"scheta");
+    data::TableLease regist = s.session.database->table(u"regist");
+    data::TableLease scheta = s.session.database->table(u"scheta");
     const data::Decimal nomer = data::Decimal::fromInt(kInvoice + 1);
     regist->clearRestriction();
     if (!regist->find([&](const data::Record& r) { return r.number(u"nomer") == nomer; })) die(QStringLiteral("no invoice"));
@@ -241,7 +241,7 @@ void BM_DeleteInvoiceWithLines(benchmark::State& state) {
         if (!regist->recall()) die(QStringLiteral("cannot recall the invoice"));
     }
     state.counters["lines"] = double(lines.size());
-    regist->go(s.poz1);
+    regist->go(s.journal.poz1);
 }
 
 BENCHMARK(BM_OpenScheta)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -288,5 +288,5 @@ int main(int argc, char** argv) {
             appState();
             return true;
         },
-        printSummary, [] { appState().database.reset(); });
+        printSummary, [] { appState().session.database.reset(); });
 }

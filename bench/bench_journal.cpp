@@ -179,14 +179,14 @@ std::unique_ptr<data::Database> openDatabase() {
 AppState& appState() {
     static AppState state = [] {
         AppState s;
-        s.workingFolder = bench::benchDatabase().folder;
-        s.database = openDatabase();
+        s.session.workingFolder = bench::benchDatabase().folder;
+        s.session.database = openDatabase();
         return s;
     }();
     return state;
 }
 
-data::TableLease regist() { return appState().database->table(u"regist"); }
+data::TableLease regist() { return appState().session.database->table(u"regist"); }
 
 // The invoice table as it is right after opening: storage order, no restriction.
 void resetRegist() {
@@ -304,15 +304,15 @@ void BM_OpenWindow(benchmark::State& state) {
     for (auto _ : state) {
         // As at the program's start (and when the journal is opened from the menu after a
         // maintenance operation closed everything): the database and `regist` are opened anew.
-        appState().database.reset();
+        appState().session.database.reset();
         QCoreApplication::processEvents();
         const auto t0 = Clock::now();
-        auto db = data::Database::open(appState().workingFolder);
+        auto db = data::Database::open(appState().session.workingFolder);
         if (!db) {
             std::fprintf(stderr, "%s\n", db.message().toUtf8().constData());
             std::abort();
         }
-        appState().database = std::move(*db);
+        appState().session.database = std::move(*db);
         const double opened = secondsSince(t0);
         auto w = std::make_unique<journal::JournalWindow>(appState(), journal::journalLayout(wide));
         sizeWindow(*w, wide);
@@ -351,7 +351,7 @@ void BM_ProgramStart(benchmark::State& state) {
     const bool wide = state.range(0) == 1;
     const std::string name = "program start, " + layoutName(wide);
     // The program holds the database alone: the benchmarks' own copy is closed meanwhile.
-    appState().database.reset();
+    appState().session.database.reset();
     QCoreApplication::processEvents();
     Figure& f = figures()[name];
     Figure& started = figures()[name + ": startUp()"];
@@ -359,7 +359,7 @@ void BM_ProgramStart(benchmark::State& state) {
     for (auto _ : state) {
         AppState program;
         const auto t0 = Clock::now();
-        app::StartUpOutcome outcome = app::startUp(program, appState().workingFolder, wide ? 1280 : 800);
+        app::StartUpOutcome outcome = app::startUp(program, appState().session.workingFolder, wide ? 1280 : 800);
         const double sec0 = secondsSince(t0);
         if (!outcome.window) {
             std::fprintf(stderr, "start-up failed: %s\n", outcome.failure.toUtf8().constData());
@@ -375,7 +375,7 @@ void BM_ProgramStart(benchmark::State& state) {
         journalWindow->list()->viewport()->removeEventFilter(&paints);
         outcome.window->exitWithoutConfirmation();
         outcome.window.reset();
-        program.database.reset();
+        program.session.database.reset();
         QCoreApplication::processEvents();
         state.SetIterationTime(sec);
         f.add(sec);
@@ -385,7 +385,7 @@ void BM_ProgramStart(benchmark::State& state) {
     state.counters["best_ratio_to_read"] = best(name) / readRegistSeconds();
     state.counters["rows_in_month"] = rows;
     state.SetLabel(name);
-    appState().database = openDatabase();
+    appState().session.database = openDatabase();
 }
 
 // A change of month: to otherMonth() and back to the current month, each redrawn.
@@ -664,5 +664,5 @@ int main(int argc, char** argv) {
             addInvoicesOfThisYear();
             return true;
         },
-        printSummary, [] { appState().database.reset(); });
+        printSummary, [] { appState().session.database.reset(); });
 }

@@ -28,20 +28,20 @@ class InvoiceChoicesTest : public QObject {
 
         bool start() {
             outcome = app::startUp(state, folder.path(), 800);
-            if (!outcome.window || !state.database) return false;
+            if (!outcome.window || !state.session.database) return false;
             if (!addRecord(u"pol", {{"kod", "П7"}, {"namep", "ООО Покупатель"}, {"kname", "Покупатель"}})) return false;
             if (!addRecord(u"dopol", {{"ndop", "1"}, {"dopoln", "Оплата по договору № 5"}})) return false;
-            if (journal::makeInvoice(state, journal::NumberingVariant::NewInvoice, data::Decimal(77, 0)).kind !=
+            if (journal::makeInvoice(state.session, state.journal, state.copied, journal::NumberingVariant::NewInvoice, data::Decimal(77, 0)).kind !=
                 journal::NumberingOutcome::Made)
                 return false;
-            regist = state.database->table(u"regist");
+            regist = state.session.database->table(u"regist");
             if (!regist) return false;
-            state.poz1 = regist->position();
-            state.regnomer = data::Decimal(77, 0);
+            state.journal.poz1 = regist->position();
+            state.journal.regnomer = data::Decimal(77, 0);
             return true;
         }
         bool addRecord(QStringView table, std::initializer_list<std::pair<const char*, const char*>> values) {
-            data::TableLease t = state.database->table(table);
+            data::TableLease t = state.session.database->table(table);
             if (!t || !t->append()) return false;
             for (const auto& [field, value] : values) {
                 if (!t->setValue(QLatin1String(field), data::Value(QString::fromUtf8(value)))) return false;

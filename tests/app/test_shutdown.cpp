@@ -74,10 +74,10 @@ private Q_SLOTS:
         QVERIFY(dialogWasUp);
         QVERIFY(journal);  // the window the dialog belonged to is still there
         QVERIFY(outcome.window->exitPending());
-        QVERIFY(state.database);
+        QVERIFY(state.session.database);
         outcome.window->exitWithoutConfirmation();  // what main() does after its loop
         QVERIFY(outcome.window->hasShutDown());
-        QVERIFY(!state.database);
+        QVERIFY(!state.session.database);
         QVERIFY(!journal);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
         QCOMPARE(data::Table::open(folder.file("regist.dbf"), data::Table::Options{data::OpenMode::Exclusive, data::Durability::Flush, {}, nullptr}).ok(), true);

@@ -142,9 +142,9 @@ void StartupTest::startUpLayouts() {
     QVERIFY(errors_.isEmpty());
     app::MainWindow& window = run.window();
 
-    QCOMPARE(run.state.h1, width);
-    QCOMPARE(run.state.svt1, (state::Rgb{0, 255, 0}));
-    QVERIFY(run.state.database);
+    QCOMPARE(run.state.session.h1, width);
+    QCOMPARE(run.state.session.svt1, (state::Rgb{0, 255, 0}));
+    QVERIFY(run.state.session.database);
     for (const char* file : {"journal.dbc", "journal.dct", "journal.dcx", "regist.dbf", "scheta.dbf", "nast.dbf"})
         QVERIFY2(QFile::exists(run.folder.file(QLatin1String(file))), file);
 
@@ -197,7 +197,7 @@ void StartupTest::colourFromSettings() {
         QVERIFY(nast->setValue(u"svet", data::Value(QStringLiteral("Серый"))).ok());
     }
     QVERIFY(run.start(1024));
-    QCOMPARE(run.state.svt1, (state::Rgb{196, 196, 196}));
+    QCOMPARE(run.state.session.svt1, (state::Rgb{196, 196, 196}));
 }
 
 // The numbering dialog, the directory window, a question, an error box and a notice opened
@@ -276,9 +276,9 @@ void StartupTest::exitQuestionNoLeavesEverything() {
     QVERIFY(run.start(1024));
     app::MainWindow& window = run.window();
     QWidget* journal = window.journalWindow();
-    data::Database* database = run.state.database.get();
+    data::Database* database = run.state.session.database.get();
     QVERIFY(database->isOpen(u"regist"));
-    run.state.m = QStringLiteral("7");
+    run.state.journal.m = QStringLiteral("7");
 
     answer_ = ui::Answer::No;
     window.exitPad()->trigger();
@@ -287,9 +287,9 @@ void StartupTest::exitQuestionNoLeavesEverything() {
     QVERIFY(!window.hasShutDown());
     QCOMPARE(window.journalWindow(), journal);
     QVERIFY(journal->isVisible());
-    QCOMPARE(run.state.database.get(), database);
+    QCOMPARE(run.state.session.database.get(), database);
     QVERIFY(database->isOpen(u"regist"));
-    QCOMPARE(run.state.m, QStringLiteral("7"));
+    QCOMPARE(run.state.journal.m, QStringLiteral("7"));
 }
 
 void StartupTest::exitQuestionYesEndsTheRun() {
@@ -306,7 +306,7 @@ void StartupTest::exitQuestionYesEndsTheRun() {
     QVERIFY(!window.isVisible());
     QVERIFY(!other.isVisible());
     QVERIFY(!window.journalWindow());
-    QVERIFY(!run.state.database);
+    QVERIFY(!run.state.session.database);
     QVERIFY(errors_.isEmpty());
     // The database is free again: another run can open it.
     auto again = data::Database::open(run.folder.path());
@@ -320,7 +320,7 @@ void StartupTest::closeBoxExitsWithoutQuestion() {
     QVERIFY(questions_.isEmpty());
     QVERIFY(run.window().hasShutDown());
     QVERIFY(!run.window().journalWindow());
-    QVERIFY(!run.state.database);
+    QVERIFY(!run.state.session.database);
 }
 
 // The pad closes every window and table and opens the journal on the current month,
@@ -335,9 +335,9 @@ void StartupTest::reopenJournalStartsAfresh() {
     QVERIFY(journal);
     journal->yearSpinner()->setValue(today.year() - 3);
     journal->monthList()->setCurrentIndex(today.month() % 12);  // the month after this one
-    QCOMPARE(run.state.g, QString::number(today.year() - 3));
-    QVERIFY(run.state.m != QString::number(today.month()));
-    QVERIFY(run.state.database->table(u"pol"));  // a table another screen left open
+    QCOMPARE(run.state.journal.g, QString::number(today.year() - 3));
+    QVERIFY(run.state.journal.m != QString::number(today.month()));
+    QVERIFY(run.state.session.database->table(u"pol"));  // a table another screen left open
     QWidget other;
     other.show();
 
@@ -345,12 +345,12 @@ void StartupTest::reopenJournalStartsAfresh() {
     window.journalPad()->trigger();
     QVERIFY(before.isNull());
     QVERIFY(!other.isVisible());
-    QVERIFY(!run.state.database->isOpen(u"pol"));
+    QVERIFY(!run.state.session.database->isOpen(u"pol"));
     journal = journalOf(window);
     QVERIFY(journal);
     QVERIFY(journal->isVisible());
-    QCOMPARE(run.state.g, QString::number(today.year()));
-    QCOMPARE(run.state.m, QString::number(today.month()));
+    QCOMPARE(run.state.journal.g, QString::number(today.year()));
+    QCOMPARE(run.state.journal.m, QString::number(today.month()));
     QCOMPARE(journal->yearSpinner()->value(), today.year());
     QCOMPARE(journal->monthList()->currentIndex(), today.month() - 1);
     QVERIFY(errors_.isEmpty());
@@ -370,7 +370,7 @@ void StartupTest::journalExitButtonAndReopen() {
     QVERIFY(!window.journalWindow());
     QTRY_VERIFY(journal.isNull());
     QVERIFY(window.isVisible());
-    QVERIFY(run.state.database);
+    QVERIFY(run.state.session.database);
     QVERIFY(questions_.isEmpty());
 
     window.journalPad()->trigger();
@@ -386,14 +386,14 @@ void StartupTest::reopenAfterMaintenance() {
     app::MainWindow& window = run.window();
     window.closeEveryWindow();
     QVERIFY(!window.journalWindow());
-    QVERIFY(run.state.database->closeAllTables().ok());
-    run.state.database.reset();
+    QVERIFY(run.state.session.database->closeAllTables().ok());
+    run.state.session.database.reset();
 
     window.journalPad()->trigger();
-    QVERIFY(run.state.database);
+    QVERIFY(run.state.session.database);
     QVERIFY(journalOf(window));
     QCOMPARE(window.journalWindow()->objectName(), QStringLiteral("jour"));
-    QVERIFY(run.state.database->isOpen(u"regist"));
+    QVERIFY(run.state.session.database->isOpen(u"regist"));
     QVERIFY(errors_.isEmpty());
 }
 
@@ -406,7 +406,7 @@ void StartupTest::secondCopyIsRefused() {
     QVERIFY(!run.start(1024));
     QVERIFY(!run.outcome.failure.isEmpty());
     QCOMPARE(errors_, QStringList{run.outcome.failure});
-    QVERIFY(!run.state.database);
+    QVERIFY(!run.state.session.database);
     QVERIFY(readFile(run.folder.file("journal.log")).contains(run.outcome.failure.toUtf8()));
 }
 

@@ -36,7 +36,7 @@ private Q_SLOTS:
         QVERIFY2(outcome.failure.contains(QStringLiteral("нельзя записывать")), qPrintable(outcome.failure));
         QVERIFY(outcome.failure.contains(QDir::toNativeSeparators(working)));
         QVERIFY(!outcome.failure.contains(QStringLiteral(".tmp")));
-        QVERIFY(!state.database);
+        QVERIFY(!state.session.database);
     }
 };
 

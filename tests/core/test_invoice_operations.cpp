@@ -65,9 +65,9 @@ struct Journal {
     Journal() {
         data::Database::Options options;
         options.fs = &fs;
-        state.database = testing_support::openDatabase(folder.path(), options);
-        regist = state.database->table(u"regist");
-        scheta = state.database->table(u"scheta");
+        state.session.database = testing_support::openDatabase(folder.path(), options);
+        regist = state.session.database->table(u"regist");
+        scheta = state.session.database->table(u"scheta");
     }
     std::uint32_t addInvoice(int nomer) {
         return testing_support::appendRecord(*regist, {{QStringLiteral("nomer"), nomer}});
@@ -152,8 +152,8 @@ private Q_SLOTS:
         QCOMPARE(j.scheta->visibleCount(), 2);
         // The file says the same as memory: the lines are not marked there either.
         j.scheta.reset();
-        QVERIFY(j.state.database->closeTable(u"scheta").ok());
-        j.scheta = j.state.database->table(u"scheta");
+        QVERIFY(j.state.session.database->closeTable(u"scheta").ok());
+        j.scheta = j.state.session.database->table(u"scheta");
         QCOMPARE(j.liveLinesOf(5), 2);
     }
 
@@ -166,7 +166,7 @@ private Q_SLOTS:
             Journal j;
             j.addInvoice(1);
             j.fs.writes = 0;
-            QCOMPARE(journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(5)).kind,
+            QCOMPARE(journal::makeInvoice(j.state.session, j.state.journal, j.state.copied, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(5)).kind,
                      journal::NumberingOutcome::Made);
             total = j.fs.writes;
         }
@@ -177,12 +177,12 @@ private Q_SLOTS:
             j.fs.writes = 0;
             j.fs.cutAfter = cut;
             // Cut after the count, the writes of the index fail unseen: the invoice is made.
-            const bool made = journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(5)).kind ==
+            const bool made = journal::makeInvoice(j.state.session, j.state.journal, j.state.copied, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(5)).kind ==
                               journal::NumberingOutcome::Made;
             // The program dies here: whatever it would still write is lost.
             j.regist.reset();
             j.scheta.reset();
-            j.state.database.reset();
+            j.state.session.database.reset();
 
             auto db = data::Database::open(j.folder.path());
             QVERIFY2(db, qPrintable(db.message()));
@@ -208,18 +208,18 @@ private Q_SLOTS:
         QVERIFY(j.regist->markDeleted().ok());
         j.regist->first();
         const journal::NumberingOutcome made =
-            journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(7));
+            journal::makeInvoice(j.state.session, j.state.journal, j.state.copied, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(7));
         QCOMPARE(made.kind, journal::NumberingOutcome::Made);
         QCOMPARE(j.regist->number(u"nomer"), data::Decimal::fromInt(7));
-        QCOMPARE(j.state.regnomer, data::Decimal::fromInt(7));
+        QCOMPARE(j.state.journal.regnomer, data::Decimal::fromInt(7));
         QCOMPARE(j.liveLinesOf(7), 0);
         QCOMPARE(j.liveLinesOf(8), 1);
 
         // In use now, and 0: refused, nothing written.
         const std::uint32_t records = j.regist->recordCount();
-        QCOMPARE(journal::makeInvoice(j.state, journal::NumberingVariant::Copy, data::Decimal::fromInt(7)).kind,
+        QCOMPARE(journal::makeInvoice(j.state.session, j.state.journal, j.state.copied, journal::NumberingVariant::Copy, data::Decimal::fromInt(7)).kind,
                  journal::NumberingOutcome::NumberInUse);
-        QCOMPARE(journal::makeInvoice(j.state, journal::NumberingVariant::Copy, data::Decimal()).kind,
+        QCOMPARE(journal::makeInvoice(j.state.session, j.state.journal, j.state.copied, journal::NumberingVariant::Copy, data::Decimal()).kind,
                  journal::NumberingOutcome::NoNumber);
         QCOMPARE(j.regist->recordCount(), records);
     }
@@ -230,17 +230,17 @@ private Q_SLOTS:
         // Another program appends invoice 502 while the journal holds the table; like a
         // plain xBase writer it keeps no index.
         {
-            auto other = data::Table::open(j.state.database->filePath(QStringLiteral("regist")), data::Table::Options{});
+            auto other = data::Table::open(j.state.session.database->filePath(QStringLiteral("regist")), data::Table::Options{});
             QVERIFY2(other.ok(), qPrintable(other.message()));
             QVERIFY((*other)->append().ok());
             QVERIFY((*other)->setValue(u"nomer", 502).ok());
         }
         const journal::NumberingOutcome outcome =
-            journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(502));
+            journal::makeInvoice(j.state.session, j.state.journal, j.state.copied, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(502));
         QCOMPARE(outcome.kind, journal::NumberingOutcome::NumberInUse);
         QCOMPARE(j.regist->recordCount(), 2u);
         QCOMPARE(j.regist->number(u"nomer"), data::Decimal::fromInt(502));
-        QCOMPARE(journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(503)).kind,
+        QCOMPARE(journal::makeInvoice(j.state.session, j.state.journal, j.state.copied, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(503)).kind,
                  journal::NumberingOutcome::Made);
         QCOMPARE(j.regist->recordCount(), 3u);
     }
@@ -249,12 +249,12 @@ private Q_SLOTS:
         Journal j;
         j.fs.failInvoices = true;
         const journal::NumberingOutcome outcome =
-            journal::makeInvoice(j.state, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(3));
+            journal::makeInvoice(j.state.session, j.state.journal, j.state.copied, journal::NumberingVariant::NewInvoice, data::Decimal::fromInt(3));
         j.fs.failInvoices = false;
         QCOMPARE(outcome.kind, journal::NumberingOutcome::Failed);
         QVERIFY(!outcome.message.isEmpty());
         QCOMPARE(j.regist->visibleCount(), 0);
-        QVERIFY(j.state.regnomer.isZero());
+        QVERIFY(j.state.journal.regnomer.isZero());
     }
 
     void copiedHeaderCarriesEveryValue() {
@@ -273,12 +273,12 @@ private Q_SLOTS:
         }
         QCOMPARE(original.size(), std::size_t(24));
         QVERIFY(j.regist->setValues(original).ok());
-        state::takeCopiedHeader(*j.regist, j.state);
-        QCOMPARE(j.state.a10, QStringLiteral("a10 pokup"));
-        QCOMPARE(j.state.a18, QDate(2012, 3, 4));
-        QCOMPARE(j.state.aaa20, QStringLiteral("aaa20 kpost"));
+        state::takeCopiedHeader(*j.regist, j.state.copied);
+        QCOMPARE(j.state.copied.a10, QStringLiteral("a10 pokup"));
+        QCOMPARE(j.state.copied.a18, QDate(2012, 3, 4));
+        QCOMPARE(j.state.copied.aaa20, QStringLiteral("aaa20 kpost"));
 
-        QCOMPARE(journal::makeInvoice(j.state, journal::NumberingVariant::Copy, data::Decimal::fromInt(2)).kind,
+        QCOMPARE(journal::makeInvoice(j.state.session, j.state.journal, j.state.copied, journal::NumberingVariant::Copy, data::Decimal::fromInt(2)).kind,
                  journal::NumberingOutcome::Made);
         const data::Record copy = j.regist->current();
         for (const auto& [field, value] : original) QVERIFY2(copy.value(field) == value, qPrintable(field));

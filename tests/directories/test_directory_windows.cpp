@@ -132,10 +132,10 @@ public:
         // Each write handed to the system, not synced: the tests write many fields.
         data::Database::Options options;
         options.durability = data::Durability::Flush;
-        state.database = testing_support::openDatabase(folder.path(), options);
-        state.workingFolder = folder.path();
-        regist = state.database->table(u"regist");
-        scheta = state.database->table(u"scheta");
+        state.session.database = testing_support::openDatabase(folder.path(), options);
+        state.session.workingFolder = folder.path();
+        regist = state.session.database->table(u"regist");
+        scheta = state.session.database->table(u"scheta");
         // Two invoices with a line each; the first is current. Every text field holds a
         // mark that a choice must leave alone unless it writes the field.
         for (int n : {1, 2}) {
@@ -157,7 +157,7 @@ public:
         if (!s.ok()) qFatal("%s", qPrintable(s.message()));
     }
 
-    data::TableLease table(const char* name) { return state.database->table(QString::fromLatin1(name)); }
+    data::TableLease table(const char* name) { return state.session.database->table(QString::fromLatin1(name)); }
 
     // Appends a directory record whose text fields read valueOf(label, field), with
     // `searchValue` in the search field; returns its position.
@@ -304,8 +304,8 @@ private Q_SLOTS:
             f.notices.clear();
             searchFor(*w, s.text);
             const QString text = directories::searchText(s.text);
-            const auto& vv = c.table == QByteArray("pol") ? f.state.vvpol : c.table == QByteArray("tovar") ? f.state.vvtov : f.state.vvpost;
-            const int nzn = c.table == QByteArray("pol") ? f.state.nznpol : c.table == QByteArray("tovar") ? f.state.nzntov : f.state.nznpost;
+            const auto& vv = c.table == QByteArray("pol") ? f.state.searches.vvpol : c.table == QByteArray("tovar") ? f.state.searches.vvtov : f.state.searches.vvpost;
+            const int nzn = c.table == QByteArray("pol") ? f.state.searches.nznpol : c.table == QByteArray("tovar") ? f.state.searches.nzntov : f.state.searches.nznpost;
             QCOMPARE(vv, text);
             QCOMPARE(nzn, int(text.size()));
             QCOMPARE(f.table(c.table)->orderTag(), QString::fromLatin1(c.searchOrder));
@@ -340,7 +340,7 @@ private Q_SLOTS:
         Fixture f;
         f.addRecord(c, QStringLiteral("B"), QStringLiteral("Бета"));
         const std::uint32_t second = f.addRecord(c, QStringLiteral("A"), QStringLiteral("Альфа"));
-        f.state.vvpost = f.state.vvpol = f.state.vvtov = QStringLiteral("старое");
+        f.state.searches.vvpost = f.state.searches.vvpol = f.state.searches.vvtov = QStringLiteral("старое");
         data::TableLease t = f.table(c.table);
         t->setOrder(0);
         t->go(1);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QTest::keyClick(w->searchBox(), Qt::Key_Backspace);
         QTest::keyClick(w->searchBox(), Qt::Key_Backspace);
         QTest::keyClick(w->searchBox(), Qt::Key_Backspace);
-        QVERIFY((c.table == QByteArray("pol") ? f.state.vvpol : c.table == QByteArray("tovar") ? f.state.vvtov : f.state.vvpost).isEmpty());
+        QVERIFY((c.table == QByteArray("pol") ? f.state.searches.vvpol : c.table == QByteArray("tovar") ? f.state.searches.vvtov : f.state.searches.vvpost).isEmpty());
         QCOMPARE(w->isModal(), c.table != QByteArray("dopol"));
         QCOMPARE(w->chooseButton() != nullptr, c.pairs != nullptr);
         QCOMPARE(w->exitButton() != nullptr, c.pairs == nullptr);
@@ -700,11 +700,11 @@ private Q_SLOTS:
 
         f.errors.clear();
         f.regist.reset();
-        Fixture::check(f.state.database->closeTable(u"regist"));
+        Fixture::check(f.state.session.database->closeTable(u"regist"));
         auto buyer = f.open("pol");
         QTest::mouseClick(buyer->chooseButton(), Qt::LeftButton);
         QCOMPARE(f.errors, QStringList{QStringLiteral("Счет-фактура не открыт: выбор никуда не записан.")});
-        QVERIFY(!f.state.database->isOpen(u"regist"));
+        QVERIFY(!f.state.session.database->isOpen(u"regist"));
     }
 
     // Seller, then consignor: the consignor changes alone; seller again: the consignor is
@@ -780,7 +780,7 @@ private Q_SLOTS:
             }
             return true;
         };
-        Fixture::check(f.state.database->closeTable(u"post"));
+        Fixture::check(f.state.session.database->closeTable(u"post"));
         app::MainWindow main(f.state, app::MainWindow::layoutFor(wide));
         main.installMenu();
         QString opened;
@@ -804,7 +804,7 @@ private Q_SLOTS:
         QVERIFY(exitClosed);
         QVERIFY(invoiceUnchanged());
         // The table the window opened is closed again.
-        QVERIFY(!f.state.database->isOpen(u"post"));
+        QVERIFY(!f.state.session.database->isOpen(u"post"));
 
         auto w = f.open(c.name);
         QTest::keyClick(w.get(), Qt::Key_Escape);
@@ -859,15 +859,15 @@ private Q_SLOTS:
         // The invoice window opens the invoice tables itself.
         f.regist.reset();
         f.scheta.reset();
-        Fixture::check(f.state.database->closeTable(u"regist"));
-        Fixture::check(f.state.database->closeTable(u"scheta"));
+        Fixture::check(f.state.session.database->closeTable(u"regist"));
+        Fixture::check(f.state.session.database->closeTable(u"scheta"));
         QPointer<DirectoryWindow> supplements;
         invoice::InvoiceHooks hooks;
         hooks.openSupplements = [&](QWidget* parent, const ui::ScreenLayout& layout) {
             supplements = directories::openSupplementChoice(f.state, parent, layout);
         };
-        f.state.poz1 = 1;
-        f.state.regnomer = data::Decimal::fromInt(1);
+        f.state.journal.poz1 = 1;
+        f.state.journal.regnomer = data::Decimal::fromInt(1);
         auto* first = new invoice::InvoiceWindow(f.state, invoice::invoiceLayout(false), hooks);
         first->show();
         QTest::mouseDClick(first->box("dopoln"), Qt::LeftButton);
@@ -878,11 +878,11 @@ private Q_SLOTS:
         QVERIFY(supplements);  // its deletion is only scheduled
         QVERIFY(!supplements->isVisible());
         QVERIFY(!supplements->owner());
-        const auto exclusive = f.state.database->openTable(u"regist", data::OpenMode::Exclusive);
+        const auto exclusive = f.state.session.database->openTable(u"regist", data::OpenMode::Exclusive);
         QVERIFY(!exclusive);
         QVERIFY2(exclusive.message().contains(QStringLiteral("Таблица regist занята")), qPrintable(exclusive.message()));
-        f.state.poz1 = 2;
-        f.state.regnomer = data::Decimal::fromInt(2);
+        f.state.journal.poz1 = 2;
+        f.state.journal.regnomer = data::Decimal::fromInt(2);
         auto* second = new invoice::InvoiceWindow(f.state, invoice::invoiceLayout(false), hooks);
         second->show();
         supplements->choose();
@@ -892,10 +892,10 @@ private Q_SLOTS:
 
         delete first;  // it opened the table, but the second window and this test still hold it
         QVERIFY(supplements.isNull());
-        QVERIFY(f.state.database->isOpen(u"regist"));
+        QVERIFY(f.state.session.database->isOpen(u"regist"));
         delete second;
         QVERIFY(f.errors.empty());
-        QCOMPARE(f.state.database->holders(u"regist"), 1);
+        QCOMPARE(f.state.session.database->holders(u"regist"), 1);
     }
 };
 

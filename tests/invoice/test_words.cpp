@@ -1,7 +1,8 @@
 // The amount in words and the date parts of the printed invoice.
 #include "invoice/amount_words.h"
 #include "invoice/date_words.h"
-#include "invoice/print_texts.h"
+#include "invoice/invoice_form.h"
+#include "invoice/print_values.h"
 
 #include <QtTest>
 
@@ -143,9 +144,18 @@ private Q_SLOTS:
     }
 
     // Printing empties the month names first, so an empty date prints none; dddd ends as the
-    // correction date.
-    void textsForPrinting() {
-        const invoice::PrintTexts t = invoice::printTexts(QDate(2012, 3, 5), QDate(), dec(QStringLiteral("104.03")));
+    // correction date. The totals are the stored ones, the words those of the stored total.
+    void printValuesOfAnInvoice() {
+        invoice::InvoiceHeader h;
+        h.nomer = Decimal::fromInt(12);
+        h.dats = QDate(2012, 3, 5);
+        h.summas = dec(QStringLiteral("88.16"));
+        h.nds = dec(QStringLiteral("15.87"));
+        h.summands = dec(QStringLiteral("104.03"));
+        const invoice::PrintValues t = invoice::printValues(Decimal::fromInt(417), h);
+        QCOMPARE(t.regnomer, Decimal::fromInt(417));
+        QCOMPARE(t.chislo, dec(QStringLiteral("104.03")));
+        QCOMPARE(t.nads, dec(QStringLiteral("15.87")));
         QCOMPARE(t.nday, 5);
         QCOMPARE(t.nmes, QStringLiteral("марта"));
         QCOMPARE(t.nyear, 2012);
@@ -158,7 +168,11 @@ private Q_SLOTS:
         QCOMPARE(t.kop, QStringLiteral("3 копейки"));
         QVERIFY(t.minuss.isEmpty());
 
-        const invoice::PrintTexts u = invoice::printTexts(QDate(), QDate(2012, 1, 24), Decimal(-505, 2));
+        h.dats = QDate();
+        h.dats1 = QDate(2012, 1, 24);
+        h.summands = Decimal(-505, 2);
+        const invoice::PrintValues u = invoice::printValues(h.nomer, h);
+        QCOMPARE(u.regnomer, Decimal::fromInt(12));
         QCOMPARE(u.nday, 0);
         QVERIFY(u.nmes.isEmpty());
         QCOMPARE(u.nyear, 0);
@@ -166,6 +180,7 @@ private Q_SLOTS:
         QCOMPARE(u.nmes1, QStringLiteral("января"));
         QCOMPARE(u.dddd, QDate(2012, 1, 24));
         QCOMPARE(u.minuss, QStringLiteral("Минус"));
+        QCOMPARE(u.itog1, invoice::retrans(Decimal(-505, 2)).itog1);
     }
 };
 

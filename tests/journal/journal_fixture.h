@@ -36,11 +36,11 @@ struct Invoice {
 class Fixture {
 public:
     Fixture() {
-        state.database = testing_support::openDatabase(folder.path());
-        state.workingFolder = folder.path();
-        regist = state.database->table(u"regist");
-        scheta = state.database->table(u"scheta");
-        post = state.database->table(u"post");
+        state.session.database = testing_support::openDatabase(folder.path());
+        state.session.workingFolder = folder.path();
+        regist = state.session.database->table(u"regist");
+        scheta = state.session.database->table(u"scheta");
+        post = state.session.database->table(u"post");
     }
 
     // Appends an invoice; returns its storage position.

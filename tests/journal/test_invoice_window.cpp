@@ -6,6 +6,7 @@
 #include "journal_fixture.h"
 
 #include "app/modal_helper.h"
+#include "app/invoice_sequence.h"
 #include "app/startup.h"
 #include "invoice/correction_window.h"
 #include "invoice/invoice_window.h"
@@ -32,8 +33,8 @@ Decimal money(const QString& text) { return *Decimal::parse(text); }
 
 // The invoice window on the invoice at `position`, shown and active.
 std::unique_ptr<InvoiceWindow> openInvoice(Fixture& f, std::uint32_t position, InvoiceHooks hooks = {}) {
-    f.state.poz1 = position;
-    f.state.regnomer = f.regist->record(position).number(u"nomer");
+    f.state.journal.poz1 = position;
+    f.state.journal.regnomer = f.regist->record(position).number(u"nomer");
     auto w = std::make_unique<InvoiceWindow>(f.state, invoice::invoiceLayout(false), std::move(hooks));
     w->show();
     w->activateWindow();
@@ -114,7 +115,7 @@ private Q_SLOTS:
                         w->lineModel()->rowCount() > 0, bool(w->windowFlags() & Qt::WindowMaximizeButtonHint)};
                 QTest::mouseClick(w->button("okButton"), Qt::LeftButton);
             });
-            InvoiceWindow::run(f.state, invoice::invoiceLayout(journal.isWide()), {}, &journal);
+            app::runInvoiceSequence(f.state, invoice::invoiceLayout(journal.isWide()), {}, &journal);
         };
         f.whenNumberingDialog([](journal::NumberingDialog& d) {
             d.numberBox()->selectAll();
@@ -339,12 +340,12 @@ private Q_SLOTS:
         auto w = openInvoice(f, p);
         QTest::mouseClick(w->button("addLineButton"), Qt::LeftButton);
         const std::uint32_t line = f.scheta->position();
-        QVERIFY(f.state.aa != line);
+        QVERIFY(f.state.journal.aa != line);
 
         typeCell(*w, 1, "stnds", rate);
         typeCell(*w, 1, "kolvo", quantity);
         QCOMPARE(lineSums(*f.scheta, line), QStringLiteral("0.00 0.00 0.00"));  // price still 0
-        QCOMPARE(f.state.aa, line);  // the mark moves even when nothing is computed
+        QCOMPARE(f.state.journal.aa, line);  // the mark moves even when nothing is computed
         typeCell(*w, 1, "cena", price);
         QCOMPARE(lineSums(*f.scheta, line), expected);
         QCOMPARE(cell(*w, 1, "stoim").data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0, 255, 0));
@@ -676,11 +677,11 @@ private Q_SLOTS:
         const std::uint32_t source = f.addInvoice({5, QDate(2012, 3, 1), "Продавец", "Покупатель"});
         QVERIFY(f.regist->setValues({{QStringLiteral("nomer1"), QStringLiteral("3")}, {QStringLiteral("dats1"), QDate(2012, 4, 1)}}).ok());
         f.regist->go(source);
-        state::takeCopiedHeader(*f.regist, f.state);
-        QCOMPARE(journal::makeInvoice(f.state, journal::NumberingVariant::Copy, Decimal::fromInt(6)).kind,
+        state::takeCopiedHeader(*f.regist, f.state.copied);
+        QCOMPARE(journal::makeInvoice(f.state.session, f.state.journal, f.state.copied, journal::NumberingVariant::Copy, Decimal::fromInt(6)).kind,
                  journal::NumberingOutcome::Made);
-        f.state.poz1 = f.regist->position();
-        CorrectionWindow c(f.state);
+        f.state.journal.poz1 = f.regist->position();
+        CorrectionWindow c(f.state.session, f.state.journal);
         QCOMPARE(c.numberBox()->text(), QString());
         QCOMPARE(c.dateBox()->text(), QString());
         QCOMPARE(f.regist->text(u"pokup"), QStringLiteral("Покупатель"));

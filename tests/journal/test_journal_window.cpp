@@ -66,7 +66,7 @@ private:
 
 // Opens the fixture's database again through `fs`.
 bool reopenThrough(Fixture& f, data::FileSystem& fs) {
-    f.state.database.reset();
+    f.state.session.database.reset();
     data::Database::Options options;
     options.fs = &fs;
     auto reopened = data::Database::open(f.folder.path(), options);
@@ -74,7 +74,7 @@ bool reopenThrough(Fixture& f, data::FileSystem& fs) {
         qWarning("%s", qPrintable(reopened.message()));
         return false;
     }
-    f.state.database = std::move(reopened.value());
+    f.state.session.database = std::move(reopened.value());
     return true;
 }
 
@@ -148,9 +148,9 @@ private Q_SLOTS:
         QCOMPARE(w.objectName(), QStringLiteral("jour"));
         QCOMPARE(w.windowTitle(),
                  QStringLiteral("Журнал счетов-фактур - нажатие на шапку упорядочивает записи по соответствующему полю"));
-        QCOMPARE(f.state.g, QString::number(today.year()));
-        QCOMPARE(f.state.m, QString::number(today.month()));
-        QCOMPARE(f.state.vvv, 0);
+        QCOMPARE(f.state.journal.g, QString::number(today.year()));
+        QCOMPARE(f.state.journal.m, QString::number(today.month()));
+        QCOMPARE(f.state.dialogs.vvv, 0);
         QCOMPARE(w.yearSpinner()->value(), today.year());
         QCOMPARE(w.monthList()->currentText(), journal::monthNames().at(today.month() - 1));
         QCOMPARE(f.regist->orderTag(), QStringLiteral("DATS"));
@@ -159,8 +159,8 @@ private Q_SLOTS:
         // The first record by date (the undated one) is not in the month: the first listed
         // invoice is current on opening, for regnomer and aa, and the list's current row.
         const std::uint32_t first = f.regist->visibleAt(0);
-        QCOMPARE(f.state.regnomer, f.regist->record(first).number(u"nomer"));
-        QCOMPARE(f.state.aa, first);
+        QCOMPARE(f.state.journal.regnomer, f.regist->record(first).number(u"nomer"));
+        QCOMPARE(f.state.journal.aa, first);
         QCOMPARE(f.regist->position(), first);
         QCOMPARE(w.list()->currentIndex().row(), 0);
         QVERIFY(w.list()->currentIndex().flags() & Qt::ItemIsEnabled);
@@ -186,12 +186,12 @@ private Q_SLOTS:
         chooseYearAndMonth(w, 2012, 1);
         QCOMPARE(numbers(w), (std::vector<int>{1}));  // not October to December, not 31.12.2011
         w.monthList()->setCurrentIndex(9);
-        QCOMPARE(f.state.m, QStringLiteral("10"));
+        QCOMPARE(f.state.journal.m, QStringLiteral("10"));
         QCOMPARE(numbers(w), (std::vector<int>{2}));
 
         // A year change shows the whole year whatever the month, until the window is active again.
         w.yearSpinner()->setValue(2011);
-        QCOMPARE(f.state.g, QStringLiteral("2011"));
+        QCOMPARE(f.state.journal.g, QStringLiteral("2011"));
         QCOMPARE(numbers(w), (std::vector<int>{5}));
         w.yearSpinner()->setValue(2012);
         QCOMPARE(numbers(w), (std::vector<int>{1, 2, 3, 4}));
@@ -207,7 +207,7 @@ private Q_SLOTS:
 
         // Text that is no month name gives January.
         w.monthList()->setEditText(QStringLiteral("что-то"));
-        QCOMPARE(f.state.m, QStringLiteral("1"));
+        QCOMPARE(f.state.journal.m, QStringLiteral("1"));
         w.yearSpinner()->setValue(2012);
         QApplication::sendEvent(&w, &activate);
         QCOMPARE(numbers(w), (std::vector<int>{1}));
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QLineEdit* monthEdit = w.monthList()->lineEdit();
         monthEdit->selectAll();
         typeText(monthEdit, QStringLiteral("ноябрь"));
-        QCOMPARE(f.state.m, QStringLiteral("11"));
+        QCOMPARE(f.state.journal.m, QStringLiteral("11"));
         QCOMPARE(numbers(w), (std::vector<int>{3}));
 
         // A year typed digit by digit applies each value on the way.
@@ -223,14 +223,14 @@ private Q_SLOTS:
         QVERIFY(yearEdit);
         yearEdit->selectAll();
         QTest::keyClick(yearEdit, Qt::Key_2);
-        QCOMPARE(f.state.g, QStringLiteral("2"));
+        QCOMPARE(f.state.journal.g, QStringLiteral("2"));
         QCOMPARE(numbers(w), (std::vector<int>{5, 1, 2, 3, 4, 8}));
         QTest::keyClick(yearEdit, Qt::Key_0);
-        QCOMPARE(f.state.g, QStringLiteral("20"));
+        QCOMPARE(f.state.journal.g, QStringLiteral("20"));
         QCOMPARE(numbers(w), (std::vector<int>{5, 1, 2, 3, 4, 8}));  // not 1999
         QTest::keyClick(yearEdit, Qt::Key_1);
         QTest::keyClick(yearEdit, Qt::Key_2);
-        QCOMPARE(f.state.g, QStringLiteral("2012"));
+        QCOMPARE(f.state.journal.g, QStringLiteral("2012"));
         QCOMPARE(numbers(w), (std::vector<int>{1, 2, 3, 4}));
         QCOMPARE(f.regist->position(), f.regist->visibleAt(0));  // on the first record of the view
 
@@ -307,11 +307,11 @@ private Q_SLOTS:
         std::uint32_t positionSeen = 0;
         w.openInvoiceWindow = [&] {
             ++opened;
-            positionSeen = f.state.poz1;
+            positionSeen = f.state.journal.poz1;
         };
         QTest::mouseClick(button(w, "openInvoiceButton"), Qt::LeftButton);
         QCOMPARE(opened, 1);
-        QCOMPARE(f.state.regnomer, data::Decimal::fromInt(1));
+        QCOMPARE(f.state.journal.regnomer, data::Decimal::fromInt(1));
         QCOMPARE(positionSeen, std::uint32_t(1));
         QCOMPARE(numbers(w), (std::vector<int>{2}));
 
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, buyerCell.center());
         QTest::mouseDClick(w.list()->viewport(), Qt::LeftButton, {}, buyerCell.center());
         QCOMPARE(opened, 2);
-        QCOMPARE(f.state.poz1, std::uint32_t(2));
+        QCOMPARE(f.state.journal.poz1, std::uint32_t(2));
         // The double-click opened the invoice and started no editing of the cell.
         QTest::qWait(QApplication::doubleClickInterval() + 100);
         QVERIFY(!w.list()->viewport()->findChild<QLineEdit*>());
@@ -390,7 +390,7 @@ private Q_SLOTS:
 
     void highlightFollowsTheCurrentRow() {
         Fixture f;
-        f.state.svt1 = state::Rgb{255, 255, 0};
+        f.state.session.svt1 = state::Rgb{255, 255, 0};
         f.addInvoice({1, QDate(2012, 3, 1), "", ""});
         f.addInvoice({2, QDate(2012, 3, 2), "", ""});
         f.addInvoice({3, QDate(2012, 3, 3), "", ""});
@@ -399,12 +399,12 @@ private Q_SLOTS:
         w.show();
         chooseYearAndMonth(w, 2012, 3);
         QCOMPARE(currentNumber(f), 1);
-        QCOMPARE(f.state.aa, std::uint32_t(1));
+        QCOMPARE(f.state.journal.aa, std::uint32_t(1));
 
         const QRect cell = w.list()->visualRect(w.model()->index(1, w.model()->columnOf("postav")));
         QTest::mouseClick(w.list()->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(currentNumber(f), 2);
-        QCOMPARE(f.state.aa, std::uint32_t(2));
+        QCOMPARE(f.state.journal.aa, std::uint32_t(2));
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < w.model()->columnCount(); ++column) {
                 const QModelIndex index = w.model()->index(row, column);
@@ -423,7 +423,7 @@ private Q_SLOTS:
         // The cursor moved by the program moves the current row and the highlight.
         f.regist->go(3);
         QCOMPARE(w.list()->currentIndex().row(), 2);
-        QCOMPARE(f.state.aa, std::uint32_t(3));
+        QCOMPARE(f.state.journal.aa, std::uint32_t(3));
     }
 
     void editingInPlace() {
@@ -542,7 +542,7 @@ private Q_SLOTS:
         QCOMPARE(numbers(w), listed);
         QCOMPARE(currentNumber(f), current);
         QCOMPARE(w.model()->positionAt(w.list()->currentIndex().row()), f.regist->position());
-        QCOMPARE(f.state.aa, f.regist->position());
+        QCOMPARE(f.state.journal.aa, f.regist->position());
         QCOMPARE(f.regist->record(std::uint32_t(selected)).isDeleted(), yes);
         for (const auto& [nomer, positions] : lines) {
             for (std::uint32_t p : positions) QCOMPARE(f.scheta->record(p).isDeleted(), yes && nomer == selected);
@@ -580,19 +580,19 @@ private Q_SLOTS:
     void closingFailureGoesToTheErrorHandler() {
         Fixture f;
         f.regist.reset();
-        QVERIFY(f.state.database->closeTable(u"regist"));
+        QVERIFY(f.state.session.database->closeTable(u"regist"));
         const QString cdx = f.folder.file("regist.cdx");
         QVERIFY(QFile::remove(cdx));
         QVERIFY(QDir().mkdir(cdx));  // a folder where the index file belongs: the rename fails
         {
             JournalWindow w(f.state, journal::journalLayout(false));
-            data::TableLease regist = f.state.database->table(u"regist");
+            data::TableLease regist = f.state.session.database->table(u"regist");
             QVERIFY(regist && regist->append());
             QVERIFY(f.errors.empty());
         }
         QCOMPARE(f.errors.size(), std::size_t(1));
         QVERIFY2(f.errors.front().contains(QStringLiteral("regist.cdx")), qPrintable(f.errors.front()));
-        QVERIFY(!f.state.database->isOpen(u"regist"));
+        QVERIFY(!f.state.session.database->isOpen(u"regist"));
     }
 
     // The buttons have no Alt keys: Tab reaches them, and Enter (either key) or Space on

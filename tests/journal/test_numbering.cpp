@@ -114,8 +114,8 @@ private Q_SLOTS:
         QCOMPARE(currentWhileOpen, std::uint32_t(3));
         // Back in June, the new invoice (dated today) is not listed: the listed one is current.
         QCOMPARE(f.regist->position(), std::uint32_t(2));
-        QCOMPARE(f.state.poz1, std::uint32_t(3));
-        QCOMPARE(f.state.regnomer, data::Decimal::fromInt(12));
+        QCOMPARE(f.state.journal.poz1, std::uint32_t(3));
+        QCOMPARE(f.state.journal.regnomer, data::Decimal::fromInt(12));
         const data::Record r = f.regist->record(3);
         QCOMPARE(r.number(u"nomer"), data::Decimal::fromInt(12));
         QCOMPARE(r.date(u"dats"), QDate::currentDate());
@@ -213,13 +213,13 @@ private Q_SLOTS:
         QCOMPARE(f.notices[0].text, QStringLiteral("Данный номер счета-фактуры уже есть"));
         QCOMPARE(f.notices[0].ms, 3000);
         QCOMPARE(opened, 1);
-        QCOMPARE(f.state.a2, QStringLiteral("Продавец"));
-        QCOMPARE(f.state.a18, QDate(2011, 3, 1));
-        QCOMPARE(f.state.aaa20, QStringLiteral("Прод."));
+        QCOMPARE(f.state.copied.a2, QStringLiteral("Продавец"));
+        QCOMPARE(f.state.copied.a18, QDate(2011, 3, 1));
+        QCOMPARE(f.state.copied.aaa20, QStringLiteral("Прод."));
 
         QCOMPARE(f.regist->recordCount(), std::uint32_t(3));
-        QCOMPARE(f.state.poz1, std::uint32_t(3));
-        QCOMPARE(f.state.regnomer, data::Decimal::fromInt(40));
+        QCOMPARE(f.state.journal.poz1, std::uint32_t(3));
+        QCOMPARE(f.state.journal.regnomer, data::Decimal::fromInt(40));
         const data::Record copy = f.regist->record(3);
         const data::Record original = f.regist->record(source);
         QCOMPARE(copy.number(u"nomer"), data::Decimal::fromInt(40));
@@ -312,7 +312,7 @@ private Q_SLOTS:
         d.enter();
         QVERIFY(d.recordMade());
         QCOMPARE(f.regist->recordCount(), std::uint32_t(1));
-        QCOMPARE(f.state.regnomer, data::Decimal::fromInt(1));
+        QCOMPARE(f.state.journal.regnomer, data::Decimal::fromInt(1));
         // A right-click on the box opens the edit shortcut menu.
         int menus = 0;
         ui::setEditMenuHook([&](QMenu* menu) { menus += menu->actions().size() == 4; });

@@ -84,9 +84,9 @@ private Q_SLOTS:
         Fixture f;
         addMay(f);
         monthViewOf(f, "2012", "6");
-        f.state.vvv = 1;
-        f.state.ddd1 = QDate(2012, 5, 1);
-        f.state.ddd2 = QDate(2012, 5, 31);
+        f.state.dialogs.vvv = 1;
+        f.state.period.ddd1 = QDate(2012, 5, 1);
+        f.state.period.ddd2 = QDate(2012, 5, 31);
         // A small parent in the corner: a dialog centred on it would sit far from the
         // screen's centre.
         QWidget parent;
@@ -112,7 +112,7 @@ private Q_SLOTS:
             seen.format = d.startPicker()->displayFormat();
             seen.startDate = d.startPicker()->date();
             seen.endDate = d.endPicker()->date();
-            seen.vvv = f.state.vvv;
+            seen.vvv = f.state.dialogs.vvv;
             seen.popups = d.startPicker()->calendarPopup() && d.endPicker()->calendarPopup();
             seen.modal = d.isModal();
             seen.focusOnStart = focused() == d.startPicker();
@@ -138,9 +138,9 @@ private Q_SLOTS:
         QVERIFY2((seen.centre - seen.screenCentre).manhattanLength() <= 2, "not centred on the screen");
 
         QVERIFY(!confirmed);
-        QCOMPARE(f.state.vvv, 0);
-        QCOMPARE(f.state.ddd1, QDate(2012, 5, 1));
-        QCOMPARE(f.state.ddd2, QDate(2012, 5, 31));
+        QCOMPARE(f.state.dialogs.vvv, 0);
+        QCOMPARE(f.state.period.ddd1, QDate(2012, 5, 1));
+        QCOMPARE(f.state.period.ddd2, QDate(2012, 5, 31));
         QCOMPARE(visibleNumbers(*f.regist), (std::vector<int>{6}));  // the month view stays
         QVERIFY(f.errors.empty());
     }
@@ -188,9 +188,9 @@ private Q_SLOTS:
         QVERIFY(seen.backToStart);
         QVERIFY2(seen.closed, "Enter in the end picker did not confirm");
         QVERIFY(confirmed);
-        QCOMPARE(f.state.vvv, 1);
-        QCOMPARE(f.state.ddd1, from);
-        QCOMPARE(f.state.ddd2, to);
+        QCOMPARE(f.state.dialogs.vvv, 1);
+        QCOMPARE(f.state.period.ddd1, from);
+        QCOMPARE(f.state.period.ddd2, to);
         QCOMPARE(visibleNumbers(*f.regist), listed);
         QCOMPARE(f.regist->position(), cursor);
         QVERIFY(f.errors.empty());
@@ -221,9 +221,9 @@ private Q_SLOTS:
             });
             QVERIFY(!again);
             QCOMPARE(shownStart, QDate::currentDate());
-            QCOMPARE(f.state.vvv, 0);
-            QCOMPARE(f.state.ddd1, QDate(2012, 5, 1));
-            QCOMPARE(f.state.ddd2, QDate(2012, 5, 1));
+            QCOMPARE(f.state.dialogs.vvv, 0);
+            QCOMPARE(f.state.period.ddd1, QDate(2012, 5, 1));
+            QCOMPARE(f.state.period.ddd2, QDate(2012, 5, 1));
             QCOMPARE(visibleNumbers(*f.regist), (std::vector<int>{2}));
         }
     }
@@ -231,16 +231,16 @@ private Q_SLOTS:
     // A report holds the restriction across the dialog and its output; holds nest.
     void holdsNest() {
         Fixture f;
-        QVERIFY(!journal::periodHeld(f.state));
+        QVERIFY(!journal::periodHeld(f.state.period));
         {
-            journal::PeriodHold outer(f.state);
+            journal::PeriodHold outer(f.state.period);
             {
-                journal::PeriodHold inner(f.state);
-                QVERIFY(journal::periodHeld(f.state));
+                journal::PeriodHold inner(f.state.period);
+                QVERIFY(journal::periodHeld(f.state.period));
             }
-            QVERIFY(journal::periodHeld(f.state));
+            QVERIFY(journal::periodHeld(f.state.period));
         }
-        QVERIFY(!journal::periodHeld(f.state));
+        QVERIFY(!journal::periodHeld(f.state.period));
     }
 };
 

@@ -102,8 +102,8 @@ void answer(Fixture& f, JournalWindow& w, const QDate& from, const QDate& to, bo
         if (kind != report::DialogKind::Preview) return false;
         ++seen.count;
         seen.listed = visibleNumbers(*f.regist);
-        seen.jjj = f.state.jjj;
-        seen.iii = f.state.iii;
+        seen.jjj = f.state.period.jjj;
+        seen.iii = f.state.period.iii;
         if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog)) {
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -164,9 +164,9 @@ private Q_SLOTS:
         w.registrationJournal();
 
         QCOMPARE(seen.count, 1);
-        QCOMPARE(f.state.vvv, 1);
-        QCOMPARE(f.state.ddd1, from);
-        QCOMPARE(f.state.ddd2, to);
+        QCOMPARE(f.state.dialogs.vvv, 1);
+        QCOMPARE(f.state.period.ddd1, from);
+        QCOMPARE(f.state.period.ddd2, to);
         QCOMPARE(seen.jjj, money(qPrintable(jjj)));
         QCOMPARE(seen.iii, money(qPrintable(iii)));
         QCOMPARE(seen.listed, listed);
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QVERIFY2(!seen.text.contains(QStringLiteral("К-1 от")), qPrintable(seen.text));
 
         // The preview closed: the hold is gone and the month view is back, in the same order.
-        QVERIFY(!journal::periodHeld(f.state));
+        QVERIFY(!journal::periodHeld(f.state.period));
         QCOMPARE(visibleNumbers(*f.regist), (std::vector<int>{4, 2, 5, 3}));
         QVERIFY(f.errors.empty());
     }
@@ -207,21 +207,21 @@ private Q_SLOTS:
         addMay(f);
         JournalWindow w(f.state, journal::journalLayout(false));
         showMay(w);
-        f.state.ddd1 = QDate(2012, 5, 1);
-        f.state.ddd2 = QDate(2012, 5, 31);
-        f.state.jjj = money("9.99");
+        f.state.period.ddd1 = QDate(2012, 5, 1);
+        f.state.period.ddd2 = QDate(2012, 5, 31);
+        f.state.period.jjj = money("9.99");
         const std::uint32_t current = f.regist->position();
         PreviewSeen seen;
         answer(f, w, QDate(2012, 5, 10), QDate(2012, 5, 10), false, seen);
         w.registrationJournal();
         QCOMPARE(seen.count, 0);
-        QCOMPARE(f.state.vvv, 0);
-        QCOMPARE(f.state.ddd1, QDate(2012, 5, 1));
-        QCOMPARE(f.state.ddd2, QDate(2012, 5, 31));
-        QCOMPARE(f.state.jjj, money("9.99"));
+        QCOMPARE(f.state.dialogs.vvv, 0);
+        QCOMPARE(f.state.period.ddd1, QDate(2012, 5, 1));
+        QCOMPARE(f.state.period.ddd2, QDate(2012, 5, 31));
+        QCOMPARE(f.state.period.jjj, money("9.99"));
         QCOMPARE(visibleNumbers(*f.regist), (std::vector<int>{2, 3, 4, 5}));
         QCOMPARE(f.regist->position(), current);
-        QVERIFY(!journal::periodHeld(f.state));
+        QVERIFY(!journal::periodHeld(f.state.period));
     }
 
     void theButtonRunsIt() {

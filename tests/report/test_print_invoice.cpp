@@ -1,7 +1,8 @@
 // "Документ": the values printing leaves in the program state, the invoice table restricted
 // to the invoice, the form of the invoice's period, the preview that leaves the window open,
-// and the printer dialog (confirmed or cancelled) after which the window is reopened on the
-// same invoice in the same layout. The dialogs are answered by the report engine's responder.
+// and the printer dialog (confirmed or cancelled) after which the printed invoice is made
+// current again (tests/app/test_invoice_sequence.cpp runs the windows around these steps).
+// The dialogs are answered by the report engine's responder.
 
 #include "app/startup.h"
 #include "invoice/invoice_printing.h"
@@ -24,18 +25,15 @@ using report_testing::pdfPages;
 
 namespace {
 
-const ui::ScreenLayout kNormal{ui::LayoutKind::Normal, "schfak", QSize(790, 545), 4};
-const ui::ScreenLayout kWide{ui::LayoutKind::Wide, "schfakq", QSize(1015, 705), 8};
-
 // A database with three invoices; the second is the one printed: its stored totals
 // (1 000.00 + 180.00 = 1 180.00) are not those of its line, as after a line added without
 // recalculation.
 struct Printing {
     Printing() {
-        state.database = testing_support::openDatabase(folder.path());
-        state.workingFolder = folder.path();
-        regist = state.database->table(u"regist");
-        scheta = state.database->table(u"scheta");
+        state.session.database = testing_support::openDatabase(folder.path());
+        state.session.workingFolder = folder.path();
+        regist = state.session.database->table(u"regist");
+        scheta = state.session.database->table(u"scheta");
         add(regist, {{QStringLiteral("nomer"), 7}, {QStringLiteral("dats"), QDate(2012, 3, 1)}});
         poz1 = add(regist, {{QStringLiteral("nomer"), 417},
                             {QStringLiteral("dats"), QDate(2012, 3, 5)},
@@ -55,8 +53,8 @@ struct Printing {
         // As the invoice window leaves them: its invoice current, the journal's view on.
         regist->setRestriction([](const data::Record& r) { return r.date(u"dats").month() == 3; });
         regist->go(poz1);
-        state.regnomer = data::Decimal::fromInt(417);
-        state.poz1 = poz1;
+        state.journal.regnomer = data::Decimal::fromInt(417);
+        state.journal.poz1 = poz1;
         ui::setErrorListener([this](const QString& message) { errors << message; });
     }
     ~Printing() { ui::setErrorListener({}); }
@@ -95,41 +93,60 @@ private Q_SLOTS:
 
     void preparationFillsTheStateAndRestrictsTheTable() {
         Printing p;
-        auto prepared = invoice::prepareInvoicePrint(p.state, *p.regist, *p.scheta);
+        auto prepared = invoice::prepareInvoicePrint(p.state.journal, p.state.print, *p.regist, *p.scheta);
         QVERIFY2(prepared.ok(), qPrintable(prepared.message()));
         QCOMPARE(visibleNumbers(*p.regist), std::vector<int>{417});
         QCOMPARE(p.regist->position(), p.poz1);
         // The stored totals, not the line's.
-        QCOMPARE(p.state.chislo, money("1180.00"));
-        QCOMPARE(p.state.nads, money("180.00"));
-        QCOMPARE(p.state.itog1, QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек"));
-        QCOMPARE(p.state.itog, QStringLiteral(" одна тысяча сто восемьдесят рублей 00 копеек"));
-        QCOMPARE(p.state.kop, QStringLiteral("0 копеек"));
-        QCOMPARE(p.state.minuss, QString());
-        QCOMPARE(p.state.nday, 5);
-        QCOMPARE(p.state.nmes, QStringLiteral("марта"));
-        QCOMPARE(p.state.nyear, 2012);
-        QCOMPARE(p.state.nday1, 10);
-        QCOMPARE(p.state.nmes1, QStringLiteral("апреля"));
-        QCOMPARE(p.state.nyear1, 2012);
-        QCOMPARE(p.state.dddd, QDate(2012, 4, 10));  // the correction date, split last
+        QCOMPARE(p.state.print.chislo, money("1180.00"));
+        QCOMPARE(p.state.print.nads, money("180.00"));
+        QCOMPARE(p.state.print.itog1, QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек"));
+        QCOMPARE(p.state.print.itog, QStringLiteral(" одна тысяча сто восемьдесят рублей 00 копеек"));
+        QCOMPARE(p.state.print.kop, QStringLiteral("0 копеек"));
+        QCOMPARE(p.state.print.minuss, QString());
+        QCOMPARE(p.state.print.nday, 5);
+        QCOMPARE(p.state.print.nmes, QStringLiteral("марта"));
+        QCOMPARE(p.state.print.nyear, 2012);
+        QCOMPARE(p.state.print.nday1, 10);
+        QCOMPARE(p.state.print.nmes1, QStringLiteral("апреля"));
+        QCOMPARE(p.state.print.nyear1, 2012);
+        QCOMPARE(p.state.print.dddd, QDate(2012, 4, 10));  // the correction date, split last
         QCOMPARE(prepared->layout, invoice::InvoiceLayout::Fak1New);
-        QCOMPARE(prepared->form.values.itog1, p.state.itog1);
+        QCOMPARE(prepared->form.values.itog1, p.state.print.itog1);
         QCOMPARE(prepared->form.lines.size(), std::size_t(1));
 
         // The same invoice without dates afterwards: nothing of the first printing remains.
         p.setDate("dats", QDate());
         p.setDate("dats1", QDate());
-        prepared = invoice::prepareInvoicePrint(p.state, *p.regist, *p.scheta);
+        prepared = invoice::prepareInvoicePrint(p.state.journal, p.state.print, *p.regist, *p.scheta);
         QVERIFY(prepared.ok());
-        QCOMPARE(p.state.nday, 0);
-        QCOMPARE(p.state.nmes, QString());
-        QCOMPARE(p.state.nyear, 0);
-        QCOMPARE(p.state.nday1, 0);
-        QCOMPARE(p.state.nmes1, QString());
-        QCOMPARE(p.state.nyear1, 0);
-        QVERIFY(!p.state.dddd.isValid());
+        QCOMPARE(p.state.print.nday, 0);
+        QCOMPARE(p.state.print.nmes, QString());
+        QCOMPARE(p.state.print.nyear, 0);
+        QCOMPARE(p.state.print.nday1, 0);
+        QCOMPARE(p.state.print.nmes1, QString());
+        QCOMPARE(p.state.print.nyear1, 0);
+        QVERIFY(!p.state.print.dddd.isValid());
         QCOMPARE(prepared->layout, invoice::InvoiceLayout::Fak1New);
+    }
+
+    // One computation: the form draws the values the state keeps, every one of them, and
+    // they are those journal-tool prints for the invoice (invoice::printValues).
+    void theFormDrawsThePrintValuesTheStateKeeps() {
+        Printing p;
+        p.regist->go(p.poz1);
+        if (!p.regist->setValue(u"summands"_qs, money("-1180.55")).ok()) qFatal("summands");
+        auto prepared = invoice::prepareInvoicePrint(p.state.journal, p.state.print, *p.regist, *p.scheta);
+        QVERIFY2(prepared.ok(), qPrintable(prepared.message()));
+        const auto fields = [](const invoice::PrintValues& v) {
+            return QStringList{v.regnomer.toQString(), v.chislo.toQString(), v.nads.toQString(), v.dddd.toString(Qt::ISODate),
+                               QString::number(v.nday), v.nmes, QString::number(v.nyear), QString::number(v.nday1), v.nmes1,
+                               QString::number(v.nyear1), v.itog, v.itog1, v.kop, v.minuss};
+        };
+        QCOMPARE(fields(prepared->form.values), fields(p.state.print));
+        QCOMPARE(fields(p.state.print), fields(invoice::printValues(data::Decimal::fromInt(417), prepared->form.header)));
+        QCOMPARE(p.state.print.minuss, QStringLiteral("Минус"));
+        QCOMPARE(p.state.print.kop, QStringLiteral("55 копеек"));
     }
 
     void previewShowsTheFormOfThePeriodAndLeavesTheWindowOpen_data() {
@@ -168,8 +185,7 @@ private Q_SLOTS:
             if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) view->print();
             return false;
         });
-        int reopened = 0;
-        invoice::printInvoice(p.state, &window, true, kNormal, [&](const ui::ScreenLayout&) { ++reopened; });
+        invoice::previewInvoice(p.state, &window);
         QCOMPARE(previews, 1);
         // The window reads the invoice's number and date in Russian, not the form's name.
         QCOMPARE(windowTitle, title);
@@ -182,19 +198,16 @@ private Q_SLOTS:
         QCOMPARE(visibleNumbers(*p.regist), (std::vector<int>{7, 417, 418}));
         QCOMPARE(p.regist->position(), p.poz1);
         QVERIFY(window.isVisible());
-        QCOMPARE(reopened, 0);
         QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(u'\n')));
     }
 
-    void printerDialogThenTheWindowReopens_data() {
+    void printerDialogThenThePrintedInvoiceIsCurrent_data() {
         QTest::addColumn<bool>("confirmed");
-        QTest::addColumn<bool>("wide");
-        QTest::newRow("printed, normal layout") << true << false;
-        QTest::newRow("cancelled, wide layout") << false << true;
+        QTest::newRow("printed") << true;
+        QTest::newRow("cancelled") << false;
     }
-    void printerDialogThenTheWindowReopens() {
+    void printerDialogThenThePrintedInvoiceIsCurrent() {
         QFETCH(bool, confirmed);
-        QFETCH(bool, wide);
         Printing p;
         const QString pdf = p.folder.file(QStringLiteral("printed.pdf"));
         QDialog window;
@@ -206,28 +219,17 @@ private Q_SLOTS:
             printer.setOutputFileName(pdf);
             return confirmed;
         });
-        int reopened = 0;
-        bool windowClosedFirst = false;
-        bool wideAgain = !wide;
-        data::Decimal regnomerSeen;
-        std::uint32_t currentSeen = 0;
-        std::vector<int> listedSeen;
-        invoice::printInvoice(p.state, &window, false, wide ? kWide : kNormal, [&](const ui::ScreenLayout& layout) {
-            ++reopened;
-            windowClosedFirst = !window.isVisible();
-            wideAgain = layout.isWide();
-            regnomerSeen = p.state.regnomer;
-            currentSeen = p.regist->position();
-            listedSeen = visibleNumbers(*p.regist);
-        });
+        const data::TableLease regist = invoice::printOnPrinter(p.state, &window);
         QCOMPARE(seen, report::DialogKind::Print);
-        QCOMPARE(reopened, 1);
-        QVERIFY(windowClosedFirst);
-        QCOMPARE(wideAgain, wide);
-        QCOMPARE(regnomerSeen, data::Decimal::fromInt(417));
-        QCOMPARE(currentSeen, p.poz1);
+        QVERIFY(regist);
+        QVERIFY(window.isVisible());  // printing closes no window
+        // The step after it: the record at poz1 is current and regnomer its number (set
+        // from the record, whatever it held).
+        p.state.journal.regnomer = data::Decimal::fromInt(7);
+        QVERIFY(invoice::returnToPrintedInvoice(p.state.journal, *regist).ok());
+        QCOMPARE(p.state.journal.regnomer, data::Decimal::fromInt(417));
+        QCOMPARE(p.regist->position(), p.poz1);
         // The restriction to the invoice stays until the journal replaces it.
-        QCOMPARE(listedSeen, std::vector<int>{417});
         QCOMPARE(visibleNumbers(*p.regist), std::vector<int>{417});
         QVERIFY2(p.errors.isEmpty(), qPrintable(p.errors.join(u'\n')));
 
@@ -246,13 +248,11 @@ private Q_SLOTS:
 
     void anInvoiceThatIsNotThereIsAFailure() {
         Printing p;
-        p.state.poz1 = 99;
+        p.state.journal.poz1 = 99;
         bool dialogShown = false;
         report::setDialogResponder([&](report::DialogKind, QDialog&, QPrinter&) { return dialogShown = true; });
-        int reopened = 0;
-        invoice::printInvoice(p.state, nullptr, false, kNormal, [&](const ui::ScreenLayout&) { ++reopened; });
+        QVERIFY(!invoice::printOnPrinter(p.state, nullptr));
         QVERIFY(!dialogShown);
-        QCOMPARE(reopened, 0);
         QCOMPARE(p.errors.size(), 1);
         QVERIFY2(p.errors.first().startsWith(QStringLiteral("Счет-фактура для печати не найден")), qPrintable(p.errors.first()));
         QCOMPARE(visibleNumbers(*p.regist), (std::vector<int>{7, 417, 418}));  // as it was

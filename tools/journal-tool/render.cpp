@@ -9,7 +9,7 @@
 #include "data/table.h"
 #include "invoice/invoice_form.h"
 #include "invoice/invoice_print_layout.h"
-#include "invoice/print_texts.h"
+#include "invoice/print_values.h"
 #include "journal/journal_report.h"
 #include "journal/journal_report_layout.h"
 #include "report/report_engine.h"
@@ -105,19 +105,7 @@ int runPrint(const QString& workingFolder, const QString& number, const QString&
         return kExitFailed;
     }
     invoice::InvoiceForm form = std::move(*loaded);
-    const invoice::PrintTexts texts = invoice::printTexts(form.header.dats, form.header.dats1, form.values.chislo);
-    invoice::PrintValues& v = form.values;
-    v.dddd = texts.dddd;
-    v.nday = texts.nday;
-    v.nmes = texts.nmes;
-    v.nyear = texts.nyear;
-    v.nday1 = texts.nday1;
-    v.nmes1 = texts.nmes1;
-    v.nyear1 = texts.nyear1;
-    v.itog = texts.itog;
-    v.itog1 = texts.itog1;
-    v.kop = texts.kop;
-    v.minuss = texts.minuss;
+    form.values = invoice::printValues(form.header.nomer, form.header);
     return write(*invoice::layoutForInvoice(form), pdfPath);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // What the printed invoice forms draw: the invoice's header fields, its lines, the stored
-// totals, the correction number and date, and the printing values of the program state
-// (the amount in words and the date parts) under their own names. The words and the date
-// parts are filled by the caller; everything else is read from the tables here.
+// totals, the correction number and date, and the print values (invoice/print_values.h).
+// The words and the date parts are filled by the caller through printValues(); everything
+// else is read from the tables here.
 
 #include "data/decimal.h"
 #include "data/result.h"
 #include "data/table.h"
+#include "invoice/print_values.h"
 
 #include <QDate>
 #include <QString>
@@ -44,21 +45,6 @@ struct InvoiceLine {
     data::Decimal sumnalog, stoimnds;
     QString kod2, strana;     // country of origin: code and name
     QString nomtam;           // customs declaration number
-};
-
-// The values printing leaves in the program state for the forms.
-struct PrintValues {
-    data::Decimal regnomer;
-    data::Decimal chislo;     // the total with VAT, the amount written in words
-    data::Decimal nads;       // the VAT total
-    QDate dddd;               // the correction date (the date parts routine leaves it last)
-    int nday = 0;
-    QString nmes;
-    int nyear = 0;
-    int nday1 = 0;
-    QString nmes1;
-    int nyear1 = 0;
-    QString itog, itog1, kop, minuss;
 };
 
 struct InvoiceForm {

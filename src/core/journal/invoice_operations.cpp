@@ -66,11 +66,12 @@ data::Status recallLines(data::Table& scheta, const std::vector<std::uint32_t>& 
 QString enterNumberNotice() { return QStringLiteral("Введите номер счета-фактуры"); }
 QString numberInUseNotice() { return QStringLiteral("Данный номер счета-фактуры уже есть"); }
 
-NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const data::Decimal& number) {
+NumberingOutcome makeInvoice(state::Session& session, state::JournalPlace& journal, const state::CopiedHeader& copied,
+                             NumberingVariant variant, const data::Decimal& number) {
     if (number.isZero()) return {NumberingOutcome::NoNumber, enterNumberNotice()};
-    if (!state.database) return {NumberingOutcome::Failed, QStringLiteral("База данных journal не открыта.")};
+    if (!session.database) return {NumberingOutcome::Failed, QStringLiteral("База данных journal не открыта.")};
     QString error;
-    data::TableLease regist = state.database->table(u"regist", &error);
+    data::TableLease regist = session.database->table(u"regist", &error);
     if (!regist) {
         return {NumberingOutcome::Failed,
                 error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу счетов-фактур regist.") : error};
@@ -85,7 +86,7 @@ NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const da
     }
 
     // No invoice not marked deleted has the number: lines still under it are left over.
-    if (data::TableLease scheta = state.database->table(u"scheta", &error)) {
+    if (data::TableLease scheta = session.database->table(u"scheta", &error)) {
         const std::uint32_t linePosition = scheta->position();
         std::size_t marked = 0;
         const data::Status cleared = markLines(*scheta, queries::liveLinesOf(*scheta, number), &marked);
@@ -96,15 +97,15 @@ NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const da
     }
 
     std::vector<std::pair<QString, data::Value>> values = {{QStringLiteral("nomer"), number}};
-    const auto more = variant == NumberingVariant::NewInvoice ? firstSupplierValues(*state.database)
-                                                              : state::copiedHeaderValues(state);
+    const auto more = variant == NumberingVariant::NewInvoice ? firstSupplierValues(*session.database)
+                                                              : state::copiedHeaderValues(copied);
     values.insert(values.end(), more.begin(), more.end());
     values.emplace_back(QStringLiteral("dats"), QDate::currentDate());
 
     // The invoice goes to the file with its number in one write: no blank invoice is left
     // behind, whatever stops the program.
     if (data::Status appended = regist->append(values); !appended) return {NumberingOutcome::Failed, appended.message()};
-    state.regnomer = number;
+    journal.regnomer = number;
     return {NumberingOutcome::Made, {}};
 }
 

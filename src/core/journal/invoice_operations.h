@@ -30,13 +30,15 @@ struct NumberingOutcome {
 QString enterNumberNotice();   // "Введите номер счета-фактуры"
 QString numberInUseNotice();   // "Данный номер счета-фактуры уже есть"
 
-// Makes an invoice record under `number` in the invoice table of `state.database`: refuses
+// Makes an invoice record under `number` in the invoice table of the session's database, and
+// `regnomer` becomes `number`: refuses
 // 0 and a number in use among the invoices the table shows (the journal has lifted its
 // restriction, so that is every invoice not marked deleted). A new invoice takes the
 // seller and consignor from the supplier record at storage position 1, a copy the copied
 // header (a1 … aaa20); both are dated today. Lines left under the number by an invoice
 // deleted earlier are marked deleted first, so a number given again starts without lines.
-NumberingOutcome makeInvoice(AppState& state, NumberingVariant variant, const data::Decimal& number);
+NumberingOutcome makeInvoice(state::Session& session, state::JournalPlace& journal, const state::CopiedHeader& copied,
+                             NumberingVariant variant, const data::Decimal& number);
 
 // Marks deleted the current invoice of `regist` and every line of `scheta` under its
 // number (whatever restriction `scheta` has), or nothing: when a step fails, the steps

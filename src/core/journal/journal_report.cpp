@@ -46,11 +46,11 @@ JournalReport buildJournalReport(const data::Table& regist, const QDate& ddd1, c
     return report;
 }
 
-JournalReport registrationJournal(AppState& state, const data::Table& regist) {
-    JournalReport report = buildJournalReport(regist, state.ddd1, state.ddd2, regist.order());
+JournalReport registrationJournal(state::Period& period, const data::Table& regist) {
+    JournalReport report = buildJournalReport(regist, period.ddd1, period.ddd2, regist.order());
     if (!report.tooLarge) {
-        state.jjj = report.jjj;
-        state.iii = report.iii;
+        period.jjj = report.jjj;
+        period.iii = report.iii;
     }
     return report;
 }

@@ -39,6 +39,6 @@ JournalReport buildJournalReport(const data::Table& regist, const QDate& ddd1, c
 
 // The registration journal of the chosen period `ddd1`..`ddd2` in the table's active order,
 // its totals left in `jjj` and `iii` (a report whose totals are too large leaves them alone).
-JournalReport registrationJournal(AppState& state, const data::Table& regist);
+JournalReport registrationJournal(state::Period& period, const data::Table& regist);
 
 }  // namespace journal

@@ -17,16 +17,16 @@ namespace state {
 struct CopiedValue {
     const char* variable;             // "a1" …
     const char* field;                // its field of `regist`
-    QString AppState::* text = nullptr;  // the value, for a text field
-    QDate AppState::* date = nullptr;    // the value, for the one date field
+    QString CopiedHeader::* text = nullptr;  // the value, for a text field
+    QDate CopiedHeader::* date = nullptr;    // the value, for the one date field
 };
 
 // The twenty-four rows, a1 first, aaa20 last.
 const std::vector<CopiedValue>& copiedHeader();
 
-// Takes the header values of `regist`'s current record into the state.
-void takeCopiedHeader(const data::Table& regist, AppState& state);
+// Takes the header values of `regist`'s current record into the copied header.
+void takeCopiedHeader(const data::Table& regist, CopiedHeader& copied);
 // The values to write into the new invoice, field by field.
-std::vector<std::pair<QString, data::Value>> copiedHeaderValues(const AppState& state);
+std::vector<std::pair<QString, data::Value>> copiedHeaderValues(const CopiedHeader& copied);
 
 }  // namespace state

@@ -7,15 +7,15 @@
 
 namespace state {
 
-data::TableLease openScreenTable(AppState& state, const QString& name, QString& error, bool& openedHere) {
+data::TableLease openScreenTable(Session& session, const QString& name, QString& error, bool& openedHere) {
     openedHere = false;
-    if (!state.database) {
+    if (!session.database) {
         error = QStringLiteral("База данных journal не открыта.");
         return {};
     }
-    const bool wasOpen = state.database->isOpen(name);
+    const bool wasOpen = session.database->isOpen(name);
     error.clear();
-    data::TableLease table = state.database->table(name, &error);
+    data::TableLease table = session.database->table(name, &error);
     if (!table) {
         if (error.isEmpty()) error = QStringLiteral("Не удалось открыть таблицу %1.").arg(name);
         return {};
@@ -24,9 +24,9 @@ data::TableLease openScreenTable(AppState& state, const QString& name, QString& 
     return table;
 }
 
-data::Status closeScreenTable(AppState& state, const QString& name) {
-    if (!state.database || !state.database->isOpen(name) || state.database->holders(name) > 0) return {};
-    return state.database->closeTable(name);
+data::Status closeScreenTable(Session& session, const QString& name) {
+    if (!session.database || !session.database->isOpen(name) || session.database->holders(name) > 0) return {};
+    return session.database->closeTable(name);
 }
 
 QString readOnlyNotice(const data::Table& table) {

@@ -14,12 +14,12 @@ namespace state {
 // A lease on the table `name` of the program's database, opened if it is not open yet;
 // `openedHere` tells whether this call opened it. Empty, with a Russian `error`, when there
 // is no database or the table cannot be opened.
-data::TableLease openScreenTable(AppState& state, const QString& name, QString& error, bool& openedHere);
+data::TableLease openScreenTable(Session& session, const QString& name, QString& error, bool& openedHere);
 
 // Closes the table a screen was the first to open, once the screen has let go of its own
 // leases. A table that someone else still holds is left open (that is no fault); a table
 // not open is nothing to do. A failure is a close that went wrong.
-data::Status closeScreenTable(AppState& state, const QString& name);
+data::Status closeScreenTable(Session& session, const QString& name);
 
 // What the screen that opened a table tells the user once when the table's file can only
 // be read: the file and what can still be done with its records.

@@ -4,7 +4,7 @@
 #include "widgets/question.h"
 
 #include "directories/directory_choices.h"
-#include "invoice/print_invoice.h"
+#include "app/invoice_sequence.h"
 #include "journal/journal_model.h"
 #include "journal/journal_window.h"
 
@@ -68,8 +68,6 @@ MainWindow::MainWindow(AppState& state, const ui::ScreenLayout& layout, QWidget*
     // operating system's shutdown.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { exitWithoutConfirmation(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::exitWithoutConfirmation);
-    // "Документ" of the invoice window: the preview, or the printer and then a new invoice
-    // window on the same invoice over the journal.
     // The invoice window's directory choices.
     invoiceHooks.openSeller = [this](QWidget* window, const ui::ScreenLayout& invoiceLayout) {
         directories::openSellerChoice(state_, window, invoiceLayout);
@@ -88,11 +86,6 @@ MainWindow::MainWindow(AppState& state, const ui::ScreenLayout& layout, QWidget*
     };
     invoiceHooks.openSupplements = [this](QWidget* window, const ui::ScreenLayout& invoiceLayout) {
         directories::openSupplementChoice(state_, window, invoiceLayout);
-    };
-    invoiceHooks.printDocument = [this](QWidget* window, const ui::ScreenLayout& invoiceLayout, bool preview) {
-        invoice::printInvoice(state_, window, preview, invoiceLayout, [this](const ui::ScreenLayout& reopened) {
-            invoice::InvoiceWindow::run(state_, reopened, invoiceHooks, journal_);
-        });
     };
 
     // No status bar (none is ever created) and the program's own menu bar inside the
@@ -174,13 +167,14 @@ void MainWindow::popUpServiceMenu() {
 
 void MainWindow::showJournal() {
     closeJournal();
-    auto* journal = new journal::JournalWindow(state_, journal::journalLayout(state_.wide()));
+    auto* journal = new journal::JournalWindow(state_, journal::journalLayout(state_.session.wide()));
     journal_ = journal;
     journal->openInvoiceWindow = [this, journal] {
-        invoice::InvoiceWindow::run(state_, invoice::invoiceLayout(journal->isWide()), invoiceHooks, journal);
+        // The invoice window, and printing with the windows after it, as one sequence.
+        runInvoiceSequence(state_, invoice::invoiceLayout(journal->isWide()), invoiceHooks, journal);
         // The invoice window's line mark shares aa with the journal's highlight: the
         // journal's current row gets it back.
-        if (journal->model() && journal->model()->table()) state_.aa = journal->model()->table()->position();
+        if (journal->model() && journal->model()->table()) state_.journal.aa = journal->model()->table()->position();
     };
     content_->setWidget(journal);
     connect(journal, &journal::JournalWindow::closeRequested, this, [this, journal] {
@@ -221,16 +215,16 @@ void MainWindow::closeEveryWindow() {
 
 void MainWindow::openJournal() {
     closeEveryWindow();
-    if (state_.database) {
-        ui::check(this, state_.database->closeAllTables());
+    if (state_.session.database) {
+        ui::check(this, state_.session.database->closeAllTables());
     } else {
         // After maintenance the database is closed: open it again.
-        auto opened = data::Database::open(state_.workingFolder);
+        auto opened = data::Database::open(state_.session.workingFolder);
         if (!opened) {
             ui::err(this, opened.message());
             return;
         }
-        state_.database = std::move(opened.value());
+        state_.session.database = std::move(opened.value());
     }
     showJournal();
 }
@@ -255,9 +249,9 @@ void MainWindow::exitWithoutConfirmation() {
     }
     shutDown_ = true;
     ui::guard(this, [this] { closeEveryWindow(); });
-    if (state_.database) {
-        ui::guard(this, [this] { ui::check(this, state_.database->closeAllTables()); });
-        state_.database.reset();
+    if (state_.session.database) {
+        ui::guard(this, [this] { ui::check(this, state_.session.database->closeAllTables()); });
+        state_.session.database.reset();
     }
     QCoreApplication::quit();
 }

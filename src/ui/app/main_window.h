@@ -45,8 +45,8 @@ public:
     // The bar of the service list; later windows connect to its triggered() signal.
     QAction* serviceAction(ServiceBar bar) const;
 
-    // What the invoice windows opened from the journal connect to: the directory choices
-    // and printing.
+    // What the invoice windows opened from the journal connect to: the directory choices.
+    // Printing is a step of the invoice sequence (app/invoice_sequence.h).
     invoice::InvoiceHooks invoiceHooks;
 
     // The open journal window, or nullptr while none is open.

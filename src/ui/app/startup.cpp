@@ -51,11 +51,11 @@ bool showSplashAndLogin(AppState& state, MainWindow& window) {
 
 StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screenWidth) {
     StartUpOutcome outcome;
-    state.workingFolder = workingFolder;
+    state.session.workingFolder = workingFolder;
     ui::setErrorLogFolder(workingFolder);
 
     // The screen width first: the main window is built in the layout it selects.
-    state.h1 = screenWidth;
+    state.session.h1 = screenWidth;
 
     // One font for every window of the program: the main window, the windows it opens, the
     // message boxes and the notices.
@@ -63,12 +63,12 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
 
     // The main window brings the exit handlers, no status bar and no platform menu bar,
     // and its size, background, font and title.
-    auto window = std::make_unique<MainWindow>(state, MainWindow::layoutFor(state.wide()));
+    auto window = std::make_unique<MainWindow>(state, MainWindow::layoutFor(state.session.wide()));
 
     // Close whatever is open; open the database (a folder without one gets a new one).
     // Records marked deleted are hidden by every table from here on.
     // A database that lacks some of its files gets them, empty, only when the user agrees.
-    state.database.reset();
+    state.session.database.reset();
     if (!data::Database::existsIn(workingFolder) && !folderTakesFiles(workingFolder)) {
         outcome.failure = QStringLiteral("В рабочую папку «%1» нельзя записывать, поэтому в ней нельзя создать базу "
                                          "данных journal. Запустите программу в папке, доступной для записи.")
@@ -89,15 +89,15 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
         ui::err(nullptr, outcome.failure);
         return outcome;
     }
-    state.database = std::move(opened.value());
-    for (const QString& notice : state.database->notices()) ui::Notice::show(window.get(), notice, 3000);
+    state.session.database = std::move(opened.value());
+    for (const QString& notice : state.session.database->notices()) ui::Notice::show(window.get(), notice, 3000);
 
     // The highlight colour from the settings' first record.
-    state.svt1 = state::Rgb{0, 255, 0};
+    state.session.svt1 = state::Rgb{0, 255, 0};
     QString error;
-    if (data::TableLease nast = state.database->table(u"nast", &error)) {
+    if (data::TableLease nast = state.session.database->table(u"nast", &error)) {
         nast->first();
-        state.svt1 = state::highlightColour(nast->text(u"svet"));
+        state.session.svt1 = state::highlightColour(nast->text(u"svet"));
     } else {
         ui::err(nullptr, error);
     }
@@ -108,7 +108,7 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
     }
 
     // Close all tables; the database stays open.
-    ui::check(nullptr, state.database->closeAllTables());
+    ui::check(nullptr, state.session.database->closeAllTables());
 
     // The main menu and the journal window of the layout.
     window->installMenu();

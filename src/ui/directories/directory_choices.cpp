@@ -5,30 +5,30 @@
 
 namespace directories {
 
-void runDirectory(AppState& state, QWidget* parent, const char* name) {
+void runDirectory(DirectorySlices state, QWidget* parent, const char* name) {
     DirectoryWindow window(state, directoryDescription(name), parent);
     window.exec();
 }
 
-void openSellerChoice(AppState& state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
+void openSellerChoice(DirectorySlices state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
     runDirectory(state, parent, invoiceLayout.isWide() ? "postq" : "post");
 }
 
-void openConsignorChoice(AppState& state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
+void openConsignorChoice(DirectorySlices state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
     runDirectory(state, parent, invoiceLayout.isWide() ? "post2q" : "post2");
 }
 
-void openBuyerChoice(AppState& state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
+void openBuyerChoice(DirectorySlices state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
     runDirectory(state, parent, invoiceLayout.isWide() ? "polq" : "pol");
 }
 
-void openConsigneeChoice(AppState& state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
+void openConsigneeChoice(DirectorySlices state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
     runDirectory(state, parent, invoiceLayout.isWide() ? "pol2q" : "pol2");
 }
 
-void openGoodsChoice(AppState& state, QWidget* parent, const ui::ScreenLayout&) { runDirectory(state, parent, "tovq"); }
+void openGoodsChoice(DirectorySlices state, QWidget* parent, const ui::ScreenLayout&) { runDirectory(state, parent, "tovq"); }
 
-DirectoryWindow* openSupplementChoice(AppState& state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
+DirectoryWindow* openSupplementChoice(DirectorySlices state, QWidget* parent, const ui::ScreenLayout& invoiceLayout) {
     auto* window = new DirectoryWindow(state, directoryDescription(invoiceLayout.isWide() ? "dopq" : "dop"), parent);
     // It goes when it closes, or with the invoice window.
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -36,6 +36,6 @@ DirectoryWindow* openSupplementChoice(AppState& state, QWidget* parent, const ui
     return window;
 }
 
-void openSupplierUpkeep(AppState& state, QWidget* parent, bool wide) { runDirectory(state, parent, wide ? "post1q" : "post1"); }
+void openSupplierUpkeep(DirectorySlices state, QWidget* parent, bool wide) { runDirectory(state, parent, wide ? "post1q" : "post1"); }
 
 }  // namespace directories

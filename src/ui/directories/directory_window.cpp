@@ -28,7 +28,7 @@ constexpr int kNoticeMs = 2000;
 
 }  // namespace
 
-DirectoryWindow::DirectoryWindow(AppState& state, const DirectoryDescription& description, QWidget* parent)
+DirectoryWindow::DirectoryWindow(DirectorySlices state, const DirectoryDescription& description, QWidget* parent)
     : QDialog(parent), state_(state), description_(description) {
     setObjectName(QLatin1String(description_.layout.name));
     setWindowTitle(description_.caption);
@@ -39,7 +39,7 @@ DirectoryWindow::DirectoryWindow(AppState& state, const DirectoryDescription& de
 
     if (!description_.modal && parent) belongTo(parent->window());
     QString error;
-    table_ = state::openScreenTable(state_, QLatin1String(description_.table), error, openedTable_);
+    table_ = state::openScreenTable(state_.session, QLatin1String(description_.table), error, openedTable_);
     if (!table_) {
         tableFault_ = error;
         report(tableFault_);
@@ -64,7 +64,7 @@ DirectoryWindow::~DirectoryWindow() {
     // open for it.
     if (grid_) grid_->detach();
     table_.reset();
-    if (openedTable_) ui::check(nullptr, state::closeScreenTable(state_, QLatin1String(description_.table)));
+    if (openedTable_) ui::check(nullptr, state::closeScreenTable(state_.session, QLatin1String(description_.table)));
 }
 
 void DirectoryWindow::belongTo(QWidget* owner) {
@@ -177,16 +177,16 @@ void DirectoryWindow::searchTextChanged(const QString& content) {
     const QString text = searchText(content);
     switch (description_.searchSlot) {
     case SearchSlot::Suppliers:
-        state_.vvpost = text;
-        state_.nznpost = int(text.size());
+        state_.searches.vvpost = text;
+        state_.searches.nznpost = int(text.size());
         break;
     case SearchSlot::Buyers:
-        state_.vvpol = text;
-        state_.nznpol = int(text.size());
+        state_.searches.vvpol = text;
+        state_.searches.nznpol = int(text.size());
         break;
     case SearchSlot::Goods:
-        state_.vvtov = text;
-        state_.nzntov = int(text.size());
+        state_.searches.vvtov = text;
+        state_.searches.nzntov = int(text.size());
         break;
     }
 }
@@ -209,9 +209,9 @@ void DirectoryWindow::runSearch() {
     if (!table_) return;
     QString text;
     switch (description_.searchSlot) {
-    case SearchSlot::Suppliers: text = state_.vvpost; break;
-    case SearchSlot::Buyers: text = state_.vvpol; break;
-    case SearchSlot::Goods: text = state_.vvtov; break;
+    case SearchSlot::Suppliers: text = state_.searches.vvpost; break;
+    case SearchSlot::Buyers: text = state_.searches.vvpol; break;
+    case SearchSlot::Goods: text = state_.searches.vvtov; break;
     }
     const bool found = search(*table_, description_.searchOrder, description_.searchField, text);
     grid_->focusAndRedraw();
@@ -235,9 +235,9 @@ void DirectoryWindow::choose() {
         close();
         return;
     }
-    if (!state_.database || !state_.database->isOpen(target)) {
+    if (!state_.session.database || !state_.session.database->isOpen(target)) {
         report(QStringLiteral("Счет-фактура не открыт: выбор никуда не записан."));
-    } else if (const data::TableLease targetTable = state_.database->table(target)) {
+    } else if (const data::TableLease targetTable = state_.session.database->table(target)) {
         ui::check(this, applyChoice(mapping, *table_, *targetTable));
     }
     if (description_.modal) {

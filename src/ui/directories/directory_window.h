@@ -55,6 +55,16 @@ struct DirectoryDescription {
 const DirectoryDescription& directoryDescription(const char* name);
 const std::vector<DirectoryDescription>& directoryDescriptions();
 
+// The slices of the program state a directory window works with: the session (its table
+// and the invoice tables a choice writes into) and the search texts.
+struct DirectorySlices {
+    DirectorySlices(state::Session& sessionSlice, state::DirectorySearches& searchesSlice)
+        : session(sessionSlice), searches(searchesSlice) {}
+    DirectorySlices(AppState& state) : DirectorySlices(state.session, state.searches) {}  // NOLINT: implicit on purpose
+    state::Session& session;
+    state::DirectorySearches& searches;
+};
+
 class DirectoryWindow : public QDialog {
     Q_OBJECT
 public:
@@ -62,7 +72,7 @@ public:
     // window, unless another window still holds it), sets the opening order and, unless
     // the description says otherwise, moves to the first record. Empties the search text.
     // A modeless window belongs to the window of `parent`.
-    DirectoryWindow(AppState& state, const DirectoryDescription& description, QWidget* parent = nullptr);
+    DirectoryWindow(DirectorySlices state, const DirectoryDescription& description, QWidget* parent = nullptr);
     ~DirectoryWindow() override;
 
     const DirectoryDescription& description() const { return description_; }
@@ -97,7 +107,7 @@ private:
     void belongTo(QWidget* owner);
     void ownerGone();
 
-    AppState& state_;
+    DirectorySlices state_;
     const DirectoryDescription& description_;
     data::TableLease table_;
     bool openedTable_ = false;

@@ -21,19 +21,20 @@ const QString kDateCaption = QStringLiteral("Дата");
 
 }  // namespace
 
-CorrectionWindow::CorrectionWindow(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+CorrectionWindow::CorrectionWindow(state::Session& session, const state::JournalPlace& journal, QWidget* parent)
+    : QDialog(parent), session_(session), journal_(journal) {
     setObjectName(QStringLiteral("schfakis"));
     setWindowTitle(QStringLiteral("Исправление счета-фактуры"));
     setModal(true);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
                    ~(Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
 
-    if (state_.database) {
+    if (session_.database) {
         QString error;
-        regist_ = state_.database->table(u"regist", &error);
+        regist_ = session_.database->table(u"regist", &error);
         if (!regist_) ui::err(this, error);
     }
-    if (regist_) regist_->go(state_.poz1);
+    if (regist_) regist_->go(journal_.poz1);
 
     boxes_ = std::make_unique<ui::BoxGroup>(this, [this] { return regist_.get(); },
                                             ui::BoundBox::Messages{[this](const QString& m) { ui::Notice::show(this, m, 2000); },
@@ -71,8 +72,8 @@ CorrectionWindow::~CorrectionWindow() {
     boxes_.reset();
 }
 
-void CorrectionWindow::run(AppState& state, QWidget* parent) {
-    CorrectionWindow window(state, parent);
+void CorrectionWindow::run(state::Session& session, const state::JournalPlace& journal, QWidget* parent) {
+    CorrectionWindow window(session, journal, parent);
     window.exec();
 }
 

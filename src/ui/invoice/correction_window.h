@@ -1,7 +1,8 @@
 #pragma once
 // The correction window `schfakis`: the correction number (`nomer1`) and date (`dats1`) of
 // the invoice record at `poz1`. Modal, not maximisable; each box writes its field as soon
-// as the user leaves it, and "Выход" or the close box closes the window.
+// as the user leaves it, and "Выход" or the close box closes the window. It works with the
+// session (the database) and reads `poz1` of the journal's place.
 
 #include "state/app_state.h"
 #include "widgets/binding.h"
@@ -17,11 +18,11 @@ namespace invoice {
 class CorrectionWindow : public QDialog {
     Q_OBJECT
 public:
-    CorrectionWindow(AppState& state, QWidget* parent = nullptr);
+    CorrectionWindow(state::Session& session, const state::JournalPlace& journal, QWidget* parent = nullptr);
     ~CorrectionWindow() override;
 
     // Opens the window and returns when it has closed.
-    static void run(AppState& state, QWidget* parent);
+    static void run(state::Session& session, const state::JournalPlace& journal, QWidget* parent);
 
     QLineEdit* numberBox() const { return number_; }
     QLineEdit* dateBox() const { return date_; }
@@ -30,7 +31,8 @@ public:
 
 private:
 
-    AppState& state_;
+    state::Session& session_;
+    const state::JournalPlace& journal_;
     data::TableLease regist_;
     std::unique_ptr<ui::BoxGroup> boxes_;  // the number and the date
     QLineEdit* number_ = nullptr;

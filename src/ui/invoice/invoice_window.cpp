@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -111,7 +112,7 @@ const ui::FieldBinding& exciseBinding() {
     return excise;
 }
 
-InvoiceWindow::InvoiceWindow(AppState& state, const ui::ScreenLayout& layout, InvoiceHooks hooks, QWidget* parent)
+InvoiceWindow::InvoiceWindow(InvoiceSlices state, const ui::ScreenLayout& layout, InvoiceHooks hooks, QWidget* parent)
     : QDialog(parent), state_(state), layout_(layout), hooks_(std::move(hooks)) {
     setObjectName(QLatin1String(layout_.name));
     setWindowTitle(kCaption);
@@ -125,9 +126,9 @@ InvoiceWindow::InvoiceWindow(AppState& state, const ui::ScreenLayout& layout, In
     // The invoice by its position, its lines by its number, the currency defaults stored,
     // the line mark on the current line.
     if (regist_) {
-        regist_->go(state_.poz1);
+        regist_->go(state_.journal.poz1);
         if (regist_->atEnd()) {
-            fail(QStringLiteral("Счет-фактура в позиции %1 не найдена.").arg(state_.poz1));
+            fail(QStringLiteral("Счет-фактура в позиции %1 не найдена.").arg(state_.journal.poz1));
         } else if (regist_->readOnly()) {
             // The currency defaults are not stored: the boxes show what the record holds.
         } else if (const data::Status s = storeCurrencyDefaults(*regist_); !s) {
@@ -135,9 +136,9 @@ InvoiceWindow::InvoiceWindow(AppState& state, const ui::ScreenLayout& layout, In
         }
     }
     if (scheta_) {
-        restrictToInvoice(*scheta_, state_.regnomer);
+        restrictToInvoice(*scheta_, state_.journal.regnomer);
         scheta_->first();
-        state_.aa = scheta_->position();
+        state_.journal.aa = scheta_->position();
     }
 
     buildScreen();
@@ -154,19 +155,26 @@ InvoiceWindow::~InvoiceWindow() {
     if (grid_) grid_->detach();
     regist_.reset();
     scheta_.reset();
-    for (const QString& name : openedTables_) ui::check(nullptr, state::closeScreenTable(state_, name));
+    for (const QString& name : openedTables_) ui::check(nullptr, state::closeScreenTable(state_.session, name));
 }
 
-void InvoiceWindow::run(AppState& state, const ui::ScreenLayout& layout, const InvoiceHooks& hooks, QWidget* parent) {
-    InvoiceWindow window(state, layout, hooks, parent);
-    window.exec();
+InvoiceRequest InvoiceWindow::awaitRequest() {
+    if (closed_) return InvoiceRequest::Closed;
+    request_ = InvoiceRequest::Closed;
+    if (!isVisible()) show();  // modal: the window is made modal on construction
+    QEventLoop loop;
+    awaiting_ = &loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::DialogExec);
+    awaiting_ = nullptr;
+    return closed_ ? InvoiceRequest::Closed : request_;
 }
 
 data::TableLease InvoiceWindow::openTable(const char* name) {
     const QString tableName = QLatin1String(name);
     QString error;
     bool openedHere = false;
-    data::TableLease table = state::openScreenTable(state_, tableName, error, openedHere);
+    data::TableLease table = state::openScreenTable(state_.session, tableName, error, openedHere);
     if (!table) {
         fail(error);
         if (tableName == QLatin1String("scheta")) linesFault_ = error;
@@ -236,8 +244,8 @@ void InvoiceWindow::buildScreen() {
     excise_->setMinimumWidth(moneyWidth);
 
     model_ = new ui::GridModel(scheta_, lineColumns(), this);
-    model_->setHighlight([this] { return state_.aa; }, [this] { return state_.svt1; });
-    grid_ = new LineGridView(model_, layout_, &state_.aa, this);
+    model_->setHighlight([this] { return state_.journal.aa; }, [this] { return state_.session.svt1; });
+    grid_ = new LineGridView(model_, layout_, &state_.journal.aa, this);
     grid_->setObjectName(QStringLiteral("lineGrid"));
     if (!scheta_) grid_->setUnavailable(QStringLiteral("Строки счета-фактуры не показаны: %1").arg(linesFault_));
     grid_->installEventFilter(this);
@@ -400,7 +408,7 @@ bool InvoiceWindow::event(QEvent* event) {
 }
 
 void InvoiceWindow::reactivate() {
-    if (scheta_) restrictToInvoice(*scheta_, state_.regnomer);
+    if (scheta_) restrictToInvoice(*scheta_, state_.journal.regnomer);
     readBoxes();
     if (grid_) grid_->viewport()->update();
 }
@@ -473,7 +481,7 @@ void InvoiceWindow::readUntouchedBoxes() {
 
 void InvoiceWindow::addLine() {
     if (!scheta_ || !regist_ || regist_->atEnd()) return;
-    if (const data::Status s = invoice::addLine(*scheta_, state_.regnomer, regist_->logical(u"avans")); !s) fail(s.message());
+    if (const data::Status s = invoice::addLine(*scheta_, state_.journal.regnomer, regist_->logical(u"avans")); !s) fail(s.message());
     grid_->focusAndRedraw();
 }
 
@@ -504,22 +512,21 @@ void InvoiceWindow::recalculateTotals() {
 void InvoiceWindow::openCorrection() {
     commitEdits();
     ++childWindows_;
-    ui::guard(this, [&] { CorrectionWindow::run(state_, this); });
+    ui::guard(this, [&] { CorrectionWindow::run(state_.session, state_.journal, this); });
     --childWindows_;
     reactivate();
 }
 
 void InvoiceWindow::printDocument() {
     commitEdits();
-    if (!hooks_.printDocument) return;
-    ++childWindows_;
-    ui::guard(this, [&] { hooks_.printDocument(this, layout_, previewChecked()); });
-    --childWindows_;
-    if (isVisible()) reactivate();
+    if (!awaiting_) return;
+    request_ = previewChecked() ? InvoiceRequest::Preview : InvoiceRequest::Print;
+    awaiting_->quit();
 }
 
 void InvoiceWindow::done(int result) {
     commitEdits();
+    closed_ = true;
     QDialog::done(result);
 }
 

@@ -6,9 +6,10 @@
 // is applied anew and every control re-reads its field, so what a directory window wrote
 // shows at once.
 //
-// The directory windows and printing are connected through InvoiceHooks: each hook gets
-// the invoice window as its parent and the window's layout. A hook left unset does
-// nothing.
+// The directory windows are connected through InvoiceHooks: each hook gets the invoice
+// window as its parent and the window's layout. A hook left unset does nothing. Printing
+// is not the window's: "Документ" asks the invoice sequence that runs the window
+// (app/invoice_sequence.h) for the preview or the printer, and awaitRequest() returns it.
 
 #include "invoice/invoice_lines.h"
 #include "state/app_state.h"
@@ -17,12 +18,14 @@
 #include "widgets/screen_layout.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QCheckBox;
+class QEventLoop;
 class QLineEdit;
 class QPushButton;
 
@@ -36,6 +39,24 @@ const ui::ScreenLayout& invoiceLayout(bool wide);
 // The 13 columns of the line grid, in their order on the screen.
 const std::vector<ui::GridColumn>& lineColumns();
 
+// The slices of the program state the invoice window works with: the session (the database,
+// the highlight colour `svt1`) and the journal's place (`poz1`, `regnomer`, the line mark
+// `aa`).
+struct InvoiceSlices {
+    InvoiceSlices(state::Session& sessionSlice, state::JournalPlace& journalSlice)
+        : session(sessionSlice), journal(journalSlice) {}
+    InvoiceSlices(AppState& state) : InvoiceSlices(state.session, state.journal) {}  // NOLINT: implicit on purpose
+    state::Session& session;
+    state::JournalPlace& journal;
+};
+
+// What the window hands back to the sequence that runs it.
+enum class InvoiceRequest {
+    Closed,   // closed by "ОК", the close box or another window closing it
+    Preview,  // "Документ" with "Просмотр" checked: the window stays open for the preview
+    Print,    // "Документ" without it: the window stays open for the printer dialog
+};
+
 struct InvoiceHooks {
     using Open = std::function<void(QWidget* parent, const ui::ScreenLayout& layout)>;
     // The choices of the directories: the seller (double click on "Поставщик"), the
@@ -44,21 +65,20 @@ struct InvoiceHooks {
     // (double click on "Дополнения") and the goods of the current line (double click on a
     // "Товар" cell).
     Open openSeller, openConsignor, openBuyer, openConsignee, openSupplements, openGoods;
-    // "Документ": prints the invoice, or previews it when `preview` ("Просмотр") is set.
-    std::function<void(QWidget* parent, const ui::ScreenLayout& layout, bool preview)> printDocument;
 };
 
 class InvoiceWindow : public QDialog {
     Q_OBJECT
 public:
-    InvoiceWindow(AppState& state, const ui::ScreenLayout& layout, InvoiceHooks hooks, QWidget* parent = nullptr);
+    InvoiceWindow(InvoiceSlices state, const ui::ScreenLayout& layout, InvoiceHooks hooks, QWidget* parent = nullptr);
     ~InvoiceWindow() override;
 
-    // Opens the window on `poz1` and `regnomer` and returns when it has closed.
-    static void run(AppState& state, const ui::ScreenLayout& layout, const InvoiceHooks& hooks, QWidget* parent);
+    // Shows the window modally on `poz1` and `regnomer` (or goes on with it when it is up)
+    // and returns when it has closed or when "Документ" asks for printing; for printing the
+    // window stays open. A window that has closed returns Closed at once.
+    InvoiceRequest awaitRequest();
 
     const ui::ScreenLayout& layout() const { return layout_; }
-    // What the window was given (printing reopens the window with the same hooks).
     const InvoiceHooks& hooks() const { return hooks_; }
     // The header box bound to `field` (nullptr for another name).
     QLineEdit* box(const char* field) const;
@@ -75,6 +95,8 @@ public:
     void deleteLine();
     void recalculateTotals();
     void openCorrection();
+    // "Документ": the edits written, the preview or the printer asked for (awaitRequest()
+    // returns); outside awaitRequest() nothing is printed.
     void printDocument();
     // The line restriction again and every control re-reads its field.
     void reactivate();
@@ -97,7 +119,7 @@ private:
     void fail(const QString& message);
     data::TableLease openTable(const char* name);
 
-    AppState& state_;
+    InvoiceSlices state_;
     ui::ScreenLayout layout_;
     InvoiceHooks hooks_;
     data::TableLease regist_;
@@ -113,6 +135,9 @@ private:
     LineGridView* grid_ = nullptr;
     bool opened_ = false;
     int childWindows_ = 0;  // windows this one opened that are still up
+    QPointer<QEventLoop> awaiting_;  // the loop of awaitRequest() while it runs
+    InvoiceRequest request_ = InvoiceRequest::Closed;
+    bool closed_ = false;
 };
 
 }  // namespace invoice

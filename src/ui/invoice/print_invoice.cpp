@@ -6,58 +6,60 @@
 #include "report/report_engine.h"
 #include "widgets/error_handler.h"
 
-#include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 namespace invoice {
 
 namespace {
 
-data::TableLease openTable(AppState& state, QWidget* parent, const char* name) {
-    if (!state.database) {
+data::TableLease openTable(state::Session& session, QWidget* parent, const char* name) {
+    if (!session.database) {
         ui::err(parent, QStringLiteral("База данных journal не открыта."));
         return {};
     }
     QString error;
-    data::TableLease table = state.database->table(QString::fromLatin1(name), &error);
+    data::TableLease table = session.database->table(QString::fromLatin1(name), &error);
     if (!table) ui::err(parent, error.isEmpty() ? QStringLiteral("Не удалось открыть таблицу %1.").arg(QLatin1String(name)) : error);
     return table;
 }
 
-}  // namespace
+// The tables and the form, prepared; nothing when a step failed (told by err()).
+struct Prepared {
+    data::TableLease regist;
+    data::TableLease scheta;
+    std::optional<InvoicePrintLayout> form;
+};
 
-void printInvoice(AppState& state, QWidget* parent, bool preview, const ui::ScreenLayout& layout,
-                  const ReopenInvoiceWindow& reopenInvoiceWindow) {
-    const data::TableLease regist = openTable(state, parent, "regist");
-    const data::TableLease scheta = regist ? openTable(state, parent, "scheta") : data::TableLease();
-    if (!regist || !scheta) return;
-
-    auto prepared = prepareInvoicePrint(state, *regist, *scheta);
+Prepared prepare(PrintSlices state, QWidget* parent) {
+    Prepared p;
+    p.regist = openTable(state.session, parent, "regist");
+    p.scheta = p.regist ? openTable(state.session, parent, "scheta") : data::TableLease();
+    if (!p.regist || !p.scheta) return p;
+    auto prepared = prepareInvoicePrint(state.journal, state.print, *p.regist, *p.scheta);
     if (!prepared) {
         ui::err(parent, prepared.message());
-        return;
+        return p;
     }
-    const InvoicePrintLayout form(prepared->layout, std::move(prepared->form));
+    p.form.emplace(prepared->layout, std::move(prepared->form));
+    return p;
+}
 
-    if (preview) {
-        report::preview(form, parent);
-        endInvoicePreview(state, *regist);
-        return;
-    }
+}  // namespace
 
-    report::print(form, parent);
-    // The window that printed gives its place to a new one on the same invoice. The layout
-    // is copied first: it may belong to the window that closes.
-    const ui::ScreenLayout sameLayout = layout;
-    QPointer<QWidget> window = parent ? parent->window() : nullptr;
-    if (window) window->close();
-    QWidget* messagesParent = window && window->isVisible() ? window.data() : nullptr;
-    ui::guard(messagesParent, [&] {
-        ui::check(messagesParent, returnToPrintedInvoice(state, *regist));
-    });
-    ui::guard(messagesParent, [&] {
-        if (reopenInvoiceWindow) reopenInvoiceWindow(sameLayout);
-    });
+void previewInvoice(PrintSlices state, QWidget* parent) {
+    Prepared p = prepare(state, parent);
+    if (!p.form) return;
+    report::preview(*p.form, parent);
+    endInvoicePreview(state.journal, *p.regist);
+}
+
+data::TableLease printOnPrinter(PrintSlices state, QWidget* parent) {
+    Prepared p = prepare(state, parent);
+    if (!p.form) return {};
+    report::print(*p.form, parent);
+    return std::move(p.regist);
 }
 
 }  // namespace invoice

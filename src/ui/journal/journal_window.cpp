@@ -50,7 +50,7 @@ const ui::ScreenLayout& journalLayout(bool wide) {
     return wide ? wideLayout : normal;
 }
 
-JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QWidget* parent)
+JournalWindow::JournalWindow(JournalSlices state, const ui::ScreenLayout& layout, QWidget* parent)
     : QWidget(parent), state_(state), layout_(layout) {
     setObjectName(QLatin1String(layout_.name));
     setWindowTitle(kTitle);
@@ -65,9 +65,9 @@ JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QW
 
     // On opening: the current month and year, order by date, the first record.
     const QDate today = QDate::currentDate();
-    state_.vvv = 0;
-    state_.m = QString::number(today.month());
-    state_.g = QString::number(today.year());
+    state_.dialogs.vvv = 0;
+    state_.journal.m = QString::number(today.month());
+    state_.journal.g = QString::number(today.year());
     if (regist_) {
         regist_->setOrder(dateOrder_);
         regist_->first();
@@ -92,10 +92,10 @@ JournalWindow::JournalWindow(AppState& state, const ui::ScreenLayout& layout, QW
     // The list is set up on the date order; regnomer is the current invoice's.
     if (regist_) {
         if (regist_->order() != dateOrder_) regist_->setOrder(dateOrder_);
-        state_.regnomer = regist_->atEnd() ? data::Decimal() : regist_->number(u"nomer");
+        state_.journal.regnomer = regist_->atEnd() ? data::Decimal() : regist_->number(u"nomer");
     }
     // The highlight follows aa from now on.
-    state_.aa = regist_ ? regist_->position() : 0;
+    state_.journal.aa = regist_ ? regist_->position() : 0;
     // The window becomes active.
     becomeActive();
 }
@@ -107,14 +107,14 @@ JournalWindow::~JournalWindow() {
     subscription_.reset();
     regist_.reset();
     post_.reset();
-    for (const QString& name : openedTables_) ui::check(nullptr, state::closeScreenTable(state_, name));
+    for (const QString& name : openedTables_) ui::check(nullptr, state::closeScreenTable(state_.session, name));
 }
 
 data::TableLease JournalWindow::openTable(const char* name, QString* fault) {
     const QString tableName = QLatin1String(name);
     QString error;
     bool openedHere = false;
-    data::TableLease table = state::openScreenTable(state_, tableName, error, openedHere);
+    data::TableLease table = state::openScreenTable(state_.session, tableName, error, openedHere);
     if (!table) {
         report(error);
         if (fault) *fault = error;
@@ -163,14 +163,14 @@ void JournalWindow::buildScreen() {
     monthLabel->setBuddy(monthList_);
 
     model_ = new JournalModel(regist_, journalColumns(), this);
-    model_->setHighlight([this] { return state_.aa; }, [this] { return state_.svt1; });
+    model_->setHighlight([this] { return state_.journal.aa; }, [this] { return state_.session.svt1; });
     list_ = new ui::GridView(model_, layout_, this);
     list_->setObjectName(QStringLiteral("invoiceList"));
     // Tab leaves the list for the buttons; the arrows move between its cells.
     list_->setTabKeyNavigation(false);
     list_->horizontalHeader()->setObjectName(QStringLiteral("invoiceListHeader"));
 
-    connect(list_, &ui::GridView::currentRecordChanged, this, [this](std::uint32_t position) { state_.aa = position; });
+    connect(list_, &ui::GridView::currentRecordChanged, this, [this](std::uint32_t position) { state_.journal.aa = position; });
     // An edit in the list can take the current invoice out of the view (a date moved to
     // another month): the first listed invoice becomes current, so the list keeps a row
     // the keys and the buttons act on.
@@ -279,7 +279,7 @@ void JournalWindow::showEvent(QShowEvent* event) {
 }
 
 void JournalWindow::becomeActive() {
-    if (!periodHeld(state_)) {
+    if (!periodHeld(state_.period)) {
         applyMonthView();
         keepCurrentListed();
     }
@@ -292,10 +292,10 @@ void JournalWindow::keepCurrentListed() {
 
 void JournalWindow::applyMonthView() {
     if (!regist_) return;
-    if (monthViewFresh_ && appliedG_ == state_.g && appliedM_ == state_.m) return;  // nothing changed since
-    regist_->setRestriction(monthView(dateField_, state_.g, state_.m), monthViewRange(dateOrder_, state_.g, state_.m));
-    appliedG_ = state_.g;
-    appliedM_ = state_.m;
+    if (monthViewFresh_ && appliedG_ == state_.journal.g && appliedM_ == state_.journal.m) return;  // nothing changed since
+    regist_->setRestriction(monthView(dateField_, state_.journal.g, state_.journal.m), monthViewRange(dateOrder_, state_.journal.g, state_.journal.m));
+    appliedG_ = state_.journal.g;
+    appliedM_ = state_.journal.m;
     monthViewFresh_ = true;
 }
 
@@ -304,19 +304,19 @@ void JournalWindow::focusAndRedraw() { list_->focusAndRedraw(); }
 // ---- year and month
 
 void JournalWindow::yearChanged(int year) {
-    state_.g = QString::number(year);
+    state_.journal.g = QString::number(year);
     if (!regist_) return;
-    regist_->setRestriction(yearView(dateField_, state_.g), yearViewRange(dateOrder_, state_.g));
+    regist_->setRestriction(yearView(dateField_, state_.journal.g), yearViewRange(dateOrder_, state_.journal.g));
     regist_->first();
 }
 
 void JournalWindow::monthChanged(const QString& text) {
-    state_.m = QString::number(monthNumber(text));
+    state_.journal.m = QString::number(monthNumber(text));
     if (!regist_) return;
-    regist_->setRestriction(monthView(dateField_, state_.g, state_.m), monthViewRange(dateOrder_, state_.g, state_.m));
+    regist_->setRestriction(monthView(dateField_, state_.journal.g, state_.journal.m), monthViewRange(dateOrder_, state_.journal.g, state_.journal.m));
     regist_->first();
-    appliedG_ = state_.g;
-    appliedM_ = state_.m;
+    appliedG_ = state_.journal.g;
+    appliedM_ = state_.journal.m;
     monthViewFresh_ = true;
 }
 
@@ -351,7 +351,7 @@ bool JournalWindow::runNumbering(NumberingVariant variant) {
     bool made = false;
     ++modalDepth_;
     try {
-        made = NumberingDialog::run(state_, variant, this);
+        made = NumberingDialog::run({state_.session, state_.journal, state_.copied}, variant, this);
     } catch (const std::exception& e) {
         report(QString::fromUtf8(e.what()));
     }
@@ -368,8 +368,8 @@ void JournalWindow::showAllInvoices() {
 
 void JournalWindow::openCurrentInvoice() {
     if (!hasCurrentRecord()) return;
-    state_.regnomer = regist_->number(u"nomer");
-    state_.poz1 = regist_->position();
+    state_.journal.regnomer = regist_->number(u"nomer");
+    state_.journal.poz1 = regist_->position();
     runInvoiceWindow();
     becomeActive();
 }
@@ -385,7 +385,7 @@ void JournalWindow::newInvoice() {
 
 void JournalWindow::copyInvoice() {
     if (!hasCurrentRecord() || refuseChange()) return;
-    state::takeCopiedHeader(*regist_, state_);
+    state::takeCopiedHeader(*regist_, state_.copied);
     numberAndOpen(NumberingVariant::Copy);
 }
 
@@ -393,7 +393,7 @@ void JournalWindow::numberAndOpen(NumberingVariant variant) {
     // All invoices count for the number; the invoice window opens on the record made.
     regist_->clearRestriction();
     if (runNumbering(variant)) {
-        state_.poz1 = regist_->position();
+        state_.journal.poz1 = regist_->position();
         runInvoiceWindow();
     }
     becomeActive();
@@ -422,10 +422,10 @@ void JournalWindow::registrationJournal() {
         return;
     }
     {
-        PeriodHold hold(state_);
+        PeriodHold hold(state_.period);
         ++modalDepth_;
-        if (PeriodDialog::run(state_, regist_, this)) {
-            const JournalReport period = journal::registrationJournal(state_, *regist_);
+        if (PeriodDialog::run({state_.period, state_.dialogs}, regist_, this)) {
+            const JournalReport period = journal::registrationJournal(state_.period, *regist_);
             if (period.tooLarge) {
                 report(QStringLiteral("Итоги журнала учета за период превышают допустимую величину: журнал не сформирован."));
             } else {

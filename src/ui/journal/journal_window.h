@@ -9,6 +9,7 @@
 // shows the whole year until then.
 
 #include "journal/numbering_dialog.h"
+#include "journal/period_dialog.h"
 #include "state/app_state.h"
 #include "widgets/screen_layout.h"
 
@@ -40,10 +41,23 @@ using JournalModel = ui::GridModel;
 // The journal window's two layouts: "jour" and the wide "jourq".
 const ui::ScreenLayout& journalLayout(bool wide);
 
+// The slices of the program state the journal window works with: the session, its month and
+// current invoice, the copied header ("Копировать"), the period and the period dialog's
+// outcome. It hands the numbering and the period dialog theirs.
+struct JournalSlices {
+    JournalSlices(AppState& state)  // NOLINT: implicit on purpose
+        : session(state.session), journal(state.journal), copied(state.copied), period(state.period), dialogs(state.dialogs) {}
+    state::Session& session;
+    state::JournalPlace& journal;
+    state::CopiedHeader& copied;
+    state::Period& period;
+    state::DialogOutcomes& dialogs;
+};
+
 class JournalWindow : public QWidget {
     Q_OBJECT
 public:
-    JournalWindow(AppState& state, const ui::ScreenLayout& layout, QWidget* parent = nullptr);
+    JournalWindow(JournalSlices state, const ui::ScreenLayout& layout, QWidget* parent = nullptr);
     ~JournalWindow() override;
 
     // Opens the invoice window on `poz1` and returns when it has closed (it blocks like a
@@ -99,7 +113,7 @@ private:
     // when it cannot be.
     data::TableLease openTable(const char* name, QString* fault = nullptr);
 
-    AppState& state_;
+    JournalSlices state_;
     ui::ScreenLayout layout_;
     data::TableLease regist_;
     data::TableLease post_;  // for the sales book

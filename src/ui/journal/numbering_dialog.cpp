@@ -31,7 +31,7 @@ const ui::FieldBinding& numberBinding() {
 
 }  // namespace
 
-NumberingDialog::NumberingDialog(AppState& state, NumberingVariant variant, QWidget* parent)
+NumberingDialog::NumberingDialog(NumberingSlices state, NumberingVariant variant, QWidget* parent)
     : QDialog(parent), state_(state), variant_(variant) {
     setObjectName(QStringLiteral("numberingDialog"));
     setWindowTitle(QStringLiteral("Введите номер счета-фактуры"));
@@ -59,7 +59,7 @@ NumberingDialog::NumberingDialog(AppState& state, NumberingVariant variant, QWid
     setMinimumWidth(360);
 }
 
-bool NumberingDialog::run(AppState& state, NumberingVariant variant, QWidget* parent) {
+bool NumberingDialog::run(NumberingSlices state, NumberingVariant variant, QWidget* parent) {
     NumberingDialog dialog(state, variant, parent);
     dialog.exec();
     return dialog.recordMade();
@@ -74,7 +74,7 @@ void NumberingDialog::showEvent(QShowEvent* event) {
 void NumberingDialog::enter() {
     const ui::WriteBack typed = ui::readBack(numberBinding(), numberBox_->text());
     const data::Decimal number = typed.ok() ? typed.value.toDecimal(0) : data::Decimal();
-    const NumberingOutcome outcome = makeInvoice(state_, variant_, number);
+    const NumberingOutcome outcome = makeInvoice(state_.session, state_.journal, state_.copied, variant_, number);
     switch (outcome.kind) {
     case NumberingOutcome::Made:
         made_ = true;

@@ -16,13 +16,24 @@ class QPushButton;
 
 namespace journal {
 
+// The slices of the program state the numbering works with: the session's database, the
+// journal's place (`regnomer` of the record made) and the copied header it writes.
+struct NumberingSlices {
+    NumberingSlices(state::Session& sessionSlice, state::JournalPlace& journalSlice, const state::CopiedHeader& copiedSlice)
+        : session(sessionSlice), journal(journalSlice), copied(copiedSlice) {}
+    NumberingSlices(AppState& state) : NumberingSlices(state.session, state.journal, state.copied) {}  // NOLINT: implicit on purpose
+    state::Session& session;
+    state::JournalPlace& journal;
+    const state::CopiedHeader& copied;
+};
+
 class NumberingDialog : public QDialog {
     Q_OBJECT
 public:
-    NumberingDialog(AppState& state, NumberingVariant variant, QWidget* parent = nullptr);
+    NumberingDialog(NumberingSlices state, NumberingVariant variant, QWidget* parent = nullptr);
 
     // Shows the dialog modally; true when it made a record.
-    static bool run(AppState& state, NumberingVariant variant, QWidget* parent);
+    static bool run(NumberingSlices state, NumberingVariant variant, QWidget* parent);
 
     NumberingVariant variant() const { return variant_; }
     bool recordMade() const { return made_; }
@@ -36,7 +47,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    AppState& state_;
+    NumberingSlices state_;
     NumberingVariant variant_;
     QLineEdit* numberBox_ = nullptr;
     QPushButton* enterButton_ = nullptr;

@@ -42,7 +42,7 @@ protected:
 
 }  // namespace
 
-PeriodDialog::PeriodDialog(AppState& state, data::TableLease invoices, QWidget* parent)
+PeriodDialog::PeriodDialog(PeriodSlices state, data::TableLease invoices, QWidget* parent)
     : QDialog(parent), state_(state), invoices_(std::move(invoices)) {
     setObjectName(QStringLiteral("vibper"));
     setWindowTitle(QStringLiteral("Выбор периода"));
@@ -92,16 +92,16 @@ PeriodDialog::PeriodDialog(AppState& state, data::TableLease invoices, QWidget* 
     setTabOrder(endPicker_, nextButton_);
 }
 
-bool PeriodDialog::run(AppState& state, data::TableLease invoices, QWidget* parent) {
+bool PeriodDialog::run(PeriodSlices state, data::TableLease invoices, QWidget* parent) {
     PeriodDialog dialog(state, std::move(invoices), parent);
     dialog.exec();
-    return state.vvv == 1;
+    return state.dialogs.vvv == 1;
 }
 
 void PeriodDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;  // back from being minimised: not an opening
-    state_.vvv = 0;
+    state_.dialogs.vvv = 0;
     presetToday();
     centreOnScreen();
     startPicker_->setFocus(Qt::OtherFocusReason);
@@ -131,10 +131,10 @@ void PeriodDialog::centreOnScreen() {
 }
 
 void PeriodDialog::confirm() {
-    state_.vvv = 1;
-    state_.ddd1 = startPicker_->date();
-    state_.ddd2 = endPicker_->date();
-    if (invoices_ && !applyPeriod(*invoices_, state_.ddd1, state_.ddd2)) {
+    state_.dialogs.vvv = 1;
+    state_.period.ddd1 = startPicker_->date();
+    state_.period.ddd2 = endPicker_->date();
+    if (invoices_ && !applyPeriod(*invoices_, state_.period.ddd1, state_.period.ddd2)) {
         ui::err(this, QStringLiteral("В таблице счетов-фактур нет поля даты: период не применен"));
     }
     accept();

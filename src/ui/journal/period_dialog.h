@@ -15,7 +15,7 @@
 //                                                       // hold released: the next activation
 //                                                       // brings the month view back
 //
-// and the journal window skips its re-application while journal::periodHeld(state) is true.
+// and the journal window skips its re-application while journal::periodHeld(period) is true.
 
 #include "state/app_state.h"
 
@@ -30,15 +30,25 @@ class Table;
 
 namespace journal {
 
+// The slices of the program state the period dialog works with: the period it sets and the
+// outcome `vvv`.
+struct PeriodSlices {
+    PeriodSlices(state::Period& periodSlice, state::DialogOutcomes& dialogsSlice)
+        : period(periodSlice), dialogs(dialogsSlice) {}
+    PeriodSlices(AppState& state) : PeriodSlices(state.period, state.dialogs) {}  // NOLINT: implicit on purpose
+    state::Period& period;
+    state::DialogOutcomes& dialogs;
+};
+
 class PeriodDialog : public QDialog {
     Q_OBJECT
 public:
     // `invoices` is the journal's invoice table (`regist`), restricted on "Далее"; none:
     // only the state is stored.
-    PeriodDialog(AppState& state, data::TableLease invoices, QWidget* parent = nullptr);
+    PeriodDialog(PeriodSlices state, data::TableLease invoices, QWidget* parent = nullptr);
 
     // Shows the dialog modally; true when the user confirmed (`vvv` is 1).
-    static bool run(AppState& state, data::TableLease invoices, QWidget* parent);
+    static bool run(PeriodSlices state, data::TableLease invoices, QWidget* parent);
 
     QDateEdit* startPicker() const { return startPicker_; }
     QDateEdit* endPicker() const { return endPicker_; }
@@ -54,7 +64,7 @@ private:
     void presetToday();
     void centreOnScreen();
 
-    AppState& state_;
+    PeriodSlices state_;
     data::TableLease invoices_;
     QDateEdit* startPicker_ = nullptr;
     QDateEdit* endPicker_ = nullptr;
@@ -65,15 +75,15 @@ private:
 // window does not re-apply its month view until every hold is released. Holds nest.
 class PeriodHold {
 public:
-    explicit PeriodHold(AppState& state) : state_(state) { ++state_.periodHolds; }
-    ~PeriodHold() { --state_.periodHolds; }
+    explicit PeriodHold(state::Period& period) : period_(period) { ++period_.periodHolds; }
+    ~PeriodHold() { --period_.periodHolds; }
     PeriodHold(const PeriodHold&) = delete;
     PeriodHold& operator=(const PeriodHold&) = delete;
 
 private:
-    AppState& state_;
+    state::Period& period_;
 };
 
-inline bool periodHeld(const AppState& state) { return state.periodHolds > 0; }
+inline bool periodHeld(const state::Period& period) { return period.periodHolds > 0; }
 
 }  // namespace journal
