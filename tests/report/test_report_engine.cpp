@@ -90,8 +90,12 @@ private Q_SLOTS:
         testing_support::TempFolder folder;
         const QString target = folder.file(QStringLiteral("printed.pdf"));
         report::DialogKind seen = report::DialogKind::Preview;
+        bool toFile = false;
+        QString suggested;
         report::setDialogResponder([&](report::DialogKind kind, QDialog&, QPrinter& printer) {
             seen = kind;
+            toFile = printer.outputFormat() == QPrinter::PdfFormat;
+            suggested = printer.outputFileName();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(target);
             return true;
@@ -101,6 +105,12 @@ private Q_SLOTS:
         const QStringList pages = pdfPages(target);
         QCOMPARE(pages.size(), 1);
         QVERIFY(pages.first().contains(QStringLiteral("Покупатель №3")));
+        // Writing to a file (no printer installed, as here), the dialog offers the whole
+        // title as the file's name, its year included.
+        if (toFile) {
+            QCOMPARE(QFileInfo(suggested).fileName(), layout.title() + QStringLiteral(".pdf"));
+            QVERIFY(suggested.endsWith(QStringLiteral("31.12.2012.pdf")));
+        }
 
         // Cancelled: nothing is printed and the program goes on.
         const QString cancelled = folder.file(QStringLiteral("cancelled.pdf"));

@@ -33,6 +33,16 @@ void answerFromTest(DialogKind kind, QDialog& dialog, QPrinter& printer) {
     });
 }
 
+// A printer that writes a PDF file (no other printer is installed) is given the title as its
+// file name in the working folder: the printer dialog would otherwise take everything after
+// the title's last point for an extension and drop it, the year of "… от 31.12.2026".
+void suggestFileName(QPrinter& printer, const QString& title) {
+    if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) return;
+    QString name = title;
+    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    printer.setOutputFileName(QDir::current().filePath(name + QStringLiteral(".pdf")));
+}
+
 bool paintOn(const Layout& layout, QPagedPaintDevice& device) {
     QPainter painter;
     if (!painter.begin(&device)) return false;
@@ -77,6 +87,7 @@ void preview(const Layout& layout, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(layout.pageLayout());
     printer.setDocName(layout.title());
+    suggestFileName(printer, layout.title());
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("preview"));
     dialog.setWindowTitle(layout.title());
@@ -100,6 +111,7 @@ void print(const Layout& layout, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(layout.pageLayout());
     printer.setDocName(layout.title());
+    suggestFileName(printer, layout.title());
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("printDialog"));
     answerFromTest(DialogKind::Print, dialog, printer);
