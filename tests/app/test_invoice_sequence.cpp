@@ -36,6 +36,15 @@ struct Seen {
     QStringList numbers;       // the invoice number each window shows
 };
 
+// Every 10 ms while `driver` runs: `step` for the invoice window shown as the modal one.
+void driveShownWindows(QTimer& driver, const std::function<void(invoice::InvoiceWindow*)>& step) {
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, &driver, [step] {
+        auto* w = qobject_cast<invoice::InvoiceWindow*>(QApplication::activeModalWidget());
+        if (w && w->isVisible()) step(w);
+    });
+}
+
 }  // namespace
 
 class InvoiceSequenceTest : public QObject {
@@ -108,10 +117,7 @@ private Q_SLOTS:
         // One driver for the whole run: the first window asks for printing; every window shown
         // once printing is over is seen and closed.
         QTimer driver;
-        driver.setInterval(10);
-        connect(&driver, &QTimer::timeout, this, [&] {
-            auto* w = qobject_cast<invoice::InvoiceWindow*>(QApplication::activeModalWidget());
-            if (!w || !w->isVisible()) return;
+        driveShownWindows(driver, [&](invoice::InvoiceWindow* w) {
             if (seen.steps.isEmpty()) {
                 first = w;
                 see(w);
@@ -151,10 +157,7 @@ private Q_SLOTS:
             return false;
         });
         QTimer driver;
-        driver.setInterval(10);
-        connect(&driver, &QTimer::timeout, this, [&] {
-            auto* w = qobject_cast<invoice::InvoiceWindow*>(QApplication::activeModalWidget());
-            if (!w || !w->isVisible()) return;
+        driveShownWindows(driver, [&](invoice::InvoiceWindow* w) {
             if (!first) {
                 first = w;
                 w->previewBox()->setChecked(true);
