@@ -23,7 +23,7 @@ const char kTraceUnit[] = "Количественная единица изме�
 // traceability columns 11 to 13. The widths fit 19 columns on A4 landscape.
 std::vector<ColumnEdit> edits534() {
     return {add(std::nullopt, "1", "№ п/п", 6, nullptr, V::RowNumber),
-            change(V::Tovar, "1а", nullptr, 36),
+            change(V::Tovar, "1а", nullptr, 32),
             add(V::Tovar, "1б", "Код вида товара", 11),
             resize(V::Kod1, 8),
             resize(V::Edizm, 13),
@@ -39,7 +39,7 @@ std::vector<ColumnEdit> edits534() {
             change(V::Nomtam, nullptr,
                    "Регистрационный номер декларации на товары или регистрационный номер партии товара, "
                    "подлежащего прослеживаемости",
-                   22),
+                   26),
             add(V::Nomtam, "12", "код", 8, kTraceUnit),
             add(V::Nomtam, "12а", "условное обозначение", 11, kTraceUnit),
             add(V::Nomtam, "13",
@@ -83,8 +83,8 @@ const std::vector<FormEdition>& editions() {
              std::vector<ColumnEdit> e = edits534();
              // Without column 14 the name and the declaration take its room.
              for (ColumnEdit& c : e) {
-                 if (c.column == V::Tovar && c.kind == Kind::Change) c.widthMm = 44;
-                 if (c.column == V::Nomtam && c.kind == Kind::Change) c.widthMm = 26;
+                 if (c.column == V::Tovar && c.kind == Kind::Change) c.widthMm = 40;
+                 if (c.column == V::Nomtam && c.kind == Kind::Change) c.widthMm = 30;
              }
              return e;
          }(),
