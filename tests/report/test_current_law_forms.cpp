@@ -3,6 +3,7 @@
 // lines, column numbers and headings, dashes where the program holds no value, the totals
 // caption and the signatures, every text whole on A4 landscape.
 #include "invoice/invoice_print_layout.h"
+#include "invoice/invoice_printing.h"
 #include "data/store_log.h"
 #include "law/form_editions.h"
 #include "report/report_engine.h"
@@ -103,6 +104,22 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::layoutFor(dats, true))), on);
         QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::layoutFor(dats, false))), off);
         QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::layoutFor(dats))), off);
+    }
+
+    // "Документ" hands the setting's choice to the report engine.
+    void printingPreparesTheSettingsForm() {
+        report_testing::Database db;
+        const std::uint32_t position = db.invoice(8, QDate(2026, 1, 1));
+        state::JournalPlace journal;
+        journal.poz1 = position;
+        journal.regnomer = data::Decimal::fromInt(8);
+        invoice::PrintValues print;
+        for (const bool on : {true, false}) {
+            auto prepared = invoice::prepareInvoicePrint(journal, print, *db.regist, *db.scheta, on);
+            QVERIFY(prepared.ok());
+            QCOMPARE(prepared->layout, on ? invoice::InvoiceLayout::Fak2026 : invoice::InvoiceLayout::Fak1New);
+            invoice::endInvoicePreview(journal, *db.regist);
+        }
     }
 
     void eachEditionPrinted_data() {
