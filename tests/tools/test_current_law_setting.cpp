@@ -5,6 +5,7 @@
 // program holds the database.
 #include "data/database.h"
 #include "law/current_law.h"
+#include "state/app_state.h"
 #include "support/journal_database.h"
 #include "support/temp_folder.h"
 
@@ -128,6 +129,22 @@ private Q_SLOTS:
         QVERIFY(law::currentLawIn(*window));
         window->first();
         QCOMPARE(window->text(u"svet").trimmed(), QStringLiteral("Серый"));
+    }
+
+    // The settings window's call carries the stored setting in the session, and a refused
+    // one leaves the session as it was.
+    void theSessionCarriesTheStoredSetting() {
+        testing_support::TempFolder folder;
+        makeDatabase(folder.path());
+        state::Session session;
+        session.database = testing_support::openDatabase(folder.path());
+        data::TableLease window = session.database->table(u"nast");
+        QVERIFY(!law::setCurrentLaw(session, true));
+        QVERIFY(!session.currentLaw);
+        QVERIFY(law::setCurrentLaw(session, true, &window));
+        QVERIFY(session.currentLaw && law::readCurrentLaw(*session.database));
+        QVERIFY(law::setCurrentLaw(session, false, &window));
+        QVERIFY(!session.currentLaw && !law::currentLawIn(*window));
     }
 
     // The tool switches the setting as the program would, and not while the program runs

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/file_io.h"
 #include "data/table.h"
+#include "state/app_state.h"
 
 #include <QByteArray>
 #include <QFileInfo>
@@ -122,6 +123,13 @@ Status setCurrentLaw(data::Database& db, bool on, data::TableLease* held) {
     if (Status s = db.closeTable(u"nast"); !s && status) status = s;
     reopen();
     return status ? Status() : notStored(status);
+}
+
+Status setCurrentLaw(state::Session& session, bool on, data::TableLease* held) {
+    if (!session.database) return notStored(Status::failure(QStringLiteral("база данных journal не открыта.")));
+    if (Status s = setCurrentLaw(*session.database, on, held); !s) return s;
+    session.currentLaw = on;
+    return {};
 }
 
 }  // namespace law

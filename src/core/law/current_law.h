@@ -13,6 +13,10 @@ class Database;
 class Table;
 }  // namespace data
 
+namespace state {
+struct Session;
+}
+
 namespace law {
 
 // The name of the field in `nast`.
@@ -31,5 +35,11 @@ bool readCurrentLaw(data::Database& db);
 // `held`; it is let go for the rewrite and given the table again afterwards. Any other
 // lease still held refuses the rewrite with a message.
 data::Status setCurrentLaw(data::Database& db, bool on, data::TableLease* held = nullptr);
+
+// The settings window's check box "Ставки НДС и бланки по действующему закону": stores the
+// setting in the session's database and, once stored, carries it in the session
+// (`currentLaw`), so that the invoice windows and printing opened from then on follow it.
+// A failure leaves the session as it was.
+data::Status setCurrentLaw(state::Session& session, bool on, data::TableLease* held = nullptr);
 
 }  // namespace law

@@ -54,14 +54,10 @@ QString rateNotice(const QString& stnds, const QDate& dats, const QDate& today) 
     }
     const int general = generalRate(dats, today);
     if (rate.percent == data::Decimal::fromInt(general)) return {};
+    // Short, so that the notice fits over the invoice window.
     const QString when = dats.isValid() ? QStringLiteral("на %1").arg(dats.toString(QStringLiteral("dd.MM.yyyy")))
                                         : QStringLiteral("на сегодня");
-    return QStringLiteral("Внимание: ставка НДС строки «%1» отличается от общей ставки %2 % %3 (%4 — с включенным НДС). "
-                          "Проверьте ставку.")
-        .arg(stnds.trimmed())
-        .arg(general)
-        .arg(when)
-        .arg(QStringLiteral("%1/%2").arg(general).arg(100 + general));
+    return QStringLiteral("Ставка НДС «%1» не равна общей ставке %2 % %3.").arg(stnds.trimmed(), QString::number(general), when);
 }
 
 }  // namespace law
