@@ -4,10 +4,13 @@
 //   journal-tool [-C DIR] dump TABLE   prints a table's records as tab-separated text
 //   journal-tool [-C DIR] print NOMER FILE.pdf         an invoice's form, by its date
 //   journal-tool [-C DIR] journal FROM TO FILE.pdf     the registration journal of a period
+//   journal-tool [-C DIR] settings                     the settings
+//   journal-tool [-C DIR] settings current-law on|off  VAT rates and forms by the current law
 //
 // DIR is the working folder (the current folder by default); the database's files are
 // in it or in its sub-folder DATABASE. The tool never writes, creates or locks a file of
-// the database; print and journal write only the PDF file they are given.
+// the database, except `settings current-law`, which opens it as the program does; print
+// and journal write only the PDF file they are given.
 // Exit codes: 0 all well (for print and journal: the file was written), 1 faults found (a
 // table that cannot be opened among them), an unknown invoice, a bad date or a file that
 // could not be written, 2 wrong usage or no database in the folder.
@@ -15,6 +18,7 @@
 #include "dump.h"
 #include "output.h"
 #include "render.h"
+#include "settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +41,10 @@ void usage() {
                                            "      записать в PDF счет-фактуру с этим номером (форма по дате счета-фактуры)\n"
                                            "  journal-tool [-C ПАПКА] journal С ПО ФАЙЛ.pdf\n"
                                            "      записать в PDF журнал учета за период, даты в виде ДД.ММ.ГГГГ\n"
+                                           "  journal-tool [-C ПАПКА] settings\n"
+                                           "      показать настройки программы\n"
+                                           "  journal-tool [-C ПАПКА] settings current-law on|off\n"
+                                           "      включить или отключить ставки НДС и бланки по действующему закону\n"
                                            "ПАПКА — рабочая папка программы (по умолчанию текущая)."));
 }
 
@@ -97,6 +105,10 @@ int main(int argc, char** argv) {
     if (rest.size() == 2 && rest[0] == QLatin1String("dump")) return tool::runDump(folder, rest[1], stdout);
     if (rest.size() == 3 && rest[0] == QLatin1String("print")) return tool::runPrint(folder, rest[1], rest[2]);
     if (rest.size() == 4 && rest[0] == QLatin1String("journal")) return tool::runJournal(folder, rest[1], rest[2], rest[3]);
+    if (rest.size() == 1 && rest[0] == QLatin1String("settings")) return tool::runSettings(folder, stdout);
+    if (rest.size() == 3 && rest[0] == QLatin1String("settings") && rest[1] == QLatin1String("current-law") &&
+        (rest[2] == QLatin1String("on") || rest[2] == QLatin1String("off")))
+        return tool::runSetCurrentLaw(folder, rest[2], stdout);
     usage();
     return tool::kExitUsage;
 }

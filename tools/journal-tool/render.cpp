@@ -12,6 +12,7 @@
 #include "invoice/print_values.h"
 #include "journal/journal_report.h"
 #include "journal/journal_report_layout.h"
+#include "law/current_law.h"
 #include "report/report_engine.h"
 #include "tables/order_tag.h"
 
@@ -106,7 +107,10 @@ int runPrint(const QString& workingFolder, const QString& number, const QString&
     }
     invoice::InvoiceForm form = std::move(*loaded);
     form.values = invoice::printValues(form.header.nomer, form.header);
-    return write(*invoice::layoutForInvoice(form), pdfPath);
+    // The form the program would print: with the current-law setting, the edition of the date.
+    const std::unique_ptr<data::Table> nast = openTable(workingFolder, "nast", fs, {});
+    const bool currentLaw = nast && law::currentLawIn(*nast);
+    return write(*invoice::layoutForInvoice(form, currentLaw), pdfPath);
 }
 
 int runJournal(const QString& workingFolder, const QString& from, const QString& to, const QString& pdfPath) {

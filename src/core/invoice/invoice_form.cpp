@@ -1,10 +1,21 @@
 #include "invoice/invoice_form.h"
 
+#include "law/form_editions.h"
 #include "queries/lines_of_invoice.h"
 
 namespace invoice {
 
-InvoiceLayout layoutFor(const QDate& dats) {
+InvoiceLayout layoutFor(const QDate& dats, bool currentLaw) {
+    if (currentLaw) {
+        if (const std::optional<law::Edition> e = law::editionFor(dats)) {
+            switch (*e) {
+            case law::Edition::Ed981: return InvoiceLayout::Fak981;
+            case law::Edition::Ed534: return InvoiceLayout::Fak534;
+            case law::Edition::Ed1096: return InvoiceLayout::Fak1096;
+            case law::Edition::Ed2026: return InvoiceLayout::Fak2026;
+            }
+        }
+    }
     if (!dats.isValid()) return InvoiceLayout::Fak1New;
     if (dats < QDate(2006, 5, 30)) return InvoiceLayout::Fak;
     if (dats < QDate(2012, 1, 24)) return InvoiceLayout::Fak1;
@@ -16,9 +27,15 @@ const char* layoutName(InvoiceLayout layout) {
     case InvoiceLayout::Fak: return "fak";
     case InvoiceLayout::Fak1: return "fak1";
     case InvoiceLayout::Fak1New: return "fak1new";
+    case InvoiceLayout::Fak981: return "fak981";
+    case InvoiceLayout::Fak534: return "fak534";
+    case InvoiceLayout::Fak1096: return "fak1096";
+    case InvoiceLayout::Fak2026: return "fak2026";
     }
     return "fak1new";
 }
+
+bool isNumberedForm(InvoiceLayout layout) { return layout != InvoiceLayout::Fak && layout != InvoiceLayout::Fak1; }
 
 InvoiceHeader headerFrom(const data::Record& r) {
     InvoiceHeader h;

@@ -53,11 +53,16 @@ struct InvoiceForm {
     PrintValues values;
 };
 
-enum class InvoiceLayout { Fak, Fak1, Fak1New };
+// The three forms of the invoice's period, and with the current-law setting the editions
+// of the 1137 form (law/form_editions.h) from 01.10.2017.
+enum class InvoiceLayout { Fak, Fak1, Fak1New, Fak981, Fak534, Fak1096, Fak2026 };
 
 // The form of the invoice's period: before 30.05.2006 `fak`; before 24.01.2012 `fak1`;
-// from then on, and for an invoice without a date, `fak1new`.
-InvoiceLayout layoutFor(const QDate& dats);
+// from then on, and for an invoice without a date, `fak1new`. With `currentLaw`, an
+// invoice dated from 01.10.2017 gets the edition of its date.
+InvoiceLayout layoutFor(const QDate& dats, bool currentLaw = false);
+// The 1137 form or one of its editions: the forms with numbered lines.
+bool isNumberedForm(InvoiceLayout layout);
 const char* layoutName(InvoiceLayout layout);
 
 InvoiceHeader headerFrom(const data::Record& record);

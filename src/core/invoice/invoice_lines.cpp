@@ -32,9 +32,13 @@ void restrictToInvoice(data::Table& scheta, const data::Decimal& nomer) {
 QString newLineRate(bool advance) { return advance ? QStringLiteral("18/118") : QStringLiteral("18.00"); }
 
 data::Status addLine(data::Table& scheta, const data::Decimal& nomer, bool advance) {
+    return addLineWithRate(scheta, nomer, newLineRate(advance));
+}
+
+data::Status addLineWithRate(data::Table& scheta, const data::Decimal& nomer, const QString& rate) {
     // The line goes to the file with its invoice's number in one write.
     return scheta.append({{QStringLiteral("schfakt"), nomer},
-                          {QStringLiteral("stnds"), newLineRate(advance)},
+                          {QStringLiteral("stnds"), rate},
                           {QStringLiteral("edizm"), QStringLiteral("шт")},
                           {QStringLiteral("kod1"), QStringLiteral("796")}});
 }
@@ -46,18 +50,19 @@ data::Status deleteLine(data::Table& scheta, bool remove) {
     return status;
 }
 
-data::Result<LineRecalculation> recalculateCurrentLine(data::Table& scheta, LineTrigger trigger, std::uint32_t* mark) {
+data::Result<LineRecalculation> recalculateCurrentLine(data::Table& scheta, LineTrigger trigger, std::uint32_t* mark,
+                                                       RateRules rules) {
     if (scheta.atEnd()) return data::Status::failure(QStringLiteral("Нет текущей строки."));
     const LineValues line = lineOf(scheta.current());
     data::Result<LineRecalculation> result = [&] {
         switch (trigger) {
-        case LineTrigger::QuantityLeft: return quantityLeft(line);
-        case LineTrigger::PriceLeft: return priceLeft(line);
-        case LineTrigger::CostLeft: return costLeft(line);
-        case LineTrigger::CostClicked: return costClicked(line);
+        case LineTrigger::QuantityLeft:
+        case LineTrigger::PriceLeft:
+        case LineTrigger::CostLeft: return recalculateLine(line, LineForm::Full, rules);
+        case LineTrigger::CostClicked:
         case LineTrigger::CostTyped: break;
         }
-        return costTyped(line);
+        return recalculateLine(line, LineForm::WithoutZeroRate, rules);
     }();
     if (mark) *mark = scheta.position();
     if (!result) return result;
@@ -73,10 +78,10 @@ std::optional<LineTrigger> triggerOnLeaving(QLatin1String field) {
 }
 
 data::Result<LineRecalculation> recalculateLineAt(data::Table& scheta, std::uint32_t position, LineTrigger trigger,
-                                                  std::uint32_t* mark) {
+                                                  std::uint32_t* mark, RateRules rules) {
     const std::uint32_t current = scheta.position();
     if (current != position) scheta.go(position);
-    data::Result<LineRecalculation> result = recalculateCurrentLine(scheta, trigger, mark);
+    data::Result<LineRecalculation> result = recalculateCurrentLine(scheta, trigger, mark, rules);
     if (current != position && current != 0) scheta.go(current);
     return result;
 }

@@ -37,6 +37,8 @@ QString newLineRate(bool advance);
 // Appends a line to the invoice `nomer`, which becomes the current line: the rate for
 // `advance`, unit "шт", unit code "796", every other field empty or 0.
 data::Status addLine(data::Table& scheta, const data::Decimal& nomer, bool advance);
+// The same with the rate given (the current-law setting's rate of the invoice date).
+data::Status addLineWithRate(data::Table& scheta, const data::Decimal& nomer, const QString& rate);
 
 // After the delete question, whatever the answer: on Yes (`remove`) the current line is
 // marked deleted; then the line below becomes current, or the last one when there is none
@@ -49,7 +51,8 @@ enum class LineTrigger { QuantityLeft, PriceLeft, CostLeft, CostClicked, CostTyp
 // Runs the recalculation of `trigger` on the current line of `scheta` and stores what it
 // computed. A value that does not fit its field stores nothing and is returned as the
 // failure. The line mark goes to the line either way (`mark` gets its position).
-data::Result<LineRecalculation> recalculateCurrentLine(data::Table& scheta, LineTrigger trigger, std::uint32_t* mark);
+data::Result<LineRecalculation> recalculateCurrentLine(data::Table& scheta, LineTrigger trigger, std::uint32_t* mark,
+                                                       RateRules rules = RateRules::Original);
 
 // The trigger of leaving a cell of the line field `field`: the quantity, the price and the
 // cost recalculate the line; leaving any other cell does not.
@@ -58,6 +61,6 @@ std::optional<LineTrigger> triggerOnLeaving(QLatin1String field);
 // recalculateCurrentLine on the line at storage position `position`; the cursor goes back
 // to the line it stood on.
 data::Result<LineRecalculation> recalculateLineAt(data::Table& scheta, std::uint32_t position, LineTrigger trigger,
-                                                  std::uint32_t* mark);
+                                                  std::uint32_t* mark, RateRules rules = RateRules::Original);
 
 }  // namespace invoice

@@ -20,7 +20,7 @@ bool inTable(const data::Table& regist, std::uint32_t position) {
 }  // namespace
 
 data::Result<PreparedPrint> prepareInvoicePrint(const state::JournalPlace& journal, PrintValues& print, data::Table& regist,
-                                                const data::Table& scheta) {
+                                                const data::Table& scheta, bool currentLaw) {
     if (!inTable(regist, journal.poz1)) return missingInvoice(regist, journal.poz1);
 
     print.nday = 0;
@@ -46,7 +46,7 @@ data::Result<PreparedPrint> prepareInvoicePrint(const state::JournalPlace& journ
     // what the state keeps.
     print = printValues(regnomer, h);
     prepared.form.values = print;
-    prepared.layout = layoutFor(h.dats);
+    prepared.layout = layoutFor(h.dats, currentLaw);
     return prepared;
 }
 

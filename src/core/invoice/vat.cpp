@@ -2,6 +2,7 @@
 
 #include "data/schema.h"
 #include "data/table.h"
+#include "law/rates.h"
 #include "queries/lines_of_invoice.h"
 
 #include <array>
@@ -103,7 +104,7 @@ bool rateIsZero(const QString& stnds) {
     return true;
 }
 
-Result<LineRecalculation> recalculateLine(const LineValues& line, LineForm form) {
+Result<LineRecalculation> recalculateLine(const LineValues& line, LineForm form, RateRules rules) {
     LineRecalculation out{line, false};
     if (line.kolvo.isZero() || line.cena.isZero()) return out;
     LineValues& v = out.line;
@@ -112,7 +113,18 @@ Result<LineRecalculation> recalculateLine(const LineValues& line, LineForm form)
     if (!stoim) return tooLarge(costField(), kLineNotChanged);
     v.stoim = *stoim;
 
-    if (rateIncludesVat(line.stnds)) {
+    if (rules == RateRules::CurrentLaw) {
+        const law::Rate rate = law::parseRate(line.stnds);
+        if (rate.computes() && (form == LineForm::Full || !rate.isZero())) {
+            const auto vat = stored(law::vatOf(v.stoim, rate, vatField().field.decimals), vatField().field);
+            if (!vat) return tooLarge(vatField(), kLineNotChanged);
+            const auto total = stored(rate.kind == law::Rate::Kind::Included ? std::optional<Decimal>(v.stoim) : v.stoim + *vat,
+                                      totalField().field);
+            if (!total) return tooLarge(totalField(), kLineNotChanged);
+            v.sumnalog = *vat;
+            v.stoimnds = *total;
+        }
+    } else if (rateIncludesVat(line.stnds)) {
         const auto vat = stored(share(v.stoim, 18, 118), vatField().field);
         if (!vat) return tooLarge(vatField(), kLineNotChanged);
         const auto total = stored(v.stoim, totalField().field);

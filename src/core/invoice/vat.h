@@ -31,6 +31,10 @@ struct LineValues {
 // cost cell and on every change typed there; a zero rate then leaves VAT and total alone.
 enum class LineForm { Full, WithoutZeroRate };
 
+// Which rates the recalculation computes: the program's 18 % rules, or every rate the
+// current-law setting reads (law/rates.h: "N", "N.NN", "N%", "N/(100+N)", «без НДС»).
+enum class RateRules { Original, CurrentLaw };
+
 struct LineRecalculation {
     LineValues line;
     // False when the quantity or the price is 0: nothing was computed and no field is to
@@ -45,7 +49,10 @@ bool rateAddsVat(const QString& stnds);      // begins with "18" (so "18/118" an
 // leading number is zero, or it does not start with a number at all.
 bool rateIsZero(const QString& stnds);
 
-data::Result<LineRecalculation> recalculateLine(const LineValues& line, LineForm form);
+// With RateRules::CurrentLaw a rate of 0 and «без НДС» give VAT 0 only in the full form, as
+// the zero rate does; a text that is no rate leaves VAT and total as they are.
+data::Result<LineRecalculation> recalculateLine(const LineValues& line, LineForm form,
+                                                RateRules rules = RateRules::Original);
 
 // One function per trigger of the line grid.
 data::Result<LineRecalculation> quantityLeft(const LineValues& line);

@@ -28,6 +28,7 @@ struct Session {
     int h1 = 0;                    // screen width in pixels, measured once; 1024 or more: wide layout
     Rgb svt1{0, 255, 0};           // highlight colour of the current row (journal list, invoice lines)
     int nal = 0;                   // login outcome: 1 accepted, 0 not
+    bool currentLaw = false;       // VAT rates and invoice forms by the current law (nast, law/current_law.h)
 
     bool wide() const { return h1 >= 1024; }
 };

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "law/current_law.h"
 #include "state/highlight_colour.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
@@ -98,6 +99,7 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
     if (data::TableLease nast = state.session.database->table(u"nast", &error)) {
         nast->first();
         state.session.svt1 = state::highlightColour(nast->text(u"svet"));
+        state.session.currentLaw = law::currentLawIn(*nast);
     } else {
         ui::err(nullptr, error);
     }

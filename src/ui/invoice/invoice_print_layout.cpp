@@ -1,5 +1,7 @@
 #include "invoice/invoice_print_layout.h"
 
+#include "law/form_editions.h"
+#include "law/rates.h"
 #include "report/form_painter.h"
 #include "report/form_text.h"
 
@@ -24,34 +26,55 @@ struct TableDesign {
     std::vector<Qt::Alignment> alignments;
     std::vector<GridTable::HeadCell> head;
     QStringList numbers;
-    int totalsSpan;  // the columns "Всего к оплате" spans, up to the VAT column
+    int totalsSpan = 0;  // the columns "Всего к оплате" spans, up to the VAT column
 };
 
-TableDesign design2012() {
+Qt::Alignment alignmentOf(law::LineValue value) {
+    using V = law::LineValue;
+    switch (value) {
+    case V::Tovar:
+    case V::Strana:
+    case V::Nomtam: return kLeft;
+    case V::Kolvo:
+    case V::Cena:
+    case V::Stoim:
+    case V::Akciz:
+    case V::Sumnalog:
+    case V::Stoimnds: return kRight;
+    case V::RowNumber:
+    case V::Kod1:
+    case V::Edizm:
+    case V::Stnds:
+    case V::Kod2:
+    case V::Dash: break;
+    }
+    return kCentre;
+}
+
+// The goods table of the 1137 form or an edition, from its columns: a column of a group
+// sits under the group's heading, every other one spans both head rows.
+TableDesign designOf(const std::vector<law::FormColumn>& columns) {
     TableDesign d;
-    d.widths = {49, 9, 19, 15, 19, 23, 17, 14, 21, 23, 12, 20, 36};
-    d.alignments = {kLeft, kCentre, kCentre, kRight, kRight, kRight, kRight, kCentre, kRight, kRight, kCentre, kLeft, kLeft};
-    auto whole = [](int column, const char* text) { return GridTable::HeadCell{QString::fromUtf8(text), 0, column, 2, 1}; };
-    d.head = {whole(0, "Наименование товара (описание выполненных работ, оказанных услуг), имущественного права"),
-              {QStringLiteral("Единица измерения"), 0, 1, 1, 2},
-              {QStringLiteral("код"), 1, 1, 1, 1},
-              {QStringLiteral("условное обозначение (национальное)"), 1, 2, 1, 1},
-              whole(3, "Количество (объем)"),
-              whole(4, "Цена (тариф) за единицу измерения"),
-              whole(5, "Стоимость товаров (работ, услуг), имущественных прав без налога - всего"),
-              whole(6, "В том числе сумма акциза"),
-              whole(7, "Налоговая ставка"),
-              whole(8, "Сумма налога, предъявляемая покупателю"),
-              whole(9, "Стоимость товаров (работ, услуг), имущественных прав с налогом - всего"),
-              {QStringLiteral("Страна происхождения товара"), 0, 10, 1, 2},
-              {QStringLiteral("цифровой код"), 1, 10, 1, 1},
-              {QStringLiteral("краткое наименование"), 1, 11, 1, 1},
-              whole(12, "Номер таможенной декларации")};
-    d.numbers = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2а"), QStringLiteral("3"),
-                 QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
-                 QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("10а"),
-                 QStringLiteral("11")};
-    d.totalsSpan = 8;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const law::FormColumn& col = columns[c];
+        const int at = int(c);
+        d.widths.push_back(col.widthMm);
+        d.alignments.push_back(alignmentOf(col.value));
+        d.numbers << col.number;
+        if (col.group.isEmpty()) {
+            d.head.push_back({col.heading, 0, at, 2, 1});
+            continue;
+        }
+        if (c == 0 || columns[c - 1].group != col.group) {
+            int span = 1;
+            while (c + std::size_t(span) < columns.size() && columns[c + std::size_t(span)].group == col.group) ++span;
+            d.head.push_back({col.group, 0, at, 1, span});
+        }
+        d.head.push_back({col.heading, 1, at, 1, 1});
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].value == law::LineValue::Sumnalog) d.totalsSpan = int(c);
+    }
     return d;
 }
 
@@ -82,21 +105,63 @@ TableDesign designBefore2012(bool before2006) {
     return d;
 }
 
-QStringList lineValues(InvoiceLayout kind, const InvoiceLine& l) {
-    const QString akciz = l.akciz.isZero() ? QStringLiteral("без акциза") : report::moneyText(l.akciz);
-    if (kind == InvoiceLayout::Fak1New) {
-        return {l.tovar, l.kod1, l.edizm, report::quantityText(l.kolvo), report::moneyText(l.cena),
-                report::moneyText(l.stoim), akciz, l.stnds, report::moneyText(l.sumnalog),
-                report::moneyText(l.stoimnds), l.kod2, l.strana, l.nomtam};
+bool isExempt(const InvoiceLine& l) { return law::parseRate(l.stnds).kind == law::Rate::Kind::Exempt; }
+
+// A line's cells on the 1137 form or an edition: each column's value, a dash where the
+// program holds none. On an edition an exempt line reads «без НДС» for its VAT too.
+QStringList lineValues(const std::vector<law::FormColumn>& columns, const InvoiceLine& l, int row, bool edition) {
+    using V = law::LineValue;
+    const QString dash = QStringLiteral("--");
+    QStringList out;
+    for (const law::FormColumn& c : columns) {
+        switch (c.value) {
+        case V::RowNumber: out << QString::number(row); break;
+        case V::Tovar: out << l.tovar; break;
+        case V::Kod1: out << l.kod1; break;
+        case V::Edizm: out << l.edizm; break;
+        case V::Kolvo: out << report::quantityText(l.kolvo); break;
+        case V::Cena: out << report::moneyText(l.cena); break;
+        case V::Stoim: out << report::moneyText(l.stoim); break;
+        case V::Akciz: out << (l.akciz.isZero() ? QStringLiteral("без акциза") : report::moneyText(l.akciz)); break;
+        case V::Stnds: out << l.stnds; break;
+        case V::Sumnalog:
+            out << (edition && isExempt(l) ? QStringLiteral("без НДС") : report::moneyText(l.sumnalog));
+            break;
+        case V::Stoimnds: out << report::moneyText(l.stoimnds); break;
+        case V::Kod2: out << l.kod2; break;
+        case V::Strana: out << l.strana; break;
+        case V::Nomtam: out << (edition && l.nomtam.trimmed().isEmpty() ? dash : l.nomtam); break;
+        case V::Dash: out << dash; break;
+        }
     }
+    return out;
+}
+
+QStringList lineValuesBefore2012(const InvoiceLine& l) {
+    const QString akciz = l.akciz.isZero() ? QStringLiteral("без акциза") : report::moneyText(l.akciz);
     return {l.tovar, l.edizm, report::quantityText(l.kolvo), report::moneyText(l.cena), report::moneyText(l.stoim),
             akciz, l.stnds, report::moneyText(l.sumnalog), report::moneyText(l.stoimnds), l.strana, l.nomtam};
+}
+
+// The edition of the current-law setting a layout prints, or none (the program's forms).
+const law::FormEdition* editionOf(InvoiceLayout kind) {
+    switch (kind) {
+    case InvoiceLayout::Fak981: return &law::formEdition(law::Edition::Ed981);
+    case InvoiceLayout::Fak534: return &law::formEdition(law::Edition::Ed534);
+    case InvoiceLayout::Fak1096: return &law::formEdition(law::Edition::Ed1096);
+    case InvoiceLayout::Fak2026: return &law::formEdition(law::Edition::Ed2026);
+    case InvoiceLayout::Fak:
+    case InvoiceLayout::Fak1:
+    case InvoiceLayout::Fak1New: break;
+    }
+    return nullptr;
 }
 
 // A header line: a caption, the value on an underline and, on the 2012 form, the line's
 // number in brackets at the right end.
 struct HeaderLine {
     TextBlock caption, value, number;
+    QString numberText;
     double valueX = 0;
     double height = 0;
 };
@@ -117,7 +182,7 @@ struct Signature {
 class Painter {
 public:
     Painter(InvoiceLayout kind, const InvoiceForm& form, QPagedPaintDevice& device)
-        : kind_(kind), form_(form), device_(device), units_(device) {}
+        : kind_(kind), edition_(editionOf(kind)), form_(form), device_(device), units_(device) {}
 
     void paint(QPainter& p);
 
@@ -131,6 +196,7 @@ private:
     void drawUnderline(QPainter& p, double x, double y, double width) const;
 
     InvoiceLayout kind_;
+    const law::FormEdition* edition_;  // an edition of the 1137 form, or none
     const InvoiceForm& form_;
     QPagedPaintDevice& device_;
     report::Units units_;
@@ -138,13 +204,14 @@ private:
 
 HeaderLine Painter::headerLine(const QString& caption, const QString& value, const QString& number) const {
     HeaderLine l;
-    const double numberWidth = kind_ == InvoiceLayout::Fak1New ? mm(10) : 0;
+    const double numberWidth = isNumberedForm(kind_) ? mm(10) : 0;
     const QFont font = report::formFont(8);
     l.caption = TextBlock(caption, font, mm(75), &device_);
     l.valueX = std::min(mm(75), QFontMetricsF(font, &device_).horizontalAdvance(caption) + mm(2));
     const double valueWidth = device_.width() - l.valueX - numberWidth - mm(2);
     l.value = TextBlock(value, report::formFont(8, true), valueWidth, &device_);
     if (numberWidth > 0) l.number = TextBlock(number, font, numberWidth, &device_, Qt::AlignRight);
+    l.numberText = number;
     l.height = std::max(l.caption.height(), l.value.height()) + mm(1.2);
     return l;
 }
@@ -194,14 +261,15 @@ double Painter::drawSignature(QPainter& p, const Signature& s, double x, double 
 void Painter::paint(QPainter& p) {
     const InvoiceHeader& h = form_.header;
     const PrintValues& v = form_.values;
-    const bool is2012 = kind_ == InvoiceLayout::Fak1New;
+    const bool is2012 = isNumberedForm(kind_);
     p.setPen(QPen(Qt::black, mm(0.2)));
     const double footer = mm(5);
     const double pageHeight = device_.height() - footer;
     const double pageWidth = device_.width();
 
     // Top right: which regulation the form belongs to.
-    const QString annex = is2012
+    const QString annex = edition_ ? QString::fromUtf8(edition_->annex)
+        : is2012
         ? QStringLiteral("Приложение № 1 к постановлению Правительства Российской Федерации от 26 декабря 2011 г. № 1137")
         : QStringLiteral("Приложение № 1 к Правилам ведения журналов учета полученных и выставленных счетов-фактур, "
                          "книг покупок и книг продаж при расчетах по налогу на добавленную стоимость");
@@ -266,6 +334,18 @@ void Painter::paint(QPainter& p) {
     if (is2012)
         add(QStringLiteral("Валюта: наименование, код"), report::pairText(h.valnam, h.valkod, QStringLiteral(", ")),
             QStringLiteral("7"));
+    if (edition_) {
+        // The lines the edition adds, after the line of their place; the program holds no
+        // value for them.
+        for (const law::HeaderLineAdd& added : edition_->lines) {
+            const QString after = QStringLiteral("(") + QString::fromUtf8(added.after) + QStringLiteral(")");
+            auto at = std::find_if(lines.begin(), lines.end(), [&](const HeaderLine& l) { return l.numberText == after; });
+            if (at != lines.end()) ++at;
+            HeaderLine line = headerLine(QString::fromUtf8(added.caption), QStringLiteral("--"),
+                                         QStringLiteral("(") + QString::fromUtf8(added.number) + QStringLiteral(")"));
+            lines.insert(at, std::move(line));
+        }
+    }
     const TextBlock supplements(h.dopoln.trimmed(), report::formFont(8), pageWidth, &device_);
 
     double headerHeight = annexBlock.height() + mm(2);
@@ -277,24 +357,48 @@ void Painter::paint(QPainter& p) {
     headerHeight += mm(2);
 
     // The goods table and what follows it.
-    const TableDesign design = is2012 ? design2012() : designBefore2012(kind_ == InvoiceLayout::Fak);
+    const std::vector<law::FormColumn> columns = edition_ ? law::columnsOf(*edition_) : law::columns1137();
+    const TableDesign design = is2012 ? designOf(columns) : designBefore2012(kind_ == InvoiceLayout::Fak);
     GridTable table(&device_, design.widths, design.alignments, report::formFont(6), report::formFont(7));
     table.setHead(design.head, design.numbers);
     std::vector<GridTable::Row> rows;
     std::vector<double> heights;
     rows.reserve(form_.lines.size());
     for (const InvoiceLine& line : form_.lines) {
-        rows.push_back(table.measure(lineValues(kind_, line)));
+        rows.push_back(table.measure(is2012 ? lineValues(columns, line, int(rows.size()) + 1, edition_ != nullptr)
+                                            : lineValuesBefore2012(line)));
         heights.push_back(rows.back().height);
     }
-    std::vector<GridTable::Cell> totalCells = {{QStringLiteral("Всего к оплате"), design.totalsSpan, Qt::AlignLeft},
-                                               {report::moneyText(h.nds)},
-                                               {report::moneyText(h.summands)}};
-    const int rest = int(design.widths.size()) - design.totalsSpan - 2;
-    for (int c = 0; c < rest; ++c) totalCells.push_back({QString()});
+    const QString totalsCaption = edition_ ? QString::fromUtf8(edition_->totalsCaption) : QStringLiteral("Всего к оплате");
+    std::vector<GridTable::Cell> totalCells;
+    if (edition_) {
+        // The totals under columns 5, 8 and 9, «Х» under 6; «без НДС» under 8 when every
+        // line is exempt.
+        const bool exempt = !form_.lines.empty() &&
+                            std::all_of(form_.lines.begin(), form_.lines.end(), [](const InvoiceLine& l) { return isExempt(l); });
+        int span = 0;
+        while (span < int(columns.size()) && columns[std::size_t(span)].value != law::LineValue::Stoim) ++span;
+        totalCells.push_back({totalsCaption, span, Qt::AlignLeft});
+        for (std::size_t c = std::size_t(span); c < columns.size(); ++c) {
+            switch (columns[c].value) {
+            case law::LineValue::Stoim: totalCells.push_back({report::moneyText(h.summas)}); break;
+            case law::LineValue::Akciz: totalCells.push_back({QStringLiteral("Х"), 1, Qt::AlignHCenter}); break;
+            case law::LineValue::Sumnalog:
+                totalCells.push_back({exempt ? QStringLiteral("без НДС") : report::moneyText(h.nds)});
+                break;
+            case law::LineValue::Stoimnds: totalCells.push_back({report::moneyText(h.summands)}); break;
+            default: totalCells.push_back({QString()}); break;
+            }
+        }
+    } else {
+        totalCells = {{totalsCaption, design.totalsSpan, Qt::AlignLeft},
+                      {report::moneyText(h.nds)},
+                      {report::moneyText(h.summands)}};
+        const int rest = int(design.widths.size()) - design.totalsSpan - 2;
+        for (int c = 0; c < rest; ++c) totalCells.push_back({QString()});
+    }
     GridTable::Row totals = table.measure(std::move(totalCells));
-    totals.blocks.front() = TextBlock(QStringLiteral("Всего к оплате"), report::formFont(7.5, true),
-                                      totals.blocks.front().width(), &device_);
+    totals.blocks.front() = TextBlock(totalsCaption, report::formFont(7.5, true), totals.blocks.front().width(), &device_);
     const TextBlock words(QStringLiteral("Сумма прописью: ") + v.itog1, report::formFont(8, true), pageWidth, &device_);
 
     const double half = pageWidth / 2;
@@ -304,17 +408,20 @@ void Painter::paint(QPainter& p) {
     const Signature accountant = signature(is2012 ? QStringLiteral("Главный бухгалтер или иное уполномоченное лицо")
                                                   : QStringLiteral("Главный бухгалтер"),
                                            h.bux, QStringLiteral("(ф.и.о.)"), 45, 45);
-    const Signature entrepreneur =
-        signature(QStringLiteral("Индивидуальный предприниматель"), QString(), QStringLiteral("(ф.и.о.)"), 45, 45);
+    const Signature entrepreneur = signature(edition_ ? QString::fromUtf8(edition_->entrepreneur)
+                                                      : QStringLiteral("Индивидуальный предприниматель"),
+                                             QString(), QStringLiteral("(ф.и.о.)"), 45, 45);
     Signature registration = signature(QString(), QString(),
-                                       QStringLiteral("(реквизиты свидетельства о государственной регистрации "
-                                                      "индивидуального предпринимателя)"),
+                                       edition_ ? QString::fromUtf8(edition_->registrationHint)
+                                                : QStringLiteral("(реквизиты свидетельства о государственной регистрации "
+                                                                 "индивидуального предпринимателя)"),
                                        0, 110);
     registration.signWidth = 0;
     const TextBlock note(QStringLiteral("Примечание. Первый экземпляр - покупателю, второй экземпляр - продавцу."),
                          report::formFont(7), pageWidth, &device_);
+    const bool withNote = !edition_ || edition_->note;
     const double signatures = mm(3) + std::max(director.height, accountant.height) + mm(2) +
-                              std::max(entrepreneur.height, registration.height) + mm(2) + note.height();
+                              std::max(entrepreneur.height, registration.height) + mm(2) + (withNote ? note.height() : 0);
     const double tail = totals.height + mm(2) + words.height() + signatures;
 
     const std::vector<report::PageSlice> pages =
@@ -344,7 +451,7 @@ void Painter::paint(QPainter& p) {
             y += row1 + mm(2);
             const double row2 = std::max(drawSignature(p, entrepreneur, 0, y), drawSignature(p, registration, half, y));
             y += row2 + mm(2);
-            note.draw(p, 0, y);
+            if (withNote) note.draw(p, 0, y);
         }
         report::drawSheetNumber(p, device_, int(page) + 1, int(pages.size()));
     }
@@ -366,8 +473,8 @@ void InvoicePrintLayout::paint(QPainter& painter, QPagedPaintDevice& device) con
     Painter(kind_, form_, device).paint(painter);
 }
 
-std::unique_ptr<InvoicePrintLayout> layoutForInvoice(const InvoiceForm& form) {
-    return std::make_unique<InvoicePrintLayout>(layoutFor(form.header.dats), form);
+std::unique_ptr<InvoicePrintLayout> layoutForInvoice(const InvoiceForm& form, bool currentLaw) {
+    return std::make_unique<InvoicePrintLayout>(layoutFor(form.header.dats, currentLaw), form);
 }
 
 }  // namespace invoice

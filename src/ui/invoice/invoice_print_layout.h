@@ -1,5 +1,6 @@
 #pragma once
-// The printed invoice forms `fak`, `fak1` and `fak1new`: A4 landscape, the header lines,
+// The printed invoice forms `fak`, `fak1` and `fak1new`, and the editions of `fak1new` that
+// the current-law setting prints (law/form_editions.h): A4 landscape, the header lines,
 // the goods table with its column numbers, the total to pay, the amount in words and the
 // signatures. A long goods list goes on over further pages with the table head repeated.
 
@@ -24,7 +25,8 @@ private:
     InvoiceForm form_;
 };
 
-// The form of the invoice's period (by its date).
-std::unique_ptr<InvoicePrintLayout> layoutForInvoice(const InvoiceForm& form);
+// The form of the invoice's period (by its date; with `currentLaw`, the current-law
+// setting's choice, layoutFor).
+std::unique_ptr<InvoicePrintLayout> layoutForInvoice(const InvoiceForm& form, bool currentLaw = false);
 
 }  // namespace invoice

@@ -5,6 +5,7 @@
 #include "format/formats.h"
 #include "invoice/correction_window.h"
 #include "invoice/line_grid.h"
+#include "law/rates.h"
 #include "widgets/binding.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
@@ -250,6 +251,10 @@ void InvoiceWindow::buildScreen() {
     if (!scheta_) grid_->setUnavailable(QStringLiteral("Строки счета-фактуры не показаны: %1").arg(linesFault_));
     grid_->installEventFilter(this);
     connect(grid_, &LineGridView::recalculationFailed, this, &InvoiceWindow::tell);
+    if (state_.session.currentLaw) {
+        grid_->useCurrentLaw([this] { return regist_ && !regist_->atEnd() ? regist_->date(u"dats") : QDate(); });
+        connect(grid_, &LineGridView::rateNotice, this, &InvoiceWindow::tell);
+    }
     connect(grid_, &ui::GridView::cellDoubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() == model_->columnOf("tovar")) openDirectory(hooks_.openGoods);
     });
@@ -481,7 +486,9 @@ void InvoiceWindow::readUntouchedBoxes() {
 
 void InvoiceWindow::addLine() {
     if (!scheta_ || !regist_ || regist_->atEnd()) return;
-    if (const data::Status s = invoice::addLine(*scheta_, state_.journal.regnomer, regist_->logical(u"avans")); !s) fail(s.message());
+    const bool advance = regist_->logical(u"avans");
+    const QString rate = state_.session.currentLaw ? law::newLineRate(regist_->date(u"dats"), advance) : invoice::newLineRate(advance);
+    if (const data::Status s = invoice::addLineWithRate(*scheta_, state_.journal.regnomer, rate); !s) fail(s.message());
     grid_->focusAndRedraw();
 }
 

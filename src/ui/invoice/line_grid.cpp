@@ -1,5 +1,7 @@
 #include "invoice/line_grid.h"
 
+#include "law/rates.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -45,16 +47,27 @@ bool LineGridView::isCostColumn(int column) const {
            qstrcmp(gridModel()->column(column).field, "stoim") == 0;
 }
 
+void LineGridView::useCurrentLaw(std::function<QDate()> invoiceDate) { lawDate_ = std::move(invoiceDate); }
+
 void LineGridView::cellLeft(const QModelIndex& index) {
     if (!index.isValid() || !gridModel()) return;
-    const std::optional<LineTrigger> trigger = triggerOnLeaving(QLatin1String(gridModel()->column(index.column()).field));
-    if (trigger) recalculate(gridModel()->positionAt(index.row()), *trigger);
+    const QLatin1String field(gridModel()->column(index.column()).field);
+    const std::uint32_t position = gridModel()->positionAt(index.row());
+    const std::optional<LineTrigger> trigger = triggerOnLeaving(field);
+    if (trigger) recalculate(position, *trigger);
+    data::Table* scheta = gridModel()->table();
+    if (lawDate_ && scheta && position != 0 && position <= scheta->recordCount() &&
+        (trigger || field == QLatin1String("stnds"))) {
+        const QString notice = law::rateNotice(scheta->record(position).text(u"stnds"), lawDate_());
+        if (!notice.isEmpty()) Q_EMIT rateNotice(notice);
+    }
 }
 
 void LineGridView::recalculate(std::uint32_t position, LineTrigger trigger) {
     data::Table* scheta = gridModel() ? gridModel()->table() : nullptr;
     if (!scheta || position == 0) return;
-    const data::Result<LineRecalculation> result = recalculateLineAt(*scheta, position, trigger, mark_);
+    const RateRules rules = lawDate_ ? RateRules::CurrentLaw : RateRules::Original;
+    const data::Result<LineRecalculation> result = recalculateLineAt(*scheta, position, trigger, mark_, rules);
     if (!result) Q_EMIT recalculationFailed(result.message());
     viewport()->update();
 }

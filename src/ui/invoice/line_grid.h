@@ -10,7 +10,10 @@
 
 #include <QPersistentModelIndex>
 
+#include <QDate>
+
 #include <cstdint>
+#include <functional>
 
 namespace invoice {
 
@@ -24,9 +27,16 @@ public:
     // The recalculation of `trigger` on the line at `position`.
     void recalculate(std::uint32_t position, LineTrigger trigger);
 
+    // The current-law setting: every rate text the setting reads is computed, and leaving a
+    // line's rate, quantity, price or cost tells when its rate is not the general rate of
+    // the invoice date (`invoiceDate`).
+    void useCurrentLaw(std::function<QDate()> invoiceDate);
+
 Q_SIGNALS:
     // A recalculation stored nothing: a value did not fit its field.
     void recalculationFailed(const QString& message);
+    // A warning about a line's rate (the current-law setting); nothing is refused.
+    void rateNotice(const QString& message);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -41,6 +51,7 @@ private:
     void cellLeft(const QModelIndex& index);
 
     std::uint32_t* mark_;
+    std::function<QDate()> lawDate_;  // set: the current-law setting is on
     QPersistentModelIndex editing_;  // the cell whose editor is open
     QPersistentModelIndex left_;     // the cell just left by closing its editor
 };

@@ -37,7 +37,7 @@ Prepared prepare(PrintSlices state, QWidget* parent) {
     p.regist = openTable(state.session, parent, "regist");
     p.scheta = p.regist ? openTable(state.session, parent, "scheta") : data::TableLease();
     if (!p.regist || !p.scheta) return p;
-    auto prepared = prepareInvoicePrint(state.journal, state.print, *p.regist, *p.scheta);
+    auto prepared = prepareInvoicePrint(state.journal, state.print, *p.regist, *p.scheta, state.session.currentLaw);
     if (!prepared) {
         ui::err(parent, prepared.message());
         return p;

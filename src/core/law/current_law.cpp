@@ -1,0 +1,135 @@
+#include "law/current_law.h"
+
+#include "data/database.h"
+#include "data/file_io.h"
+#include "data/table.h"
+#include "state/app_state.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace law {
+namespace {
+
+using data::Status;
+
+bool hasField(const data::Table& nast) { return nast.fieldIndex(QLatin1String(kField)) >= 0; }
+
+// `nast` written anew at a temporary name beside it with the field added at the end of its
+// record and set to `on`; the other fields keep their values. Returns the temporary file.
+data::Result<QString> writeWithField(const data::Table& old, bool on) {
+    std::vector<QByteArray> names;  // the declarations point into these
+    std::vector<data::FieldDeclaration> fields;
+    names.reserve(old.fields().size() + 1);
+    for (const data::Field& f : old.fields()) {
+        if (f.isSystem()) continue;
+        names.push_back(f.name.toLatin1());
+        fields.push_back({names.back().constData(), f.type, f.length, f.decimals, f.flags});
+    }
+    fields.push_back({kField, 'L', 1, 0, 0});
+
+    std::vector<std::pair<QString, data::Value>> values;
+    if (old.recordCount() > 0) {
+        const data::Record first = old.record(1);
+        for (std::size_t i = 0; i < old.fields().size(); ++i) {
+            const data::Field& f = old.fields()[i];
+            if (!f.isSystem()) values.emplace_back(f.name, first.value(int(i)));
+        }
+    }
+    values.emplace_back(QString::fromLatin1(kField), on);
+
+    const QString temp = data::uniqueTemporaryName(old.path());
+    auto fail = [&temp](const Status& s) -> data::Result<QString> {
+        data::FileSystem::real().remove(temp);
+        return s;
+    };
+    if (Status s = data::Table::create(temp, fields, {}, old.header().backlink); !s) return fail(s);
+    data::Table::Options options;
+    options.mode = data::OpenMode::Exclusive;
+    auto table = data::Table::open(temp, options);
+    if (!table) return fail(table.status());
+    if (Status s = (*table)->append(values); !s) return fail(s);
+    if (Status s = (*table)->close(); !s) return fail(s);
+    table->reset();
+    return temp;
+}
+
+Status notStored(const Status& why) {
+    return Status::failure(QStringLiteral("Настройка «Ставки НДС и бланки по действующему закону» не сохранена: %1")
+                               .arg(why.message()));
+}
+
+}  // namespace
+
+bool currentLawIn(const data::Table& nast) {
+    const int field = nast.fieldIndex(QLatin1String(kField));
+    if (field < 0 || nast.recordCount() == 0) return false;
+    return nast.record(1).value(field).toBool();
+}
+
+bool readCurrentLaw(data::Database& db) {
+    const data::TableLease nast = db.table(u"nast");
+    return nast && currentLawIn(*nast);
+}
+
+Status setCurrentLaw(data::Database& db, bool on, data::TableLease* held) {
+    QString error;
+    data::TableLease nast = db.table(u"nast", &error);
+    if (!nast) return notStored(Status::failure(error));
+    if (hasField(*nast)) {
+        if (nast->readOnly()) return notStored(Status::failure(QStringLiteral("таблица nast открыта только для чтения.")));
+        if (nast->recordCount() == 0) {
+            if (Status s = nast->append({{QString::fromLatin1(kField), on}}); !s) return notStored(s);
+            return {};
+        }
+        const std::uint32_t current = nast->atEnd() ? 0 : nast->position();
+        nast->go(1);
+        const Status s = nast->setValue(QLatin1String(kField), on);
+        if (current != 0 && current != 1) nast->go(current);
+        return s ? Status() : notStored(s);
+    }
+    if (!on) return {};  // no field: the setting is off already
+
+    // The field is added: the table for exclusive use, a new file written whole and
+    // renamed over the old one, then the table opened again as before.
+    nast.reset();
+    if (held) held->reset();
+    auto reopen = [&db, held] {
+        if (held) *held = db.table(u"nast");
+    };
+    data::Result<data::TableLease> exclusive = db.openTable(u"nast", data::OpenMode::Exclusive);
+    if (!exclusive) {
+        reopen();
+        return notStored(exclusive.status());
+    }
+    Status status;
+    if ((*exclusive)->readOnly()) {
+        status = Status::failure(QStringLiteral("таблица nast открыта только для чтения."));
+    } else {
+        data::Result<QString> temp = writeWithField(**exclusive, on);
+        if (!temp) {
+            status = temp.status();
+        } else {
+            const QString path = (*exclusive)->path();
+            status = data::FileSystem::real().rename(*temp, path);
+            if (status) data::syncFolderOf(path);
+            else data::FileSystem::real().remove(*temp);
+        }
+    }
+    exclusive->reset();
+    // Closed, so that the next use opens the file now in place (shared, as before).
+    if (Status s = db.closeTable(u"nast"); !s && status) status = s;
+    reopen();
+    return status ? Status() : notStored(status);
+}
+
+Status setCurrentLaw(state::Session& session, bool on, data::TableLease* held) {
+    if (!session.database) return notStored(Status::failure(QStringLiteral("база данных journal не открыта.")));
+    if (Status s = setCurrentLaw(*session.database, on, held); !s) return s;
+    session.currentLaw = on;
+    return {};
+}
+
+}  // namespace law

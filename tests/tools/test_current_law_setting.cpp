@@ -1,0 +1,182 @@
+// The current-law setting in `nast`: a database made without its field reads as off and
+// is left as it is; switching on adds the field by a new file renamed in, all or nothing
+// and only under exclusive use; the store's other readers (check, dump, python3-dbf) read
+// both layouts; journal-tool shows and switches the setting, and is refused while the
+// program holds the database.
+#include "data/database.h"
+#include "law/current_law.h"
+#include "state/app_state.h"
+#include "support/journal_database.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+using testing_support::readFile;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QString& folder, const QStringList& args) {
+    QProcess p;
+    p.setProgram(QStringLiteral(JOURNAL_TOOL_PATH));
+    p.setArguments(QStringList{QStringLiteral("-C"), folder} + args);
+    p.start();
+    if (!p.waitForFinished(60000)) p.kill();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QJsonObject readWithDbf(const QString& path) {
+    int code = -1;
+    const QString out = testing_support::runPython(QStringLiteral("dbf_first_record.py"), {path}, &code);
+    if (code != 0) return {};
+    return QJsonDocument::fromJson(out.toUtf8()).object();
+}
+
+// The files of the folder, so that a rewrite is seen to leave no temporary file behind.
+QStringList filesOf(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+// A database made and closed, with the settings of a user: splash off, login off, grey.
+void makeDatabase(const QString& folder) {
+    auto db = testing_support::openDatabase(folder);
+    data::TableLease nast = db->table(u"nast");
+    nast->first();
+    QVERIFY(nast->setValues({{QStringLiteral("kl"), true}, {QStringLiteral("svet"), QStringLiteral("Серый")}}));
+}
+
+const QString kSettingLine = QStringLiteral("Ставки НДС и бланки по действующему закону: ");
+
+}  // namespace
+
+class CurrentLawSettingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Off with no field writes nothing; on adds the field at the end, the other values
+    // kept; then every reader reads the new layout and off stores false in it.
+    void switchedOnTheFieldIsAddedAndReadByEveryone() {
+        testing_support::TempFolder folder;
+        makeDatabase(folder.path());
+        const QString nastFile = folder.file(QStringLiteral("nast.dbf"));
+        const QByteArray before = readFile(nastFile);
+        const QStringList files = filesOf(folder.path());
+        {
+            auto db = testing_support::openDatabase(folder.path());
+            QVERIFY(!law::readCurrentLaw(*db));
+            QVERIFY(law::setCurrentLaw(*db, false));
+            QCOMPARE(readFile(nastFile), before);  // nothing written
+        }
+        QCOMPARE(runTool(folder.path(), {QStringLiteral("dump"), QStringLiteral("nast")}).out,
+                 QStringLiteral("\tkl\tkl1\tsvet\n \tT\tT\tСерый\n"));
+        QVERIFY(runTool(folder.path(), {QStringLiteral("settings")}).out.contains(kSettingLine + QStringLiteral("нет")));
+        {
+            auto db = testing_support::openDatabase(folder.path());
+            QVERIFY(law::setCurrentLaw(*db, true));
+            QVERIFY(law::readCurrentLaw(*db));
+            data::TableLease nast = db->table(u"nast");
+            QCOMPARE(nast->recordCount(), 1u);
+            QCOMPARE(nast->fields().back().name, QString::fromLatin1(law::kField));
+        }
+        QCOMPARE(filesOf(folder.path()), files);
+        QCOMPARE(runTool(folder.path(), {QStringLiteral("dump"), QStringLiteral("nast")}).out,
+                 QStringLiteral("\tkl\tkl1\tsvet\tzakon\n \tT\tT\tСерый\tT\n"));
+        const ToolRun check = runTool(folder.path(), {QStringLiteral("check")});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+        const QJsonObject read = readWithDbf(nastFile);
+        QCOMPARE(read.value(QStringLiteral("fields")).toArray(),
+                 QJsonArray({QStringLiteral("kl"), QStringLiteral("kl1"), QStringLiteral("svet"), QStringLiteral("zakon")}));
+        QCOMPARE(read.value(QStringLiteral("count")).toInt(), 1);
+        QCOMPARE(read.value(QStringLiteral("first")).toObject(),
+                 QJsonObject({{QStringLiteral("kl"), true}, {QStringLiteral("kl1"), true},
+                              {QStringLiteral("svet"), QStringLiteral("Серый")}, {QStringLiteral("zakon"), true}}));
+        {
+            auto db = testing_support::openDatabase(folder.path());
+            QVERIFY(law::readCurrentLaw(*db));
+            QVERIFY(law::setCurrentLaw(*db, false));
+            QVERIFY(!law::readCurrentLaw(*db));
+        }
+        QCOMPARE(runTool(folder.path(), {QStringLiteral("dump"), QStringLiteral("nast")}).out,
+                 QStringLiteral("\tkl\tkl1\tsvet\tzakon\n \tT\tT\tСерый\tF\n"));
+    }
+
+    // A lease held elsewhere refuses the rewrite and the old file stays; the caller's own
+    // lease, handed in, is let go and given the new table.
+    void rewriteOnlyUnderExclusiveUse() {
+        testing_support::TempFolder folder;
+        makeDatabase(folder.path());
+        const QString nastFile = folder.file(QStringLiteral("nast.dbf"));
+        const QByteArray before = readFile(nastFile);
+        auto db = testing_support::openDatabase(folder.path());
+        data::TableLease window = db->table(u"nast");
+        const data::Status refused = law::setCurrentLaw(*db, true);
+        QVERIFY(!refused);
+        QVERIFY2(refused.message().contains(QStringLiteral("не сохранена")), qPrintable(refused.message()));
+        QCOMPARE(readFile(nastFile), before);
+        QVERIFY(window && window->fieldIndex(QLatin1String(law::kField)) < 0);
+
+        QVERIFY(law::setCurrentLaw(*db, true, &window));
+        QVERIFY(window);
+        QVERIFY(law::currentLawIn(*window));
+        window->first();
+        QCOMPARE(window->text(u"svet").trimmed(), QStringLiteral("Серый"));
+    }
+
+    // The settings window's call carries the stored setting in the session, and a refused
+    // one leaves the session as it was.
+    void theSessionCarriesTheStoredSetting() {
+        testing_support::TempFolder folder;
+        makeDatabase(folder.path());
+        state::Session session;
+        session.database = testing_support::openDatabase(folder.path());
+        data::TableLease window = session.database->table(u"nast");
+        QVERIFY(!law::setCurrentLaw(session, true));
+        QVERIFY(!session.currentLaw);
+        QVERIFY(law::setCurrentLaw(session, true, &window));
+        QVERIFY(session.currentLaw && law::readCurrentLaw(*session.database));
+        QVERIFY(law::setCurrentLaw(session, false, &window));
+        QVERIFY(!session.currentLaw && !law::currentLawIn(*window));
+    }
+
+    // The tool switches the setting as the program would, and not while the program runs
+    // on the folder; print picks the edition only with the setting on.
+    void toolSwitchesAndPrintsByTheSetting() {
+        testing_support::TempFolder folder;
+        makeDatabase(folder.path());
+        const QString nastFile = folder.file(QStringLiteral("nast.dbf"));
+        {
+            auto db = testing_support::openDatabase(folder.path());
+            data::TableLease regist = db->table(u"regist");
+            testing_support::appendRecord(*regist, {{QStringLiteral("nomer"), 7}, {QStringLiteral("dats"), QDate(2026, 2, 3)}});
+            const QByteArray before = readFile(nastFile);
+            const ToolRun busy = runTool(folder.path(), {QStringLiteral("settings"), QStringLiteral("current-law"), QStringLiteral("on")});
+            QCOMPARE(busy.exitCode, 1);
+            QVERIFY(!busy.err.isEmpty());
+            QCOMPARE(readFile(nastFile), before);
+        }
+        const QString pdf = folder.file(QStringLiteral("7.pdf"));
+        QVERIFY(runTool(folder.path(), {QStringLiteral("print"), QStringLiteral("7"), pdf}).out.contains(QStringLiteral("fak1new")));
+        const ToolRun on = runTool(folder.path(), {QStringLiteral("settings"), QStringLiteral("current-law"), QStringLiteral("on")});
+        QVERIFY2(on.exitCode == 0, qPrintable(on.err));
+        QVERIFY(on.out.contains(kSettingLine + QStringLiteral("да")));
+        const ToolRun shown = runTool(folder.path(), {QStringLiteral("settings")});
+        QCOMPARE(shown.out, QStringLiteral("Отключить заставку: да\nОтключить вход по паролю: да\nЦвет курсора в журнале: Серый\n") +
+                                kSettingLine + QStringLiteral("да\n"));
+        QVERIFY(runTool(folder.path(), {QStringLiteral("print"), QStringLiteral("7"), pdf}).out.contains(QStringLiteral("fak2026")));
+        QCOMPARE(runTool(folder.path(), {QStringLiteral("settings"), QStringLiteral("current-law"), QStringLiteral("maybe")}).exitCode, 2);
+        QCOMPARE(runTool(folder.path(), {QStringLiteral("settings"), QStringLiteral("current-law"), QStringLiteral("off")}).exitCode, 0);
+        QVERIFY(runTool(folder.path(), {QStringLiteral("print"), QStringLiteral("7"), pdf}).out.contains(QStringLiteral("fak1new")));
+    }
+};
+
+QTEST_GUILESS_MAIN(CurrentLawSettingTest)
+#include "test_current_law_setting.moc"
