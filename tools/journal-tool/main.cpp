@@ -15,6 +15,7 @@
 #include "dump.h"
 #include "output.h"
 #include "render.h"
+#include "salesbook.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +38,8 @@ void usage() {
                                            "      записать в PDF счет-фактуру с этим номером (форма по дате счета-фактуры)\n"
                                            "  journal-tool [-C ПАПКА] journal С ПО ФАЙЛ.pdf\n"
                                            "      записать в PDF журнал учета за период, даты в виде ДД.ММ.ГГГГ\n"
+                                           "  journal-tool [-C ПАПКА] salesbook С ПО ФАЙЛ.xlsx\n"
+                                           "      записать книгу продаж за период (отметки книги продаж ставятся, как в окне)\n"
                                            "ПАПКА — рабочая папка программы (по умолчанию текущая)."));
 }
 
@@ -97,6 +100,8 @@ int main(int argc, char** argv) {
     if (rest.size() == 2 && rest[0] == QLatin1String("dump")) return tool::runDump(folder, rest[1], stdout);
     if (rest.size() == 3 && rest[0] == QLatin1String("print")) return tool::runPrint(folder, rest[1], rest[2]);
     if (rest.size() == 4 && rest[0] == QLatin1String("journal")) return tool::runJournal(folder, rest[1], rest[2], rest[3]);
+    if (rest.size() == 4 && rest[0] == QLatin1String("salesbook"))
+        return tool::runSalesBook(folder, rest[1], rest[2], rest[3]);
     usage();
     return tool::kExitUsage;
 }
