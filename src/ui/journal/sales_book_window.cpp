@@ -100,6 +100,8 @@ void JournalWindow::salesBook() {
         const bool chosen = PeriodDialog::run({state_.period, state_.dialogs}, regist_, this);
         --modalDepth_;
         if (chosen) {
+            // The notice of an earlier book gives way to this one's.
+            for (SalesBookNotice* earlier : findChildren<SalesBookNotice*>()) earlier->close();
             auto* notice = new SalesBookNotice(this);
             notice->setProgress(0, 0);
             notice->show();
