@@ -320,7 +320,7 @@ void TestSalesBook::writtenFileReadsBack() {
     const QJsonObject widths = book[u"widths"].toObject();
     QCOMPARE(widths.size(), qsizetype(s.columnWidths().size()));
     for (const auto& [column, width] : s.columnWidths()) {
-        // Excel keeps a width of 10 characters as 10.7109375 (the cell padding added).
+        // A width of 10 characters is stored as 10.7109375 (the cell padding added).
         QCOMPARE(widths[salesbook::columnName(column)].toDouble(), 10.7109375);
     }
     QCOMPARE(book[u"maxColumn"].toInt(), salesbook::parseRange(lastColumn + QStringLiteral("1"))->firstColumn);
