@@ -63,6 +63,13 @@ void SalesBookNotice::setProgress(int done, int total) {
     repaint();
 }
 
+void SalesBookNotice::setWriting(int done, int total) {
+    count_->setText(QStringLiteral("Запись файла: строк %1 из %2").arg(done).arg(total));
+    bar_->setRange(0, std::max(total, 1));
+    bar_->setValue(done);
+    repaint();
+}
+
 void SalesBookNotice::setFinished(const QString& text) {
     count_->setText(text);
     bar_->setRange(0, 1);
@@ -124,7 +131,12 @@ void JournalWindow::salesBook() {
                                            ? defaultSalesBookFolder(state_.session.workingFolder)
                                            : salesBookOutput.folder;
                 const QString path = salesbook::freeBookPath(folder, state_.period.ddd1, state_.period.ddd2);
-                const data::Status written = salesbook::writeXlsx(sheet.value(), path);
+                const data::Status written = salesbook::writeXlsx(sheet.value(), path, [&](int done, int total) {
+                    if (done != total && sinceRepaint.elapsed() < kRepaintMs) return;
+                    sinceRepaint.restart();
+                    notice->setWriting(done, total);
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                });
                 if (!written) {
                     notice->close();
                     report(written.message());

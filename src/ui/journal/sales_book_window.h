@@ -35,6 +35,8 @@ public:
     explicit SalesBookNotice(QWidget* parent);
     // n invoice rows of `total` written; repaints at once.
     void setProgress(int done, int total);
+    // Rows of the sheet handed to the file, of `total`.
+    void setWriting(int done, int total);
     void setFinished(const QString& text);
     QString countText() const;
 
