@@ -21,6 +21,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -69,7 +70,10 @@ Journal& journal() {
     return j;
 }
 
+// The fastest of the runs of each, the figure least disturbed by other work on the machine.
 double salesBookSeconds = 0, plainSeconds = 0;
+double buildSeconds = 0;  // of the fastest sales book: the marks, totals, view and sheet, before the file
+void keepFastest(double& best, double seconds) { best = best > 0 ? std::min(best, seconds) : seconds; }
 long cellsWritten = 0;
 
 salesbook::Sheet buildBook(state::Period& period) {
@@ -89,9 +93,13 @@ void BM_SalesBook(benchmark::State& st) {
         const auto t0 = std::chrono::steady_clock::now();
         state::Period period;
         const salesbook::Sheet sheet = buildBook(period);
+        const auto t1 = std::chrono::steady_clock::now();
         if (!salesbook::writeXlsx(sheet, path)) qFatal("write");
-        salesBookSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        st.SetIterationTime(salesBookSeconds);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (salesBookSeconds == 0 || seconds < salesBookSeconds)
+            buildSeconds = std::chrono::duration<double>(t1 - t0).count();
+        keepFastest(salesBookSeconds, seconds);
+        st.SetIterationTime(seconds);
     }
 }
 
@@ -121,14 +129,15 @@ void BM_PlainCells(benchmark::State& st) {
             }
         }
         if (workbook_close(wb) != LXW_NO_ERROR) qFatal("plain write");
-        plainSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        keepFastest(plainSeconds, seconds);
         cellsWritten = cells;
-        st.SetIterationTime(plainSeconds);
+        st.SetIterationTime(seconds);
     }
 }
 
-BENCHMARK(BM_PlainCells)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SalesBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainCells)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SalesBook)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -141,8 +150,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    std::printf("\nsales book of %d invoices, built and written: %.0f ms (last run)\n", kInvoices, salesBookSeconds * 1000);
-    std::printf("baseline, %ld plain cells with libxlsxwriter: %.0f ms\n", cellsWritten, plainSeconds * 1000);
+    std::printf("\nsales book of %d invoices, built and written: %.0f ms (fastest run)\n", kInvoices, salesBookSeconds * 1000);
+    std::printf("  of which the marks, totals, view and sheet model: %.0f ms\n", buildSeconds * 1000);
+    std::printf("baseline, %ld plain cells with libxlsxwriter: %.0f ms (fastest run)\n", cellsWritten, plainSeconds * 1000);
     std::printf("ratio: %.2fx (target: within 2x)\n", plainSeconds > 0 ? salesBookSeconds / plainSeconds : 0.0);
     std::printf("peak memory of the process: %.0f MB (after building the journal: %.0f MB; target: under 200 MB)\n",
                 double(after.ru_maxrss) / 1024, double(before.ru_maxrss) / 1024);

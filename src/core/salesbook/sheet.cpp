@@ -67,8 +67,9 @@ bool Sheet::select(const QString& a1) {
 Cell& Sheet::at(int row, int column) {
     if (std::size_t(row) > rows_.size()) rows_.resize(std::size_t(row));
     std::vector<Cell>& cells = rows_[std::size_t(row - 1)];
-    if (std::size_t(column) > cells.size()) cells.resize(std::size_t(column));
+    // A new row gets the sheet's width at once, not one cell after another.
     columns_ = std::max(columns_, column);
+    if (std::size_t(column) > cells.size()) cells.resize(std::size_t(cells.empty() ? columns_ : column));
     Cell& c = cells[std::size_t(column - 1)];
     c.touched = true;
     return c;
