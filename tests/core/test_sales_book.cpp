@@ -171,7 +171,8 @@ void TestSalesBook::layoutFrom2012RowsTotalsAndMarks() {
     QCOMPARE(s.merges().size(), std::size_t(15));
     QVERIFY(std::find(s.merges().begin(), s.merges().end(), *salesbook::parseRange(QStringLiteral("Q8:Q10"))) !=
             s.merges().end());
-    QVERIFY(std::none_of(s.merges().begin(), s.merges().end(), [](const salesbook::Range& r) { return r.firstColumn == 14 && r.firstRow >= 9; }));
+    QVERIFY(std::none_of(s.merges().begin(), s.merges().end(),
+                         [](const salesbook::Range& r) { return r.firstColumn == 14 && r.firstRow >= 9; }));
     QCOMPARE(valueOf(s, "C7"), QVariant(QStringLiteral("Номер и дата корректи-ровочного счета-фактуры продавца")));
     QCOMPARE(valueOf(s, "J9"), QVariant(QStringLiteral("18 процентов ")));
     QCOMPARE(valueOf(s, "N10"), QVariant(QStringLiteral(" ")));
@@ -251,7 +252,7 @@ void TestSalesBook::periodAcross2012UsesTheEarlierLayout() {
     QCOMPARE(valueOf(s, "A12"), QVariant(QStringLiteral("31.12.2011, №10")));
     QCOMPARE(valueOf(s, "B12"), QVariant(QStringLiteral("Покупатель 10")));
     QCOMPARE(valueOf(s, "E12"), QVariant(QStringLiteral("30.12.2011")));
-    QCOMPARE(valueOf(s, "F12"), QVariant(1236.0 - 1000.0));
+    QCOMPARE(valueOf(s, "F12"), QVariant(236.0));
     QCOMPARE(valueOf(s, "K13"), QVariant(QStringLiteral("-")));  // 11 is taxed
     QCOMPARE(valueOf(s, "K14"), QVariant(100.0));                // 12 has no VAT
     QCOMPARE(valueOf(s, "A16"), QVariant(QStringLiteral("Всего: (4 записей.)")));
