@@ -19,6 +19,7 @@
 #include "output.h"
 #include "render.h"
 #include "settings.h"
+#include "salesbook.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +46,8 @@ void usage() {
                                            "      показать настройки программы\n"
                                            "  journal-tool [-C ПАПКА] settings current-law on|off\n"
                                            "      включить или отключить ставки НДС и бланки по действующему закону\n"
+                                           "  journal-tool [-C ПАПКА] salesbook С ПО ФАЙЛ.xlsx\n"
+                                           "      записать книгу продаж за период (отметки книги продаж ставятся, как в окне)\n"
                                            "ПАПКА — рабочая папка программы (по умолчанию текущая)."));
 }
 
@@ -109,6 +112,8 @@ int main(int argc, char** argv) {
     if (rest.size() == 3 && rest[0] == QLatin1String("settings") && rest[1] == QLatin1String("current-law") &&
         (rest[2] == QLatin1String("on") || rest[2] == QLatin1String("off")))
         return tool::runSetCurrentLaw(folder, rest[2], stdout);
+    if (rest.size() == 4 && rest[0] == QLatin1String("salesbook"))
+        return tool::runSalesBook(folder, rest[1], rest[2], rest[3]);
     usage();
     return tool::kExitUsage;
 }

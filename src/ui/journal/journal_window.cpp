@@ -222,7 +222,7 @@ void JournalWindow::buildScreen() {
     connect(allButton, &QPushButton::clicked, this, &JournalWindow::showAllInvoices);
     connect(openButton, &QPushButton::clicked, this, &JournalWindow::openCurrentInvoice);
     connect(registrationButton, &QPushButton::clicked, this, &JournalWindow::registrationJournal);
-    // The sales book is built by its own module.
+    connect(salesBookButton, &QPushButton::clicked, this, &JournalWindow::salesBook);
     connect(exitButton, &QPushButton::clicked, this, &JournalWindow::closeRequested);
 
     auto* top = new QHBoxLayout;

@@ -10,6 +10,7 @@
 
 #include "journal/numbering_dialog.h"
 #include "journal/period_dialog.h"
+#include "journal/sales_book_window.h"
 #include "state/app_state.h"
 #include "widgets/screen_layout.h"
 
@@ -80,6 +81,12 @@ public:
     // "Журнал учета": the period dialog, then the registration journal of the period in the
     // preview; the period restriction holds until the preview has closed.
     void registrationJournal();
+    // "Книга продаж": the marks cleared, the period dialog, then the sales book of the period
+    // written as a workbook file and opened (journal/sales_book_window.cpp); the month view
+    // comes back in either case.
+    void salesBook();
+    // Where the sales book goes and how it is opened.
+    SalesBookOutput salesBookOutput;
     void headerClicked(int column);
     void headerRightClicked(int column);
     // Applies the month view of the present `g` and `m` (the first listed invoice becomes

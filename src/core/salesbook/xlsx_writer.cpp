@@ -1,0 +1,177 @@
+#include "salesbook/xlsx_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace salesbook {
+namespace {
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// What libxlsxwriter's failure means for the user.
+QString reason(lxw_error error) {
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("не хватает памяти");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return QStringLiteral("файл не удалось записать (нет места на диске или нет права записи в папку)");
+    default:
+        return QStringLiteral("ошибка записи книги (код %1)").arg(int(error));
+    }
+}
+
+struct FormatKey {
+    CellFormat f;
+    bool operator<(const FormatKey& o) const {
+        return std::tuple(f.bold, f.fontSize, f.borders, f.numberFormat, f.centred, f.top, f.wrap) <
+               std::tuple(o.f.bold, o.f.fontSize, o.f.borders, o.f.numberFormat, o.f.centred, o.f.top, o.f.wrap);
+    }
+};
+
+// The workbook's formats, one per distinct cell format.
+class Formats {
+public:
+    explicit Formats(lxw_workbook* workbook) : workbook_(workbook) {}
+    lxw_format* of(const CellFormat& f) {
+        if (f == CellFormat{}) return nullptr;
+        if (f == last_) return lastFormat_;
+        auto [it, added] = formats_.try_emplace(FormatKey{f}, nullptr);
+        if (added) {
+            lxw_format* x = workbook_add_format(workbook_);
+            if (f.bold) format_set_bold(x);
+            if (f.fontSize > 0) format_set_font_size(x, f.fontSize);
+            if (f.borders & kLeft) format_set_left(x, LXW_BORDER_THIN);
+            if (f.borders & kRight) format_set_right(x, LXW_BORDER_THIN);
+            if (f.borders & kTop) format_set_top(x, LXW_BORDER_THIN);
+            if (f.borders & kBottom) format_set_bottom(x, LXW_BORDER_THIN);
+            if (f.numberFormat) format_set_num_format(x, "0.00");
+            if (f.centred) format_set_align(x, LXW_ALIGN_CENTER);
+            if (f.top) format_set_align(x, LXW_ALIGN_VERTICAL_TOP);
+            if (f.wrap) format_set_text_wrap(x);
+            it->second = x;
+        }
+        last_ = f;
+        lastFormat_ = it->second;
+        return it->second;
+    }
+
+private:
+    lxw_workbook* workbook_;
+    std::map<FormatKey, lxw_format*> formats_;
+    CellFormat last_;
+    lxw_format* lastFormat_ = nullptr;
+};
+
+lxw_error writeCell(lxw_worksheet* ws, lxw_row_t row, lxw_col_t col, const Cell& cell, lxw_format* format,
+                    QByteArray& buffer) {
+    if (const auto* text = std::get_if<QString>(&cell.value); text && !text->isEmpty()) {
+        buffer = text->toUtf8();
+        return worksheet_write_string(ws, row, col, buffer.constData(), format);
+    }
+    if (const auto* number = std::get_if<double>(&cell.value)) return worksheet_write_number(ws, row, col, *number, format);
+    // An empty text, or no value: the cell keeps its format only.
+    return format ? worksheet_write_blank(ws, row, col, format) : LXW_NO_ERROR;
+}
+
+}  // namespace
+
+data::Status writeXlsx(const Sheet& sheet, const QString& path, const WriteProgress& progress) {
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    if (target.exists())
+        return data::Status::failure(QStringLiteral("Файл %1 уже существует: книга продаж не записана.").arg(shown(path)));
+    if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
+        return data::Status::failure(
+            QStringLiteral("В папку %1 нельзя записать файл: книга продаж не записана.").arg(shown(folder)));
+
+    // The temporary name is taken now, so no other writer picks it; libxlsxwriter writes the
+    // file anew under that name.
+    QTemporaryFile temporary(folder + QStringLiteral("/.") + target.completeBaseName() + QStringLiteral("-XXXXXX.part"));
+    if (!temporary.open())
+        return data::Status::failure(QStringLiteral("В папке %1 не удалось создать временный файл: книга продаж не записана.")
+                                         .arg(shown(folder)));
+    const QString temporaryPath = temporary.fileName();
+    temporary.close();
+    const QByteArray temporaryName = QFile::encodeName(temporaryPath);
+    const QByteArray tmpdir = QFile::encodeName(folder);
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;
+    // libxlsxwriter's own scratch files go to the same folder, so a full disk there is
+    // found while the book is written.
+    options.tmpdir = const_cast<char*>(tmpdir.constData());
+    lxw_workbook* workbook = workbook_new_opt(temporaryName.constData(), &options);
+    if (!workbook)
+        return data::Status::failure(QStringLiteral("Не удалось начать запись книги продаж в файл %1.").arg(shown(path)));
+    const QByteArray sheetName = (sheet.name.isEmpty() ? QStringLiteral("Лист1") : sheet.name).toUtf8();
+    lxw_worksheet* ws = workbook_add_worksheet(workbook, sheetName.constData());
+    lxw_error failed = ws ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    if (ws) {
+        worksheet_gridlines(ws, sheet.gridLines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
+        if (sheet.landscape) worksheet_set_landscape(ws);
+        if (sheet.printZoom > 0) worksheet_set_print_scale(ws, std::uint16_t(sheet.printZoom));
+        for (const auto& [column, width] : sheet.columnWidths())
+            worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);
+
+        Formats formats(workbook);
+        QByteArray buffer;
+        const int rows = sheet.rowCount();
+        for (int r = 1; r <= rows && !failed; ++r) {
+            const std::vector<Cell>& cells = sheet.row(r);
+            for (std::size_t c = 0; c < cells.size() && !failed; ++c) {
+                const Cell& cell = cells[c];
+                if (!cell.touched) continue;
+                failed = writeCell(ws, lxw_row_t(r - 1), lxw_col_t(c), cell, formats.of(cell.format), buffer);
+            }
+            if (progress) progress(r, rows);
+        }
+        // A merge keeps the value and format of its top-left cell; the other cells of the
+        // range are written anew with their own formats, so that each keeps its lines.
+        for (const Range& m : sheet.merges()) {
+            if (failed) break;
+            const Cell* first = sheet.cell(m.firstRow, m.firstColumn);
+            const Cell none;
+            const Cell& top = first ? *first : none;
+            const QString* text = std::get_if<QString>(&top.value);
+            buffer = text ? text->toUtf8() : QByteArray();
+            failed = worksheet_merge_range(ws, lxw_row_t(m.firstRow - 1), lxw_col_t(m.firstColumn - 1),
+                                           lxw_row_t(m.lastRow - 1), lxw_col_t(m.lastColumn - 1), buffer.constData(),
+                                           formats.of(top.format));
+            if (const auto* number = std::get_if<double>(&top.value); number && !failed)
+                failed = worksheet_write_number(ws, lxw_row_t(m.firstRow - 1), lxw_col_t(m.firstColumn - 1), *number,
+                                                formats.of(top.format));
+            for (int r = m.firstRow; r <= m.lastRow && !failed; ++r)
+                for (int c = m.firstColumn; c <= m.lastColumn && !failed; ++c)
+                    if (const Cell* other = sheet.cell(r, c); other && (r != m.firstRow || c != m.firstColumn))
+                        failed = worksheet_write_blank(ws, lxw_row_t(r - 1), lxw_col_t(c - 1), formats.of(other->format));
+        }
+    }
+    const lxw_error closed = workbook_close(workbook);
+    if (!failed) failed = closed;
+    if (failed) {
+        QFile::remove(temporaryPath);
+        return data::Status::failure(
+            QStringLiteral("Книга продаж не записана в файл %1: %2.").arg(shown(path), reason(failed)));
+    }
+    // rename() never replaces a file: one that appeared meanwhile is kept.
+    if (!QFile::rename(temporaryPath, path)) {
+        QFile::remove(temporaryPath);
+        return data::Status::failure(QStringLiteral("Книга продаж не записана: файл %1 не удалось создать.").arg(shown(path)));
+    }
+    return {};
+}
+
+}  // namespace salesbook

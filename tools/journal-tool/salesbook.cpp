@@ -1,0 +1,74 @@
+#include "salesbook.h"
+
+#include "check.h"
+#include "output.h"
+
+#include "data/database.h"
+#include "salesbook/sales_book.h"
+#include "salesbook/xlsx_writer.h"
+#include "state/app_state.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace tool {
+namespace {
+
+constexpr int kExitFailed = 1;
+
+QDate parseDay(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}$"));
+    if (!form.match(text).hasMatch()) return {};
+    return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+}
+
+}  // namespace
+
+int runSalesBook(const QString& workingFolder, const QString& from, const QString& to, const QString& xlsxPath) {
+    state::Period period;
+    period.ddd1 = parseDay(from);
+    period.ddd2 = parseDay(to);
+    for (const auto& [text, date] : {std::pair{from, period.ddd1}, std::pair{to, period.ddd2}}) {
+        if (!date.isValid()) {
+            printLine(stderr, QStringLiteral("Неверная дата «%1»: нужна дата в виде ДД.ММ.ГГГГ, например 05.03.2012.").arg(text));
+            return kExitFailed;
+        }
+    }
+    if (!data::Database::existsIn(workingFolder)) {
+        printLine(stderr, QStringLiteral("В папке %1 нет базы данных journal.").arg(QDir::toNativeSeparators(workingFolder)));
+        return kExitUsage;
+    }
+    data::Database::Options options;
+    options.createIfMissing = false;
+    auto opened = data::Database::open(workingFolder, options);
+    if (!opened) {
+        printLine(stderr, opened.message());
+        return kExitUsage;
+    }
+    data::Database& database = *opened.value();
+    QString error;
+    const data::TableLease regist = database.table(u"regist", &error);
+    if (!regist) {
+        printLine(stderr, error);
+        return kExitFailed;
+    }
+    const data::TableLease post = database.table(u"post");
+    if (const data::Status cleared = salesbook::clearMarks(*regist); !cleared) {
+        printLine(stderr, cleared.message());
+        return kExitFailed;
+    }
+    data::Result<salesbook::Sheet> sheet = salesbook::salesBookOfPeriod(period, database, post.get());
+    if (!sheet) {
+        printLine(stderr, sheet.message());
+        return kExitFailed;
+    }
+    if (const data::Status written = salesbook::writeXlsx(sheet.value(), xlsxPath); !written) {
+        printLine(stderr, written.message());
+        return kExitFailed;
+    }
+    printLine(stdout, QStringLiteral("Записан файл %1 (книга продаж, форма %2)")
+                          .arg(QDir::toNativeSeparators(xlsxPath), QString::fromUtf8(salesbook::layoutFor(period.ddd1).name)));
+    return kExitOk;
+}
+
+}  // namespace tool
