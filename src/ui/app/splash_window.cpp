@@ -63,7 +63,7 @@ void SplashWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (timerStarted_) return;
     timerStarted_ = true;
-    QTimer::singleShot(kShownMs, this, &QDialog::accept);
+    QTimer::singleShot(kShownMs, Qt::PreciseTimer, this, &QDialog::accept);  // a coarse timer may fire 5 % early
 }
 
 void SplashWindow::keyPressEvent(QKeyEvent* event) {
