@@ -52,6 +52,8 @@ HelpWindow::HelpWindow(state::Session& session, QWidget* parent) : QDialog(paren
     text_->setPlainText(help_ ? settings::helpText(*help_) : QString());
     text_->setReadOnly(!help_ || help_->readOnly());
     installTextEditMenu(text_);
+    // Tab goes on to "Выход" (the keyboard alone can leave the box); it types no tab.
+    text_->setTabChangesFocus(true);
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {
         if (help_) ui::check(this, settings::setHelpText(*help_, text_->toPlainText()));
     });

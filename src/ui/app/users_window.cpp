@@ -86,6 +86,8 @@ UsersWindow::UsersWindow(state::Session& session, QWidget* parent) : QDialog(par
     model_ = new ui::GridModel(login_, std::move(columns), this);
     grid_ = new ui::GridView(model_, usersLayout(), this);
     grid_->setObjectName(QStringLiteral("users"));
+    // Tab leaves the list for the buttons; the arrows move between its cells.
+    grid_->setTabKeyNavigation(false);
     grid_->setItemDelegateForColumn(kPasswordColumn, new PasswordDelegate(model_, grid_));
     if (!login_) grid_->setUnavailable(QStringLiteral("Список пользователей не показан: %1").arg(error));
     if (login_) {
