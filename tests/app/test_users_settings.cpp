@@ -281,6 +281,12 @@ private Q_SLOTS:
             QCOMPARE(run.state.session.svt1, (state::Rgb{196, 196, 196}));
             // Typed text that begins with no colour's name: stored as typed, the colour stays.
             app::SettingsWindow window(run.state.session, run.outcome.window.get());
+            // The stored name is the list's item: the arrows go on from it.
+            QCOMPARE(window.colourBox()->currentIndex(), 3);
+            QTest::keyClick(window.colourBox(), Qt::Key_Up);
+            QCOMPARE(run.state.session.svt1, (state::Rgb{255, 0, 0}));
+            QTest::keyClick(window.colourBox(), Qt::Key_Down);
+            QCOMPARE(run.state.session.svt1, (state::Rgb{196, 196, 196}));
             window.colourBox()->setFocus();
             window.colourBox()->lineEdit()->selectAll();
             typeText(window.colourBox()->lineEdit(), QStringLiteral(" Синий"));

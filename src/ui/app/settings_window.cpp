@@ -49,7 +49,12 @@ SettingsWindow::SettingsWindow(state::Session& session, QWidget* parent) : QDial
     colour_->setEditable(true);
     colour_->setInsertPolicy(QComboBox::NoInsert);
     colour_->addItems(settings::colourNames());
-    colour_->setCurrentText(stored.svet);
+    // A stored name of the list is that item (the arrows go on from it); other text is shown as typed.
+    if (const int item = colour_->findText(stored.svet); item >= 0) {
+        colour_->setCurrentIndex(item);
+    } else {
+        colour_->setEditText(stored.svet);
+    }
     colour_->setMinimumWidth(160);
     if (nast_) {
         // Typed text no longer than the field.

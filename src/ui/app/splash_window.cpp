@@ -55,8 +55,12 @@ SplashWindow::SplashWindow(const QString& workingFolder, QWidget* parent) : QDia
     }
     adjustSize();
     setFixedSize(size());
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    // Centred on the window it stands over, else on the screen.
+    if (parent && parent->isVisible()) {
+        move(parent->frameGeometry().center() - rect().center());
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 void SplashWindow::showEvent(QShowEvent* event) {
