@@ -16,11 +16,14 @@
 #include "support/temp_folder.h"
 #include "users/login.h"
 #include "users/passwords.h"
+#include "widgets/edit_menu.h"
 #include "widgets/grid.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +81,20 @@ void typeText(QWidget* widget, const QString& text) {
     }
 }
 
+// A right-click in `widget`: the names of the edit shortcut menu's bars it opens ("" for
+// none), with `act` run on the menu before it goes.
+QStringList rightClick(QWidget* widget, const std::function<void(QMenu*)>& act = {}) {
+    QStringList bars;
+    ui::setEditMenuHook([&](QMenu* menu) {
+        for (QAction* a : menu->actions()) bars << a->objectName() + (a->isEnabled() ? QString() : QStringLiteral("-"));
+        if (act) act(menu);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), widget->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(widget, &event);
+    ui::setEditMenuHook({});
+    return bars;
+}
+
 // Types into the login dialog's boxes and presses Enter in the password box.
 void typeLogin(QWidget* dialog, const QString& name, const QString& password) {
     auto* login = qobject_cast<app::LoginDialog*>(dialog);
@@ -132,6 +149,12 @@ private Q_SLOTS:
         QCOMPARE(dialog.okButton()->text(), QLatin1String("OK"));
         QCOMPARE(dialog.exitButton()->text(), QString::fromUtf8("\x42ы\x78од"));
         QCOMPARE(dialog.passwordBox()->echoMode(), QLineEdit::Password);
+        // Both boxes offer the edit shortcut menu (the password box neither cuts nor copies).
+        QCOMPARE(rightClick(dialog.nameBox()).size(), 4);
+        typeText(dialog.passwordBox(), QStringLiteral("x"));
+        dialog.passwordBox()->selectAll();
+        QCOMPARE(rightClick(dialog.passwordBox()).mid(0, 2), (QStringList{QStringLiteral("cut-"), QStringLiteral("copy-")}));
+        dialog.passwordBox()->clear();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
 
@@ -430,7 +453,14 @@ private Q_SLOTS:
             QVERIFY(help->textBox()->toPlainText().startsWith(QStringLiteral("Журнал счетов-фактур")));
             QVERIFY(QTest::qWaitForWindowActive(help));
             help->textBox()->moveCursor(QTextCursor::End);
-            typeText(help->textBox(), QStringLiteral(" Дополнено."));
+            typeText(help->textBox(), QStringLiteral(" Дополнено"));
+            // The edit shortcut menu: "Вставить" pastes the clipboard at the caret.
+            QGuiApplication::clipboard()->setText(QStringLiteral("."));
+            const QStringList bars = rightClick(help->textBox()->viewport(), [](QMenu* menu) {
+                menu->findChild<QAction*>(QStringLiteral("paste"))->trigger();
+            });
+            QCOMPARE(bars, (QStringList{QStringLiteral("cut-"), QStringLiteral("copy-"), QStringLiteral("paste"),
+                                        QStringLiteral("delete-")}));
             {
                 data::TableLease table = run.state.session.database->table(u"help");
                 QVERIFY(settings::helpText(*table).endsWith(QStringLiteral(" Дополнено.")));

@@ -5,38 +5,12 @@
 #include "widgets/error_handler.h"
 
 #include <QCloseEvent>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace app {
-namespace {
-
-// The edit shortcut menu of a multi-line box: the same four bars, each available when the
-// box's own command is.
-void installTextEditMenu(QPlainTextEdit* box) {
-    box->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(box, &QWidget::customContextMenuRequested, box, [box](const QPoint& pos) {
-        QMenu menu(box);
-        menu.setObjectName(QStringLiteral("editMenu"));
-        const bool selected = box->textCursor().hasSelection();
-        const bool writable = !box->isReadOnly();
-        QAction* cut = menu.addAction(QStringLiteral("Вырезать\tCTRL+X"), box, &QPlainTextEdit::cut);
-        cut->setEnabled(selected && writable);
-        QAction* copy = menu.addAction(QStringLiteral("Копировать\tCTRL+C"), box, &QPlainTextEdit::copy);
-        copy->setEnabled(selected);
-        QAction* paste = menu.addAction(QStringLiteral("Вставить\tCTRL+V"), box, &QPlainTextEdit::paste);
-        paste->setEnabled(writable && box->canPaste());
-        QAction* remove = menu.addAction(QStringLiteral("Удалить\tDEL"), box, [box] { box->textCursor().removeSelectedText(); });
-        remove->setEnabled(selected && writable);
-        menu.exec(box->viewport()->mapToGlobal(pos));
-    });
-}
-
-}  // namespace
-
 HelpWindow::HelpWindow(state::Session& session, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("help"));
     setWindowTitle(QStringLiteral("Помощь"));
@@ -51,7 +25,7 @@ HelpWindow::HelpWindow(state::Session& session, QWidget* parent) : QDialog(paren
     text_->setObjectName(QStringLiteral("nn"));
     text_->setPlainText(help_ ? settings::helpText(*help_) : QString());
     text_->setReadOnly(!help_ || help_->readOnly());
-    installTextEditMenu(text_);
+    ui::installEditMenu(text_);
     // Tab goes on to "Выход" (the keyboard alone can leave the box); it types no tab.
     text_->setTabChangesFocus(true);
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {
