@@ -88,8 +88,8 @@ private Q_SLOTS:
         if (!database) QVERIFY(!QFile::exists(folder.file(QStringLiteral("nast.dbf"))));
     }
 
-    // A record with a clear password, after its first login: the dump shows the hash text
-    // and no password.
+    // A record with a clear password: the dump never shows it; after its first login the
+    // dump shows the hash text and no password at all.
     void dumpAfterALoginShowsOnlyTheHash() {
         testing_support::TempFolder folder;
         {
@@ -97,7 +97,9 @@ private Q_SLOTS:
             data::TableLease login = db->table(u"login");
             testing_support::appendRecord(*login, {{"userid", QStringLiteral("Петров")}, {"password", QStringLiteral("Tajna77")}});
             const ToolRun before = runTool({QStringLiteral("-C"), folder.path(), QStringLiteral("dump"), QStringLiteral("login")});
-            QVERIFY(before.out.contains(QStringLiteral("Tajna77")));
+            // Before it, the dump says there is a clear password and does not show it.
+            QVERIFY(!before.out.contains(QStringLiteral("Tajna77")));
+            QCOMPARE(before.out.split(QLatin1Char('\n'))[1].split(QLatin1Char('\t'))[3], QStringLiteral("(скрыт)"));
             QVERIFY(users::checkLogin(*login, QStringLiteral("петров"), QStringLiteral("Tajna77")).accepted);
         }
         const ToolRun run = runTool({QStringLiteral("-C"), folder.path(), QStringLiteral("dump"), QStringLiteral("login")});
