@@ -192,7 +192,8 @@ private Q_SLOTS:
         QCOMPARE(notices_.size(), 2);
     }
 
-    void loginDialogEscapeIsExit() {
+    // Escape is "Bыxод"; Enter on a focused button presses it.
+    void loginDialogEscapeAndButtons() {
         Folder f(true, false, {{QStringLiteral("Иванов"), QStringLiteral("секрет")}});
         auto db = testing_support::openDatabase(f.path());
         app::LoginDialog dialog(db->table(u"login"));
@@ -205,6 +206,17 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(dialog.passwordBox()->text().isEmpty());
         QVERIFY(notices_.isEmpty());
+
+        // Enter on a button with the focus presses that button.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.okButton()->setFocus();
+        QTest::keyClick(dialog.okButton(), Qt::Key_Return);
+        QCOMPARE(notices_, QStringList{kRefused + QStringLiteral("|1500")});
+        dialog.exitButton()->setFocus();
+        QTest::keyClick(dialog.exitButton(), Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.nal(), 0);
     }
 
     // Start-up with the login on and two users: a wrong password, then the second user;

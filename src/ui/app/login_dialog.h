@@ -32,6 +32,10 @@ public Q_SLOTS:
     void tryLogin();  // "OK"
     void reject() override;  // "Bыxод" and Escape
 
+protected:
+    // Enter on a button that has the focus presses it (no button is the default).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     data::TableLease login_;
     QLineEdit* name_ = nullptr;
