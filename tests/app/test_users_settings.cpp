@@ -192,6 +192,19 @@ private Q_SLOTS:
         QCOMPARE(notices_.size(), 2);
     }
 
+    // What the check wipes is the password box's own text: its characters are overwritten
+    // where the box holds them.
+    void passwordBoxTextIsOverwrittenInPlace() {
+        QLineEdit box;
+        box.setEchoMode(QLineEdit::Password);
+        typeText(&box, QStringLiteral("тайна"));
+        QString typed = box.text();
+        users::wipe(typed);
+        const QString left = box.text();
+        QCOMPARE(left.size(), 5);
+        for (QChar c : left) QCOMPARE(c.unicode(), ushort(0));
+    }
+
     // Escape is "Bыxод"; Enter on a focused button presses it.
     void loginDialogEscapeAndButtons() {
         Folder f(true, false, {{QStringLiteral("Иванов"), QStringLiteral("секрет")}});
