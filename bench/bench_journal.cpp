@@ -14,6 +14,7 @@
 #include "bench_data.h"
 
 #include "app/main_window.h"
+#include "app/splash_window.h"
 #include "app/startup.h"
 #include "state/app_state.h"
 #include "data/database.h"
@@ -355,6 +356,8 @@ void BM_ProgramStart(benchmark::State& state) {
     QCoreApplication::processEvents();
     Figure& f = figures()[name];
     Figure& started = figures()[name + ": startUp()"];
+    // The splash window waits 2 s for the user, which is not the program's work.
+    app::setSplashListener([](const QString&) {});
     int rows = 0;
     for (auto _ : state) {
         AppState program;

@@ -4,6 +4,7 @@
 // into the invoice current at the moment of the choice.
 
 #include "app/modal_helper.h"
+#include "app/splash_window.h"
 #include "app/startup.h"
 #include "app/main_window.h"
 #include "directories/directory_window.h"
@@ -27,6 +28,7 @@ class InvoiceChoicesTest : public QObject {
         data::TableLease regist;
 
         bool start() {
+            app::setSplashListener([](const QString&) {});  // the splash's 2 s are not waited for
             outcome = app::startUp(state, folder.path(), 800);
             if (!outcome.window || !state.session.database) return false;
             if (!addRecord(u"pol", {{"kod", "П7"}, {"namep", "ООО Покупатель"}, {"kname", "Покупатель"}})) return false;

@@ -6,6 +6,7 @@
 
 #include "app/invoice_sequence.h"
 #include "app/main_window.h"
+#include "app/splash_window.h"
 #include "app/startup.h"
 #include "invoice/invoice_window.h"
 #include "journal/invoice_operations.h"
@@ -59,6 +60,7 @@ class InvoiceSequenceTest : public QObject {
 
         bool start(int screenWidth) {
             ui::setErrorListener([this](const QString& message) { errors << message; });
+            app::setSplashListener([](const QString&) {});  // the splash's 2 s are not waited for
             outcome = app::startUp(state, folder.path(), screenWidth);
             if (!outcome.window || !state.session.database) return false;
             if (journal::makeInvoice(state.session, state.journal, state.copied, journal::NumberingVariant::NewInvoice,

@@ -1,6 +1,7 @@
 // The operating system's shutdown: SIGTERM to the running program runs the exit without
 // confirmation, which closes every table and the database before the process ends.
 #include "state/app_state.h"
+#include "app/splash_window.h"
 #include "app/startup.h"
 #include "data/database.h"
 #include "journal/journal_window.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
         QStringList errors;
         ui::setErrorListener([&](const QString& message) { errors << message; });
         AppState state;
+        app::setSplashListener([](const QString&) {});  // the splash's 2 s are not waited for
         app::StartUpOutcome outcome = app::startUp(state, folder.path(), 1024);
         QVERIFY(outcome.window);
         QPointer<journal::JournalWindow> journal = qobject_cast<journal::JournalWindow*>(outcome.window->journalWindow());

@@ -3,6 +3,7 @@
 
 #include "state/app_state.h"
 #include "app/main_window.h"
+#include "app/splash_window.h"
 #include "app/startup.h"
 #include "journal/journal_window.h"
 #include "support/temp_folder.h"
@@ -94,12 +95,14 @@ void StartupTest::init() {
         return answer_;
     });
     ui::setErrorListener([this](const QString& message) { errors_ << message; });
+    app::setSplashListener([](const QString&) {});  // the splash's 2 s are not waited for
 }
 
 void StartupTest::cleanup() {
     ui::setResponder({});
     ui::setErrorListener({});
     ui::setErrorLogFolder({});
+    app::setSplashListener({});
 }
 
 void StartupTest::translationLoaded() {

@@ -1,6 +1,7 @@
 // A start in a working folder that takes no files: the message says the folder cannot be
 // written, instead of naming a table file it could not make; nothing is started.
 
+#include "app/splash_window.h"
 #include "app/startup.h"
 #include "support/temp_folder.h"
 #include "widgets/error_handler.h"
@@ -26,6 +27,7 @@ private Q_SLOTS:
         QStringList errors;
         ui::setErrorListener([&](const QString& message) { errors << message; });
         AppState state;
+        app::setSplashListener([](const QString&) {});  // the splash's 2 s are not waited for
         const app::StartUpOutcome outcome = app::startUp(state, working, 1024);
         ui::setErrorListener({});
         ui::setErrorLogFolder({});

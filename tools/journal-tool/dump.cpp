@@ -105,6 +105,9 @@ public:
                 else if (f.type == 'D') k = Kind::Date;
                 else if (f.type == 'L') k = Kind::Logical;
             }
+            // A clear password of a user (from an earlier installation, until its first
+            // login) is never printed: the line says only that there is one.
+            if (table.name() == QLatin1String("login") && f.name == QLatin1String("password")) k = Kind::Hidden;
             kinds_.push_back(k);
         }
     }
@@ -121,6 +124,9 @@ public:
             case Kind::Number: if (number(b, n, f.decimals, out)) continue; break;
             case Kind::Date: if (date(b, out)) continue; break;
             case Kind::Logical: out += (b[0] == 'T' || b[0] == 't' || b[0] == 'Y' || b[0] == 'y') ? 'T' : 'F'; continue;
+            case Kind::Hidden:
+                if (!allBlank(std::string_view(b, n))) out += "(скрыт)";
+                continue;
             case Kind::Other: break;
             }
             out += dumpField(table_.header(), f, record, table_.memo()).toStdString();
@@ -129,7 +135,7 @@ public:
     }
 
 private:
-    enum class Kind { Text, Number, Date, Logical, Other };
+    enum class Kind { Text, Number, Date, Logical, Hidden, Other };
 
     void text(const char* b, std::size_t n, std::string& out) const {
         while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\0')) --n;

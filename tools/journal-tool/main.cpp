@@ -6,16 +6,21 @@
 //   journal-tool [-C DIR] journal FROM TO FILE.pdf     the registration journal of a period
 //   journal-tool [-C DIR] settings                     the settings
 //   journal-tool [-C DIR] settings current-law on|off  VAT rates and forms by the current law
+//   journal-tool [-C DIR] salesbook FROM TO FILE.xlsx  the sales book of a period
+//   journal-tool [-C DIR] login on|off                 switches the password login on or off
 //
 // DIR is the working folder (the current folder by default); the database's files are
 // in it or in its sub-folder DATABASE. The tool never writes, creates or locks a file of
-// the database, except `settings current-law`, which opens it as the program does; print
-// and journal write only the PDF file they are given.
+// the database, except `settings current-law` and `salesbook` (the sales-book marks), which
+// open it as the program does, and `login`, which takes the database for exclusive use and
+// writes one field of `nast` and a line of journal.log; print and journal write only the
+// PDF file they are given.
 // Exit codes: 0 all well (for print and journal: the file was written), 1 faults found (a
 // table that cannot be opened among them), an unknown invoice, a bad date or a file that
 // could not be written, 2 wrong usage or no database in the folder.
 #include "check.h"
 #include "dump.h"
+#include "login_switch.h"
 #include "output.h"
 #include "render.h"
 #include "settings.h"
@@ -48,6 +53,8 @@ void usage() {
                                            "      включить или отключить ставки НДС и бланки по действующему закону\n"
                                            "  journal-tool [-C ПАПКА] salesbook С ПО ФАЙЛ.xlsx\n"
                                            "      записать книгу продаж за период (отметки книги продаж ставятся, как в окне)\n"
+                                           "  journal-tool [-C ПАПКА] login on|off\n"
+                                           "      включить или отключить вход по паролю (база не должна быть открыта)\n"
                                            "ПАПКА — рабочая папка программы (по умолчанию текущая)."));
 }
 
@@ -107,6 +114,7 @@ int main(int argc, char** argv) {
     if (rest.size() == 1 && rest[0] == QLatin1String("check")) return tool::runCheck(folder, stdout);
     if (rest.size() == 2 && rest[0] == QLatin1String("dump")) return tool::runDump(folder, rest[1], stdout);
     if (rest.size() == 3 && rest[0] == QLatin1String("print")) return tool::runPrint(folder, rest[1], rest[2]);
+    if (rest.size() == 2 && rest[0] == QLatin1String("login")) return tool::runLoginSwitch(folder, rest[1], stdout);
     if (rest.size() == 4 && rest[0] == QLatin1String("journal")) return tool::runJournal(folder, rest[1], rest[2], rest[3]);
     if (rest.size() == 1 && rest[0] == QLatin1String("settings")) return tool::runSettings(folder, stdout);
     if (rest.size() == 3 && rest[0] == QLatin1String("settings") && rest[1] == QLatin1String("current-law") &&

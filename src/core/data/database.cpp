@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "data/container.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -177,6 +178,8 @@ Status Database::create(const QString& folder, FileSystem* fs) {
         return Status::failure(QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(work)));
     Status s = createTables(work, files);
     if (s) s = container::create(files, work, QString::fromLatin1(schema::kDatabaseName), containerTables());
+    // A new working folder gets the program's splash picture with its database.
+    if (s) s = settings::installSplashPicture(work, files);
     if (s) {
         auto marker = files.open(work + QLatin1Char('/') + QLatin1String(kCompleteMarker), FileSystem::Access::Create);
         s = marker ? (*marker)->sync() : marker.status();

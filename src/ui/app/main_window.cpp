@@ -5,6 +5,10 @@
 
 #include "directories/directory_choices.h"
 #include "app/invoice_sequence.h"
+#include "app/help_window.h"
+#include "app/settings_window.h"
+#include "app/splash_window.h"
+#include "app/users_window.h"
 #include "journal/journal_model.h"
 #include "journal/journal_window.h"
 
@@ -152,6 +156,11 @@ void MainWindow::installMenu() {
     }
     connect(serviceAction(Bar::SupplierDirectory), &QAction::triggered, this,
             [this] { directories::openSupplierUpkeep(state_, this, layout_.isWide()); });
+    // Users, settings, help and the splash window.
+    connect(serviceAction(Bar::Users), &QAction::triggered, this, [this] { openUsers(state_.session, this); });
+    connect(serviceAction(Bar::Settings), &QAction::triggered, this, [this] { openSettings(state_.session, this); });
+    connect(serviceAction(Bar::Help), &QAction::triggered, this, [this] { openHelp(state_.session, this); });
+    connect(serviceAction(Bar::About), &QAction::triggered, this, [this] { showSplash(state_.session.workingFolder, this); });
 
     exitPad_ = bar->addAction(QStringLiteral("Выход"));
     exitPad_->setObjectName(QStringLiteral("exitPad"));

@@ -1,6 +1,9 @@
 #include "app/startup.h"
 
 #include "law/current_law.h"
+#include "app/login_dialog.h"
+#include "app/splash_window.h"
+#include "settings/settings.h"
 #include "state/highlight_colour.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
@@ -42,11 +45,17 @@ bool installRussianTranslation(QCoreApplication& application) {
 }
 
 bool showSplashAndLogin(AppState& state, MainWindow& window) {
-    // The splash window (when `kl` of the first record of `nast` is false) and the login
-    // dialog (when `kl1` is false; `nal` := 0 before it, and start-up ends when it is
-    // still 0 after) come with those windows. Until then start-up goes on.
-    Q_UNUSED(state);
-    Q_UNUSED(window);
+    Q_UNUSED(window);  // neither window stands over the main window, which is not shown yet
+    // The first record of `nast`; a table that cannot be opened was reported with the colour.
+    settings::Settings stored;
+    if (state.session.database) {
+        if (data::TableLease nast = state.session.database->table(u"nast")) stored = settings::read(*nast);
+    }
+    // The splash window, unless `kl` switches it off.
+    if (!stored.splashOff) showSplash(state.session.workingFolder, nullptr);
+    // The login dialog, unless `kl1` switches it off: `nal` := 0, and the run ends when it
+    // is still 0 after the dialog.
+    if (!stored.loginOff && runLogin(state.session, nullptr) == 0) return false;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 
 namespace ui {
@@ -184,5 +185,52 @@ void installEditMenuOnEditor(QWidget* editor) {
 }
 
 void setEditMenuHook(std::function<void(QMenu*)> hook) { menuHook() = std::move(hook); }
+
+// ---------------------------------------------------------------- a multi-line box
+
+QMenu* buildEditMenu(QPlainTextEdit* box, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("editMenu"));
+    QPointer<QPlainTextEdit> target(box);
+    const bool selection = box->textCursor().hasSelection();
+    const bool writable = !box->isReadOnly();
+    struct Bar {
+        const char* name;
+        QString text;
+        bool enabled;
+        void (*command)(QPlainTextEdit*);
+    };
+    const Bar bars[] = {
+        {"cut", QStringLiteral("Вырезать\tCTRL+X"), selection && writable, [](QPlainTextEdit* e) { e->cut(); }},
+        {"copy", QStringLiteral("Копировать\tCTRL+C"), selection, [](QPlainTextEdit* e) { e->copy(); }},
+        {"paste", QStringLiteral("Вставить\tCTRL+V"), writable && box->canPaste(), [](QPlainTextEdit* e) { e->paste(); }},
+        {"delete", QStringLiteral("Удалить\tDEL"), selection && writable,
+         [](QPlainTextEdit* e) { e->textCursor().removeSelectedText(); }},
+    };
+    for (const Bar& bar : bars) {
+        QAction* action = menu->addAction(bar.text);
+        action->setObjectName(QLatin1String(bar.name));
+        action->setEnabled(bar.enabled);
+        const auto command = bar.command;
+        QObject::connect(action, &QAction::triggered, menu, [target, command] {
+            if (target) command(target.data());
+        });
+    }
+    return menu;
+}
+
+void installEditMenu(QPlainTextEdit* box) {
+    if (!box) return;
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(box, &QWidget::customContextMenuRequested, box, [box](const QPoint& pos) {
+        QMenu* menu = buildEditMenu(box, nullptr);
+        if (menuHook()) {
+            menuHook()(menu);
+        } else {
+            menu->exec(box->viewport()->mapToGlobal(pos));
+        }
+        delete menu;
+    });
+}
 
 }  // namespace ui

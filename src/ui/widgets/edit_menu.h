@@ -8,6 +8,7 @@
 class QLineEdit;
 class QAbstractSpinBox;
 class QComboBox;
+class QPlainTextEdit;
 class QMenu;
 class QWidget;
 class QAbstractItemView;
@@ -27,6 +28,11 @@ void installEditMenuOnEditor(QWidget* editor);
 
 // The menu for a line edit, built but not shown (tests read its actions).
 QMenu* buildEditMenu(QLineEdit* edit, QWidget* parent);
+
+// The same menu on a multi-line text box (the help window's), built but not shown, and
+// installed in place of the box's own.
+QMenu* buildEditMenu(QPlainTextEdit* box, QWidget* parent);
+void installEditMenu(QPlainTextEdit* box);
 
 // Tests: when a hook is set, a right-click hands it the menu instead of showing it (the
 // hook may trigger an action); the menu is deleted when the hook returns.
