@@ -10,6 +10,7 @@
 #include "app/splash_window.h"
 #include "app/startup.h"
 #include "app/users_window.h"
+#include "law/current_law.h"
 #include "settings/settings.h"
 #include "support/heard_messages.h"
 #include "support/journal_database.h"
@@ -353,6 +354,48 @@ private Q_SLOTS:
         Run run(folder, 800);
         QVERIFY(run.goesOn());
         QCOMPARE(run.state.session.svt1, (state::Rgb{0, 255, 0}));  // "Синий" gives green
+    }
+
+    // The third check box switches the current-law setting: the first time on, `nast` gets
+    // its field under the window's own lease, and the other boxes go on writing to the new
+    // table. Another holder of `nast` refuses the rewrite: a message, the box as it was.
+    void currentLawCheckBox() {
+        Folder f(true, true);
+        Run run(f.path(), 800);
+        QVERIFY(run.goesOn());
+        data::TableLease nast = run.state.session.database->table(u"nast");
+        QVERIFY(nast->fieldIndex(QLatin1String(law::kField)) < 0);  // a new database: no field yet
+        nast = {};
+        {
+            app::SettingsWindow window(run.state.session, run.outcome.window.get());
+            QCheckBox* law = window.checkBox(law::kField);
+            QVERIFY(law);
+            QCOMPARE(law->text(), QStringLiteral("Ставки НДС и бланки по действующему закону"));
+            QVERIFY(!law->isChecked());
+            {
+                data::TableLease other = run.state.session.database->table(u"nast");
+                law->click();
+                QCOMPARE(errors_.size(), 1);
+                QVERIFY2(errors_.front().contains(QStringLiteral("nast")), qPrintable(errors_.front()));
+                QVERIFY(!law->isChecked());
+                QVERIFY(!run.state.session.currentLaw);
+                errors_.clear();
+            }
+            law->click();
+            QVERIFY(law->isChecked());
+            QVERIFY(run.state.session.currentLaw);
+            QVERIFY(law::readCurrentLaw(*run.state.session.database));
+            window.checkBox("kl")->click();  // splash on, written to the rewritten table
+            nast = run.state.session.database->table(u"nast");
+            QVERIFY(nast->fieldIndex(QLatin1String(law::kField)) >= 0);
+            QVERIFY(!settings::read(*nast).splashOff);
+            QVERIFY(settings::read(*nast).loginOff);
+            nast = {};
+            law->click();
+            QVERIFY(!run.state.session.currentLaw);
+            QVERIFY(!law::readCurrentLaw(*run.state.session.database));
+        }
+        QVERIFY(errors_.isEmpty());
     }
 
     // The users window: a user added, given a name and a password in the grid, which the

@@ -1,5 +1,6 @@
 #include "app/settings_window.h"
 
+#include "law/current_law.h"
 #include "settings/settings.h"
 #include "widgets/edit_menu.h"
 #include "widgets/error_handler.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace app {
@@ -41,6 +43,20 @@ SettingsWindow::SettingsWindow(state::Session& session, QWidget* parent) : QDial
         layout->addWidget(box);
         checks_.push_back(box);
     }
+
+    // The current-law setting: a field that an older `nast` lacks, added the first time it
+    // is switched on. The rewrite takes the table for itself, so the window hands in its own
+    // lease and gets the new table back. A failure leaves the box as the setting stands.
+    auto* law = new QCheckBox(QStringLiteral("Ставки НДС и бланки по действующему закону"), this);
+    law->setObjectName(QLatin1String(law::kField));
+    law->setChecked(nast_ ? law::currentLawIn(*nast_) : session_.currentLaw);
+    connect(law, &QCheckBox::toggled, this, [this, law](bool on) {
+        if (ui::check(this, law::setCurrentLaw(session_, on, nast_ ? &nast_ : nullptr))) return;
+        const QSignalBlocker quiet(law);
+        law->setChecked(!on);
+    });
+    layout->addWidget(law);
+    checks_.push_back(law);
 
     auto* colourRow = new QHBoxLayout;
     auto* colourLabel = new QLabel(QStringLiteral("Цвет курсора в журнале"), this);

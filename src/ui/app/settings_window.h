@@ -1,7 +1,8 @@
 #pragma once
 // The settings window "Настройки программы": modal, centred, no maximise button. Its check
-// boxes (settings::switches(): "Отключить заставку", "Отключить вход по паролю") write their
-// field of the first record of `nast` at once; the colour box "Цвет курсора в журнале"
+// boxes (settings::switches(): "Отключить заставку", "Отключить вход по паролю", then
+// "Ставки НДС и бланки по действующему закону") write their field of the first record of
+// `nast` at once; the colour box "Цвет курсора в журнале"
 // (the four colour names, typed text accepted) writes `svet` at every change and sets
 // `svt1` when the text begins with a colour's name. "Выход" closes it.
 
@@ -24,7 +25,7 @@ public:
     SettingsWindow(state::Session& session, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
-    // The check box of a field of `nast` ("kl", "kl1"), or nullptr.
+    // The check box of a field of `nast` ("kl", "kl1", law::kField), or nullptr.
     QCheckBox* checkBox(const char* field) const;
     QComboBox* colourBox() const { return colour_; }
     QPushButton* exitButton() const { return exit_; }
