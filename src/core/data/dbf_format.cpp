@@ -378,7 +378,7 @@ Value decode(const DbfHeader& h, const Field& f, const char* record, const MemoF
     }
 }
 
-Status encode(const DbfHeader& h, const Field& f, const Value& value, char* record, MemoFile* memo) {
+Status encode(const DbfHeader& h, const Field& f, const Value& value, char* record, MemoFile* memo, bool replacesMemo) {
     char* b = record + f.offset;
     auto tooWide = [&] {
         return Status::failure(QStringLiteral("Число %1 не помещается в поле %2").arg(value.toText(), f.name));
@@ -437,7 +437,8 @@ Status encode(const DbfHeader& h, const Field& f, const Value& value, char* reco
         QString lost;
         if (const auto* raw = std::get_if<QByteArray>(&value)) bytes = *raw;
         else bytes = h.codepage().encode(value.toText(), &lost);
-        auto block = memo->write(bytes, f.type == 'M' ? MemoFile::kTextType : MemoFile::kPictureType);
+        const std::uint32_t replacing = replacesMemo && f.length == 4 ? le32(b) : 0;
+        auto block = memo->write(bytes, f.type == 'M' ? MemoFile::kTextType : MemoFile::kPictureType, replacing);
         if (!block) return block.status();
         put32(b, *block);
         return lostCharacters(h, f, lost);

@@ -102,8 +102,10 @@ Value decode(const DbfHeader& header, const Field& field, const char* record, co
 
 // Writes the value into the record bytes. A number that does not fit the field, a text
 // for a number field that is no number and a memo field without memo file are errors;
-// nothing is changed then.
-Status encode(const DbfHeader& header, const Field& field, const Value& value, char* record, MemoFile* memo);
+// nothing is changed then. With `replacesMemo`, a memo field's text takes the place of the
+// memo the record points to now (see MemoFile::write); only for a record of this table.
+Status encode(const DbfHeader& header, const Field& field, const Value& value, char* record, MemoFile* memo,
+              bool replacesMemo = false);
 
 // The text of a number field when it is written plainly: blanks, an optional minus, digits
 // without a needless leading zero, a point and exactly `decimals` digits when the field has

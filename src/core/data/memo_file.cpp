@@ -83,7 +83,7 @@ Result<QByteArray> MemoFile::read(std::uint32_t block) const {
                      [&](std::int64_t off, char* buf, std::size_t n) { return file_->readAt(off, buf, n); });
 }
 
-Result<std::uint32_t> MemoFile::write(const QByteArray& data, std::uint32_t type) {
+Result<std::uint32_t> MemoFile::write(const QByteArray& data, std::uint32_t type, std::uint32_t replacing) {
     if (data.isEmpty()) return std::uint32_t(0);
     // Another program may have added memos since the file was opened: the next free block
     // is read from the file, under the header lock, before it is handed out.
@@ -100,15 +100,31 @@ Result<std::uint32_t> MemoFile::write(const QByteArray& data, std::uint32_t type
     const std::int64_t endBlock = (size_ + blockSize_ - 1) / blockSize_;
     const std::uint32_t inFile = be32(current);
     if (inFile > nextFree_ && std::int64_t(inFile) <= endBlock) nextFree_ = inFile;
-    const std::uint32_t block = nextFree_;
-    const std::int64_t offset = std::int64_t(block) * blockSize_;
     const std::int64_t total = 8 + data.size();
     const std::int64_t blocks = (total + blockSize_ - 1) / blockSize_;
+    std::uint32_t block = nextFree_;
+    bool endsFile = true;
+    if (replacing != 0) {
+        // The blocks of the memo replaced: written over when the data fits in them, or when
+        // they end the file (the file then grows or shrinks from there).
+        const std::int64_t oldOffset = std::int64_t(replacing) * blockSize_;
+        char head[8];
+        if (oldOffset >= 512 && oldOffset + 8 <= size_ && file_->readAt(oldOffset, head, 8).ok()) {
+            const std::int64_t oldBlocks = (8 + std::int64_t(be32(head + 4)) + blockSize_ - 1) / blockSize_;
+            const bool last = std::int64_t(replacing) + oldBlocks == std::int64_t(nextFree_);
+            if (oldOffset + 8 + std::int64_t(be32(head + 4)) <= size_ && (blocks <= oldBlocks || last)) {
+                block = replacing;
+                endsFile = last;
+            }
+        }
+    }
+    const std::int64_t offset = std::int64_t(block) * blockSize_;
     QByteArray bytes(qsizetype(blocks * blockSize_), '\0');
     putBe32(bytes.data(), type);
     putBe32(bytes.data() + 4, std::uint32_t(data.size()));
     std::memcpy(bytes.data() + 8, data.constData(), std::size_t(data.size()));
     if (Status s = file_->writeAt(offset, bytes.constData(), std::size_t(bytes.size())); !s) return s;
+    if (!endsFile) return block;  // within the blocks of the memo replaced
     nextFree_ = block + std::uint32_t(blocks);
     char head[4];
     putBe32(head, nextFree_);

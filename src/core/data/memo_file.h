@@ -1,7 +1,8 @@
 #pragma once
 // The memo file (.fpt, and .dct beside a container): a 512-byte header with the next free
 // block (big-endian) and the block size, then blocks; each memo starts on a block boundary
-// with an 8-byte header (type, length; big-endian). Rewritten memos take new blocks.
+// with an 8-byte header (type, length; big-endian). A rewritten memo keeps its blocks when
+// it fits in them or when it is the last memo of the file; otherwise it takes new ones.
 
 #include "data/file_io.h"
 #include "data/result.h"
@@ -28,8 +29,11 @@ public:
     // Block 0 means no memo (the empty text). A block that points outside the file or a
     // length that runs past its end is an error naming the file.
     Result<QByteArray> read(std::uint32_t block) const;
-    // Appends the data as a new memo and returns its block (0 for empty data).
-    Result<std::uint32_t> write(const QByteArray& data, std::uint32_t type = kTextType);
+    // Writes the data as a memo and returns its block (0 for empty data). `replacing` is
+    // the block of the memo the data replaces (0 for none): its blocks are written over
+    // when the data fits in them or when that memo ends the file, so a text edited again
+    // and again does not grow the file each time; otherwise the data goes to new blocks.
+    Result<std::uint32_t> write(const QByteArray& data, std::uint32_t type = kTextType, std::uint32_t replacing = 0);
     Status sync();
     const QString& path() const { return file_->path(); }
 

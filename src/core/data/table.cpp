@@ -504,11 +504,11 @@ Status Table::append(const std::vector<std::pair<QString, Value>>& values) {
 }
 
 Status Table::encodeValues(const std::vector<std::pair<QString, Value>>& values, char* record, QStringList& notes,
-                           std::vector<int>* fields) const {
+                           std::vector<int>* fields, bool replacesMemos) const {
     for (const auto& [name, value] : values) {
         const int fi = requireField(name);
         if (fi < 0) return Status::failure(QStringLiteral("%1: нет поля %2").arg(fileNameOf(path_), name));
-        Status s = dbf::encode(header_, header_.fields[std::size_t(fi)], value, record, memo_.get());
+        Status s = dbf::encode(header_, header_.fields[std::size_t(fi)], value, record, memo_.get(), replacesMemos);
         if (!s) return s;
         if (!s.note().isEmpty()) notes << s.note();
         if (fields) fields->push_back(fi);
@@ -590,9 +590,15 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
     std::vector<char> updated(rec, rec + header_.recordLength);
     std::vector<int> fieldsChanged;
     QStringList notes;  // characters the code page could not hold, per field
-    if (Status s = encodeValues(values, updated.data(), notes, &fieldsChanged); !s) return s;
+    if (Status s = encodeValues(values, updated.data(), notes, &fieldsChanged, true); !s) return s;
     const Status done = notes.isEmpty() ? Status() : Status::succeededWithNote(notes.join(QLatin1Char('\n')));
-    if (std::memcmp(updated.data(), rec, updated.size()) == 0) return done;
+    if (std::memcmp(updated.data(), rec, updated.size()) == 0) {
+        // The record is as it was; a long text may have been written over in its blocks.
+        if (memo_ && durability_ == Durability::Sync) {
+            if (Status s = memo_->sync(); !s) return s;
+        }
+        return done;
+    }
     const std::vector<int> affected = orders_.onFields(fieldsChanged);
     std::vector<QByteArray> oldKeys;
     for (int i : affected) oldKeys.push_back(orders_.indexKey(i + 1, position));

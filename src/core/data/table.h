@@ -280,9 +280,10 @@ private:
     Status refreshCount();
     Status appendLocked(const std::vector<std::pair<QString, Value>>& values);
     // Encodes `values` into the record bytes `record`; the code page's notes go to `notes`,
-    // the fields written to `fields`. Nothing is written to the file.
+    // the fields written to `fields`. Nothing is written to the file but the long texts;
+    // `replacesMemos` when `record` is a record of this table whose long texts are replaced.
     Status encodeValues(const std::vector<std::pair<QString, Value>>& values, char* record, QStringList& notes,
-                        std::vector<int>* fields = nullptr) const;
+                        std::vector<int>* fields = nullptr, bool replacesMemos = false) const;
     Status readRecords(std::size_t bytes);
     Status refuseReadOnly() const;
     Status writeRecord(std::uint32_t position, bool durable);
