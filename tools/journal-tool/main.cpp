@@ -4,15 +4,20 @@
 //   journal-tool [-C DIR] dump TABLE   prints a table's records as tab-separated text
 //   journal-tool [-C DIR] print NOMER FILE.pdf         an invoice's form, by its date
 //   journal-tool [-C DIR] journal FROM TO FILE.pdf     the registration journal of a period
+//   journal-tool [-C DIR] backup DIR2     backs the database up into DIR2/fbackup
+//   journal-tool [-C DIR] load DIR2       loads the tables found in DIR2
+//   journal-tool [-C DIR] reindex         rebuilds the index files of regist, post and pol
 //
 // DIR is the working folder (the current folder by default); the database's files are
-// in it or in its sub-folder DATABASE. The tool never writes, creates or locks a file of
-// the database; print and journal write only the PDF file they are given.
+// in it or in its sub-folder DATABASE. check, dump, print and journal never write, create or
+// lock a file of the database (print and journal write only the PDF file they are given);
+// backup, load and reindex take the database's lock file, as the program does.
 // Exit codes: 0 all well (for print and journal: the file was written), 1 faults found (a
 // table that cannot be opened among them), an unknown invoice, a bad date or a file that
 // could not be written, 2 wrong usage or no database in the folder.
 #include "check.h"
 #include "dump.h"
+#include "maintain.h"
 #include "output.h"
 #include "render.h"
 
@@ -37,6 +42,12 @@ void usage() {
                                            "      записать в PDF счет-фактуру с этим номером (форма по дате счета-фактуры)\n"
                                            "  journal-tool [-C ПАПКА] journal С ПО ФАЙЛ.pdf\n"
                                            "      записать в PDF журнал учета за период, даты в виде ДД.ММ.ГГГГ\n"
+                                           "  journal-tool [-C ПАПКА] backup ПАПКА\n"
+                                           "      архивировать базу данных в папку ПАПКА/fbackup\n"
+                                           "  journal-tool [-C ПАПКА] load ПАПКА\n"
+                                           "      загрузить таблицы из архива или папки предыдущей версии\n"
+                                           "  journal-tool [-C ПАПКА] reindex\n"
+                                           "      перестроить индексы таблиц regist, post и pol\n"
                                            "ПАПКА — рабочая папка программы (по умолчанию текущая)."));
 }
 
@@ -97,6 +108,9 @@ int main(int argc, char** argv) {
     if (rest.size() == 2 && rest[0] == QLatin1String("dump")) return tool::runDump(folder, rest[1], stdout);
     if (rest.size() == 3 && rest[0] == QLatin1String("print")) return tool::runPrint(folder, rest[1], rest[2]);
     if (rest.size() == 4 && rest[0] == QLatin1String("journal")) return tool::runJournal(folder, rest[1], rest[2], rest[3]);
+    if (rest.size() == 2 && (rest[0] == QLatin1String("backup") || rest[0] == QLatin1String("load")))
+        return tool::runMaintenance(folder, rest[0], rest[1]);
+    if (rest.size() == 1 && rest[0] == QLatin1String("reindex")) return tool::runMaintenance(folder, rest[0], QString());
     usage();
     return tool::kExitUsage;
 }

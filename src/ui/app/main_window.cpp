@@ -7,6 +7,7 @@
 #include "app/invoice_sequence.h"
 #include "journal/journal_model.h"
 #include "journal/journal_window.h"
+#include "maintenance/maintenance_context.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,6 +153,10 @@ void MainWindow::installMenu() {
     }
     connect(serviceAction(Bar::SupplierDirectory), &QAction::triggered, this,
             [this] { directories::openSupplierUpkeep(state_, this, layout_.isWide()); });
+    // Backup, load and reindexing.
+    connect(serviceAction(Bar::Backup), &QAction::triggered, this, [this] { maintenance::arh0(maintenance::maintenanceContext(state_, *this)); });
+    connect(serviceAction(Bar::Load), &QAction::triggered, this, [this] { maintenance::za00(maintenance::maintenanceContext(state_, *this)); });
+    connect(serviceAction(Bar::Reindex), &QAction::triggered, this, [this] { maintenance::reind(maintenance::maintenanceContext(state_, *this)); });
 
     exitPad_ = bar->addAction(QStringLiteral("Выход"));
     exitPad_->setObjectName(QStringLiteral("exitPad"));
