@@ -181,7 +181,7 @@ QStringList LoadOutcome::messages() const {
         if (!t.failure.isEmpty())
             lines << QStringLiteral("Таблица %1 не загружена, её прежние записи сохранены: %2").arg(t.table, t.failure);
         for (const FieldChange& c : t.changes)
-            lines << QStringLiteral("Таблица %1, поле %2: %3 значений не поместились в поле и изменены (первое: %4)")
+            lines << QStringLiteral("Таблица %1, поле %2: изменено значений, которые не помещались в поле: %3 (первое: %4)")
                          .arg(t.table, c.field)
                          .arg(c.count)
                          .arg(c.example);

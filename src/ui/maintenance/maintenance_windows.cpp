@@ -42,8 +42,6 @@ void showProceedWindow(const MaintenanceContext& context, const char* name, cons
     const MaintenanceContext copy = context;
     auto* window = new ProceedWindow(name, text, [copy, next] { next(copy); }, context.owner);
     window->show();
-    window->raise();
-    window->activateWindow();
 }
 
 }  // namespace
