@@ -216,6 +216,9 @@ void MainWindow::closeEveryWindow() {
         if (w) w->close();
     }
     closeJournal();
+    // The windows that go later (the journal after its own "Выход", the supplements choice)
+    // go now, with their leases, so the tables can be closed after this.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void MainWindow::openJournal() {

@@ -2,8 +2,6 @@
 
 #include "app/main_window.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 
 namespace maintenance {
 
@@ -12,10 +10,8 @@ MaintenanceContext maintenanceContext(AppState& state, app::MainWindow& window) 
     app::MainWindow* main = &window;
     state::Session* session = &state.session;
     context.closeEverything = [main, session]() -> data::Status {
+        // Also deletes the windows that would go later, so none of them keeps a lease.
         main->closeEveryWindow();
-        // The windows that were closed go now, not when control is back in the event loop,
-        // and their leases with them.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (!session->database) return {};
         return session->database->closeAllTables();
     };
