@@ -7,6 +7,9 @@
 #include "support/temp_folder.h"
 
 #include "app/main_window.h"
+#include "directories/directory_choices.h"
+#include "invoice/invoice_window.h"
+#include "journal/journal_window.h"
 #include "maintenance/backup.h"
 #include "maintenance/folder_chooser.h"
 #include "maintenance/maintenance_windows.h"
@@ -51,6 +54,8 @@ private Q_SLOTS:
     void loadThroughItsWindows();
     void reindexShowsItsViewsOneAfterTheOther();
     void windowsStillOpenMakeEveryStepRefuse();
+    void chosenOverEveryOpenWindow_data();
+    void chosenOverEveryOpenWindow();
 
 private:
     void start(app::MainWindow::ServiceBar bar);
@@ -352,6 +357,70 @@ void MaintenanceWindowsTest::windowsStillOpenMakeEveryStepRefuse() {
     QCOMPARE(views, (QStringList{"reind_post", "reind_pol"}));
     QCOMPARE(errors_.size(), 1);
     QVERIFY(errors_[0].contains(QStringLiteral("Таблица regist не переиндексирована")));
+}
+
+void MaintenanceWindowsTest::chosenOverEveryOpenWindow_data() {
+    QTest::addColumn<int>("bar");
+    QTest::newRow("backup") << int(app::MainWindow::ServiceBar::Backup);
+    QTest::newRow("load") << int(app::MainWindow::ServiceBar::Load);
+    QTest::newRow("reindex") << int(app::MainWindow::ServiceBar::Reindex);
+}
+
+void MaintenanceWindowsTest::chosenOverEveryOpenWindow() {
+    // The journal, the invoice window over it and the supplements choice over that: the
+    // entry is chosen from inside the invoice window's own loop. Every window closes, none
+    // is deleted while its code runs, and the operation then runs on free tables.
+    QFETCH(int, bar);
+    const auto serviceBar = app::MainWindow::ServiceBar(bar);
+    TempFolder other;
+    QStringList loaded;
+    {
+        auto db = openDatabase(other.path());
+        fillJournal(*db, 6);
+        loaded = recordsOf(*db, QStringLiteral("regist"));
+        QVERIFY(maintenance::backupDatabase(*db, media_->path()).ok());
+    }
+    window_->journalPad()->trigger();
+    appendRecord(*state_->session.database->table(u"regist"), {{QStringLiteral("nomer"), 50}, {QStringLiteral("dats"), QDate::currentDate()}});
+    window_->journalPad()->trigger();  // the journal afresh, on the invoice of this month
+    auto* journal = qobject_cast<journal::JournalWindow*>(window_->journalWindow());
+    QVERIFY(journal);
+    QStringList views;
+    std::function<void(QWidget*)> onView = [&](QWidget* w) {
+        views << w->objectName();
+        if (views.size() < 3) whenShown(Await::ModalDialog, onView);
+        static_cast<QDialog*>(w)->reject();
+    };
+    bool chosen = false;
+    whenShown(
+        Await::WindowNamed,
+        [&](QWidget* invoiceWindow) {
+            QWidget* choice = directories::openSupplementChoice(*state_, invoiceWindow, invoice::invoiceLayout(false));
+            QVERIFY(choice->isVisible());
+            if (serviceBar == app::MainWindow::ServiceBar::Reindex) whenShown(Await::ModalDialog, onView);
+            window_->serviceAction(serviceBar)->trigger();
+            chosen = true;
+        },
+        QStringLiteral("schfak"));
+    journal->findChild<QPushButton*>(QStringLiteral("openInvoiceButton"))->click();
+    QVERIFY(chosen);
+    QTRY_VERIFY(!window_->journalWindow());
+    if (serviceBar == app::MainWindow::ServiceBar::Reindex) {
+        QTRY_COMPARE(views, (QStringList{"reind_regist", "reind_post", "reind_pol"}));
+        QTRY_COMPARE(notices_.size(), std::size_t(4));
+    } else {
+        const bool backup = serviceBar == app::MainWindow::ServiceBar::Backup;
+        QTRY_VERIFY(visibleWindow(backup ? QStringLiteral("pred3") : QStringLiteral("za0")));
+        chosenFolder_ = backup ? QDir(media_->path()).filePath(QStringLiteral("second")) : media_->path() + QStringLiteral("/fbackup");
+        proceed(backup ? QStringLiteral("pred3") : QStringLiteral("za0"), [](maintenance::FolderWindow& w) {
+            w.browseButton()->click();
+            w.nextButton()->click();
+        });
+        if (backup) QVERIFY(QFileInfo::exists(chosenFolder_ + QStringLiteral("/fbackup/regist.dbf")));
+        else QCOMPARE(recordsOf(*state_->session.database, QStringLiteral("regist")), loaded);
+    }
+    QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
+    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(w == window_.get() || !w->isVisible(), qPrintable(w->objectName()));
 }
 
 QTEST_MAIN(MaintenanceWindowsTest)

@@ -154,9 +154,9 @@ void MainWindow::installMenu() {
     connect(serviceAction(Bar::SupplierDirectory), &QAction::triggered, this,
             [this] { directories::openSupplierUpkeep(state_, this, layout_.isWide()); });
     // Backup, load and reindexing.
-    connect(serviceAction(Bar::Backup), &QAction::triggered, this, [this] { maintenance::arh0(maintenance::maintenanceContext(state_, *this)); });
-    connect(serviceAction(Bar::Load), &QAction::triggered, this, [this] { maintenance::za00(maintenance::maintenanceContext(state_, *this)); });
-    connect(serviceAction(Bar::Reindex), &QAction::triggered, this, [this] { maintenance::reind(maintenance::maintenanceContext(state_, *this)); });
+    connect(serviceAction(Bar::Backup), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, &maintenance::arh0); });
+    connect(serviceAction(Bar::Load), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, &maintenance::za00); });
+    connect(serviceAction(Bar::Reindex), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, &maintenance::reind); });
 
     exitPad_ = bar->addAction(QStringLiteral("Выход"));
     exitPad_->setObjectName(QStringLiteral("exitPad"));

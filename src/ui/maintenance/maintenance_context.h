@@ -17,4 +17,11 @@ namespace maintenance {
 // is named in the failure.
 MaintenanceContext maintenanceContext(AppState& state, app::MainWindow& window);
 
+// Runs one of the operations (arh0, za00, reind) from the service list. Chosen while a
+// window of the program runs its own event loop (a modal window under it), every window is
+// closed first, which ends those loops, and the operation runs once control is back in the
+// main loop: no window is deleted while its own code is still running. A window that will
+// not close stops the operation with a message.
+void startFromMenu(AppState& state, app::MainWindow& window, void (*operation)(const MaintenanceContext&));
+
 }  // namespace maintenance
