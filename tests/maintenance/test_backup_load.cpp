@@ -220,6 +220,8 @@ void BackupLoadTest::olderStructureLoadsByFieldName() {
     QCOMPARE(changes[0].count, 1);
     QCOMPARE(changes[1].field, QStringLiteral("summands"));
     QCOMPARE(changes[1].count, 1);
+    QVERIFY2(changes[0].example.endsWith(QStringLiteral("(знаков: 230) обрезано до 200 знаков")), qPrintable(changes[0].example));
+    QCOMPARE(changes[1].example, QStringLiteral("«1.125» стало «1.13»"));
     QVERIFY(load.messages().join(QLatin1Char('\n')).contains(QStringLiteral("Таблица regist, поле summands")));
     // Clear-text passwords of an earlier installation arrive as they are, to be hashed at the
     // first login; the code held as a number arrives as its text.

@@ -57,8 +57,17 @@ bool cannotChange(const data::Field& from, const data::Field& to, bool sameCodep
 
 QString shown(const Value& v) {
     QString text = v.toText().trimmed();
-    if (text.size() > 60) text = text.left(60) + QStringLiteral("…");
+    if (text.size() > 24) text = text.left(24) + QStringLiteral("…");
     return QStringLiteral("«%1»").arg(text);
+}
+
+// What became of a value: cut short, emptied, or written otherwise.
+QString describeChange(const Value& from, const Value& to) {
+    const QString a = trimmedRight(from.toText());
+    const QString b = trimmedRight(to.toText());
+    if (from.isText() && to.isText() && !b.isEmpty() && a.startsWith(b))
+        return QStringLiteral("%1 (знаков: %2) обрезано до %3 знаков").arg(shown(from)).arg(a.size()).arg(b.size());
+    return QStringLiteral("%1 стало %2").arg(shown(from), isEmptyValue(to) ? QStringLiteral("пустым") : shown(to));
 }
 
 }  // namespace
@@ -108,8 +117,7 @@ data::Result<std::vector<FieldChange>> changedValues(const QString& sourcePath, 
                 const Value from = data::dbf::decode(src.header(), src.fields()[std::size_t(pair.from)], in, src.memo());
                 const Value to = r.value(pair.to);
                 if (sameValue(from, to)) continue;
-                if (pair.change.count++ == 0)
-                    pair.change.example = QStringLiteral("%1 стало %2").arg(shown(from), isEmptyValue(to) ? QStringLiteral("пустым") : shown(to));
+                if (pair.change.count++ == 0) pair.change.example = describeChange(from, to);
             }
         }
     }

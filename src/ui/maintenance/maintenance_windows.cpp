@@ -41,6 +41,8 @@ data::Database* databaseOf(const MaintenanceContext& context) {
 void showProceedWindow(const MaintenanceContext& context, const char* name, const QString& text, void (*next)(const MaintenanceContext&)) {
     const MaintenanceContext copy = context;
     auto* window = new ProceedWindow(name, text, [copy, next] { next(copy); }, context.owner);
+    window->adjustSize();
+    if (context.owner) window->move(context.owner->geometry().center() - window->rect().center());
     window->show();
 }
 
