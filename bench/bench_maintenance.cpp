@@ -1,7 +1,8 @@
 // Backup and load of a journal of 100 000 invoices and 500 000 lines, each against a
 // plain tool on the same files in the same run: the backup against `cp` copying the files
-// of the backup set into a fresh folder, the load against `cat` reading the folder's table
-// files. Both figures are taken with the files in the operating system's cache. A summary
+// of the backup set over an earlier copy (as a backup replaces the one before), the load
+// against `cat` reading the folder's table files, and, for reference, against `cp` writing
+// those table files over an earlier copy. Both figures are taken with the files in the operating system's cache. A summary
 // with the ratios and their targets (2 and 3) is printed at the end.
 //
 //   bench_maintenance [benchmark options]
@@ -84,12 +85,29 @@ Setup& setup() {
 
 void BM_CopyBackupSetWithCp(benchmark::State& state) {
     Setup& s = setup();
+    // Over a copy made before, as a backup replaces the one before it.
     const QString target = s.root.filePath(QStringLiteral("cp"));
+    QDir().mkpath(target);
+    QStringList args{QStringLiteral("cp")};
+    args << maintenance::backupSet(s.db->folder()) << target;
+    runTool(args);
     for (auto _ : state) {
-        QDir(target).removeRecursively();
-        QDir().mkpath(target);
-        QStringList args{QStringLiteral("cp")};
-        args << maintenance::backupSet(s.db->folder()) << target;
+        const auto t0 = Clock::now();
+        runTool(args);
+        state.SetIterationTime(secondsSince(t0));
+    }
+}
+
+// The source tables copied into a folder over an earlier copy: the bytes a load writes.
+void BM_CopySourceTablesWithCp(benchmark::State& state) {
+    Setup& s = setup();
+    const QString target = s.root.filePath(QStringLiteral("cp-tables"));
+    QDir().mkpath(target);
+    QStringList args{QStringLiteral("cp")};
+    for (const QString& t : maintenance::loadedTables()) args << s.fbackup + QLatin1Char('/') + t + QStringLiteral(".dbf");
+    args << target;
+    runTool(args);
+    for (auto _ : state) {
         const auto t0 = Clock::now();
         runTool(args);
         state.SetIterationTime(secondsSince(t0));
@@ -143,6 +161,7 @@ public:
 BENCHMARK(BM_CopyBackupSetWithCp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backup)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSourceTablesWithCat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySourceTablesWithCp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -162,8 +181,11 @@ int main(int argc, char** argv) {
     const double backup = f["BM_Backup/iterations:3/manual_time"];
     const double cat = f["BM_ReadSourceTablesWithCat/iterations:3/manual_time"];
     const double load = f["BM_Load/iterations:3/manual_time"];
+    const double cpTables = f["BM_CopySourceTablesWithCp/iterations:3/manual_time"];
     std::printf("\nbackup / cp of the same files:     %.2f (target at most 2)\n", cp > 0 ? backup / cp : 0.0);
     std::printf("load / cat of the source tables:   %.2f (target at most 3)\n", cat > 0 ? load / cat : 0.0);
+    std::printf("load / cp of the source tables:    %.2f (for reference: the same bytes read and written)\n",
+                cpTables > 0 ? load / cpTables : 0.0);
     benchmark::Shutdown();
     return 0;
 }

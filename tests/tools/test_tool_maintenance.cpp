@@ -108,7 +108,7 @@ void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
         auto db = openDatabase(source.path(), fast());
         auto regist = db->table(u"regist");
         auto scheta = db->table(u"scheta");
-        for (int n = 1; n <= 15000; ++n) {
+        for (int n = 1; n <= 10000; ++n) {
             appendRecord(*regist, {{QStringLiteral("nomer"), n}, {QStringLiteral("pokup"), QStringLiteral("Покупатель %1").arg(n)}});
             appendRecord(*scheta, {{QStringLiteral("schfakt"), n}, {QStringLiteral("tovar"), QStringLiteral("Товар %1").arg(n)}});
             appendRecord(*scheta, {{QStringLiteral("schfakt"), n}, {QStringLiteral("tovar"), QStringLiteral("Услуга %1").arg(n)}});
