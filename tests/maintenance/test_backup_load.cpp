@@ -70,6 +70,7 @@ private Q_SLOTS:
     void unwritableBackupFolderIsRefusedAndKept();
     void heldTableRefusesEveryStep();
     void reindexRestoresADamagedIndexAndSparesTheOthers();
+    void reindexGoesOnPastATableAnotherProgramHolds();
 };
 
 void BackupLoadTest::roundTripEqualsTheOriginalTableByTable() {
@@ -127,12 +128,14 @@ void BackupLoadTest::secondBackupReplacesTheFirstAndSparesOtherFiles() {
     writeFile(fbackup + QStringLiteral("/readme.txt"), "заметка");
     writeFile(fbackup + QStringLiteral("/OLD.FPT"), "memo");
     writeFile(fbackup + QStringLiteral("/other.dbf"), "table");
+    writeFile(fbackup + QStringLiteral("/regist.dbf.4242-7.tmp"), "a copy cut short");
     appendRecord(*db->table(u"regist"), {{QStringLiteral("nomer"), 77}});
     const maintenance::BackupOutcome second = maintenance::backupDatabase(*db, media.path());
     QVERIFY(second.ok());
     QCOMPARE(readFile(fbackup + QStringLiteral("/readme.txt")), QByteArray("заметка"));
     QVERIFY(!QFileInfo::exists(fbackup + QStringLiteral("/OLD.FPT")));
     QVERIFY(!QFileInfo::exists(fbackup + QStringLiteral("/other.dbf")));
+    QVERIFY(!QFileInfo::exists(fbackup + QStringLiteral("/regist.dbf.4242-7.tmp")));
     QCOMPARE(readFile(fbackup + QStringLiteral("/regist.dbf")), readFile(a.file(QStringLiteral("regist.dbf"))));
     QCOMPARE(QDir(fbackup).entryList(QDir::Files | QDir::Hidden).size(), 18);  // 17 files and the note
 }
@@ -344,6 +347,34 @@ void BackupLoadTest::reindexRestoresADamagedIndexAndSparesTheOthers() {
     regist->setOrder(data::schema::regist::kByBuyer);
     regist->first();
     QCOMPARE(regist->text(u"pokup"), QStringLiteral("Покупатель 1"));
+}
+
+void BackupLoadTest::reindexGoesOnPastATableAnotherProgramHolds() {
+    TempFolder a;
+    auto db = openDatabase(a.path(), fast());
+    fillJournal(*db);
+    QVERIFY(db->closeAllTables());
+    QProcess holder;  // another program with post.dbf open for exclusive use
+    holder.start(QStringLiteral(PYTHON3_EXECUTABLE),
+                 {QStringLiteral("-c"), QStringLiteral("import fcntl, sys, time\nf = open(sys.argv[1], 'rb')\nfcntl.flock(f, fcntl.LOCK_EX)\n"
+                                                       "print('locked', flush=True)\ntime.sleep(60)"),
+                  a.file(QStringLiteral("post.dbf"))});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QStringList refused;
+    for (const QString& name : maintenance::reindexedTables()) {
+        auto lease = maintenance::reindexTable(*db, name);
+        if (!lease) {
+            refused << lease.message();
+            continue;
+        }
+        lease->reset();
+        QVERIFY(db->closeTable(name));
+    }
+    holder.kill();
+    holder.waitForFinished();
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused[0].startsWith(QStringLiteral("Таблица post не переиндексирована: таблица post открыта другой программой")),
+             qPrintable(refused[0]));
 }
 
 QTEST_GUILESS_MAIN(BackupLoadTest)

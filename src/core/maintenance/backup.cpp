@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace maintenance {
 namespace {
@@ -65,7 +66,7 @@ BackupOutcome backupDatabase(data::Database& db, const QString& chosenFolder) {
         return out;
     }
     // Nothing of the database is open while its files are read.
-    if (data::Status s = releaseAllTables(db); !s) {
+    if (data::Status s = db.closeAllTables(); !s) {
         out.refusal = QStringLiteral("Архивирование не выполнено: %1").arg(s.message());
         return out;
     }
@@ -81,6 +82,12 @@ BackupOutcome backupDatabase(data::Database& db, const QString& chosenFolder) {
                                      "в ней не тронут.")
                           .arg(native(out.target), why);
         return out;
+    }
+    // What a backup cut short left of its copies under their temporary names goes first.
+    static const QRegularExpression unfinished(QStringLiteral("\\.(dbf|cdx|fpt|dbc|dct|dcx)\\.\\d+-\\d+\\.tmp$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (const QString& entry : QDir(out.target).entryList(QDir::Files | QDir::Hidden)) {
+        if (unfinished.match(entry).hasMatch()) QFile::remove(QDir(out.target).filePath(entry));
     }
     // Six deletions, one ending after the other; files of other kinds stay.
     for (const QString& ending : backupEndings()) {

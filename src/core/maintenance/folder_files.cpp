@@ -119,6 +119,4 @@ data::Status copyFileDurably(const QString& from, const QString& to) {
     return {};
 }
 
-data::Status releaseAllTables(data::Database& db) { return db.closeAllTables(); }
-
 }  // namespace maintenance

@@ -1,9 +1,7 @@
 #pragma once
 // Small file steps of the maintenance operations: finding a file in a folder whatever the
-// letter case of its name, copying a file durably, and making sure nothing of the database
-// is held before its files are read or replaced.
+// letter case of its name, and copying a file durably.
 
-#include "data/database.h"
 #include "data/result.h"
 
 #include <QString>
@@ -20,8 +18,5 @@ QStringList filesWithExtension(const QString& folder, const QString& extension);
 // over it, so `to` is either the old file or the whole copy. The folder is not synced
 // (the caller does it once for many files).
 data::Status copyFileDurably(const QString& from, const QString& to);
-// Closes every table of the database. Refused, with a message naming the table, while a
-// window or anything else still holds a lease on one: then nothing may be touched.
-data::Status releaseAllTables(data::Database& db);
 
 }  // namespace maintenance

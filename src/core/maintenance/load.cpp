@@ -209,7 +209,7 @@ LoadOutcome loadDatabase(data::Database& db, const QString& folder, const std::f
                           .arg(native(folder));
         return out;
     }
-    if (data::Status s = releaseAllTables(db); !s) {
+    if (data::Status s = db.closeAllTables(); !s) {
         out.refusal = QStringLiteral("Загрузка не выполнена: %1").arg(s.message());
         return out;
     }
