@@ -8,19 +8,23 @@
 //   journal-tool [-C DIR] settings current-law on|off  VAT rates and forms by the current law
 //   journal-tool [-C DIR] salesbook FROM TO FILE.xlsx  the sales book of a period
 //   journal-tool [-C DIR] login on|off                 switches the password login on or off
+//   journal-tool [-C DIR] backup DIR2                  backs the database up into DIR2/fbackup
+//   journal-tool [-C DIR] load DIR2                    loads the tables found in DIR2
+//   journal-tool [-C DIR] reindex                      rebuilds the index files of regist, post and pol
 //
 // DIR is the working folder (the current folder by default); the database's files are
-// in it or in its sub-folder DATABASE. The tool never writes, creates or locks a file of
-// the database, except `settings current-law` and `salesbook` (the sales-book marks), which
-// open it as the program does, and `login`, which takes the database for exclusive use and
-// writes one field of `nast` and a line of journal.log; print and journal write only the
-// PDF file they are given.
+// in it or in its sub-folder DATABASE. check, dump, print and journal never write, create or
+// lock a file of the database (print and journal write only the PDF file they are given).
+// `settings current-law`, `salesbook` (the sales-book marks), backup, load and reindex take
+// the database's lock file, as the program does; `login` takes the database for exclusive
+// use and writes one field of `nast` and a line of journal.log.
 // Exit codes: 0 all well (for print and journal: the file was written), 1 faults found (a
 // table that cannot be opened among them), an unknown invoice, a bad date or a file that
 // could not be written, 2 wrong usage or no database in the folder.
 #include "check.h"
 #include "dump.h"
 #include "login_switch.h"
+#include "maintain.h"
 #include "output.h"
 #include "render.h"
 #include "settings.h"
@@ -55,6 +59,12 @@ void usage() {
                                            "      записать книгу продаж за период (отметки книги продаж ставятся, как в окне)\n"
                                            "  journal-tool [-C ПАПКА] login on|off\n"
                                            "      включить или отключить вход по паролю (база не должна быть открыта)\n"
+                                           "  journal-tool [-C ПАПКА] backup ПАПКА\n"
+                                           "      архивировать базу данных в папку ПАПКА/fbackup\n"
+                                           "  journal-tool [-C ПАПКА] load ПАПКА\n"
+                                           "      загрузить таблицы из архива или папки предыдущей версии\n"
+                                           "  journal-tool [-C ПАПКА] reindex\n"
+                                           "      перестроить индексы таблиц regist, post и pol\n"
                                            "ПАПКА — рабочая папка программы (по умолчанию текущая)."));
 }
 
@@ -122,6 +132,9 @@ int main(int argc, char** argv) {
         return tool::runSetCurrentLaw(folder, rest[2], stdout);
     if (rest.size() == 4 && rest[0] == QLatin1String("salesbook"))
         return tool::runSalesBook(folder, rest[1], rest[2], rest[3]);
+    if (rest.size() == 2 && (rest[0] == QLatin1String("backup") || rest[0] == QLatin1String("load")))
+        return tool::runMaintenance(folder, rest[0], rest[1]);
+    if (rest.size() == 1 && rest[0] == QLatin1String("reindex")) return tool::runMaintenance(folder, rest[0], QString());
     usage();
     return tool::kExitUsage;
 }

@@ -11,6 +11,7 @@
 #include "app/users_window.h"
 #include "journal/journal_model.h"
 #include "journal/journal_window.h"
+#include "maintenance/maintenance_context.h"
 
 #include <QAction>
 #include <QApplication>
@@ -161,6 +162,10 @@ void MainWindow::installMenu() {
     connect(serviceAction(Bar::Settings), &QAction::triggered, this, [this] { openSettings(state_.session, this); });
     connect(serviceAction(Bar::Help), &QAction::triggered, this, [this] { openHelp(state_.session, this); });
     connect(serviceAction(Bar::About), &QAction::triggered, this, [this] { showSplash(state_.session.workingFolder, this); });
+    // Backup, load and reindexing.
+    connect(serviceAction(Bar::Backup), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, &maintenance::arh0); });
+    connect(serviceAction(Bar::Load), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, &maintenance::za00); });
+    connect(serviceAction(Bar::Reindex), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, &maintenance::reind); });
 
     exitPad_ = bar->addAction(QStringLiteral("Выход"));
     exitPad_->setObjectName(QStringLiteral("exitPad"));
@@ -220,6 +225,9 @@ void MainWindow::closeEveryWindow() {
         if (w) w->close();
     }
     closeJournal();
+    // The windows that go later (the journal after its own "Выход", the supplements choice)
+    // go now, with their leases, so the tables can be closed after this.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void MainWindow::openJournal() {

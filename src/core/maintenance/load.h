@@ -1,0 +1,68 @@
+#pragma once
+// The load of the journal database's tables from another folder: a backup's fbackup folder
+// or the folder of an earlier installation, whose tables may have an older structure. A
+// folder is taken only when it holds the three container files (journal.dbc, .dct, .dcx);
+// then each of the eight tables whose table file the folder holds, in their order, gets the
+// folder's records that are not marked deleted, field by field by name.
+//
+// A table is replaced whole or not at all: its replacement is built beside it (same
+// structure, the folder's records appended, its index file written), synced, and only then
+// renamed in; a replacement that fails leaves the table with its records, and the outcome
+// names the table and says why. The index file stays in step with the renamed table: the
+// old index file is removed before the table file is renamed in and the new one renamed in
+// after it, so at every moment the folder holds either a matching index file or none, and
+// a missing one is built anew from its table when the table is next opened.
+
+#include "data/database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace maintenance {
+
+// The eight tables loaded, in their order.
+const QStringList& loadedTables();
+
+// True when `folder` holds journal.dbc, journal.dct and journal.dcx.
+bool hasDatabaseSign(const QString& folder);
+
+// A field whose values did not all fit: how many were changed to fit (cut short, set
+// empty, converted to another kind), and the first of them.
+struct FieldChange {
+    QString field;
+    int count = 0;
+    QString example;
+};
+
+struct TableLoad {
+    QString table;
+    bool replaced = false;
+    int records = 0;                   // records loaded
+    QString failure;                   // not empty: the table keeps its records, and why
+    std::vector<FieldChange> changes;  // values changed to fit
+};
+
+struct LoadOutcome {
+    bool signMissing = false;   // the folder lacks the container files: nothing was loaded
+    QString refusal;            // not empty: a table is held, nothing was loaded
+    std::vector<TableLoad> tables;  // the tables whose file the folder holds, in order
+    // No refusal and no table failed (values changed to fit are reports, not failures).
+    bool ok() const;
+    // Each failure and each field with changed values, a Russian line apiece.
+    QStringList messages() const;
+};
+
+// Loads the tables found in `folder` into the database. Every table is closed first
+// (refused, changing nothing, while one is held); each is taken for exclusive use while it
+// is replaced. `beforeRename`, when set, runs for each table after its replacement is
+// complete and before it is renamed in (tests stop a load there).
+LoadOutcome loadDatabase(data::Database& db, const QString& folder, const std::function<void(const QString& table)>& beforeRename = {});
+
+// Removes what a load cut short left behind in the database folder (replacements not
+// renamed in). Called at the start of every load.
+void removeLeftovers(const QString& databaseFolder);
+
+}  // namespace maintenance

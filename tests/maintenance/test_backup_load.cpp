@@ -1,0 +1,381 @@
+// Backup, load and reindexing without windows: what each does to the files and tables.
+#include "maintenance_fixture.h"
+#include "support/temp_folder.h"
+
+#include "data/store_log.h"
+#include "maintenance/backup.h"
+#include "maintenance/load.h"
+#include "maintenance/reindex.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+using namespace testing_support;
+
+namespace {
+
+data::Database::Options fast() {
+    data::Database::Options o;
+    o.durability = data::Durability::Flush;
+    return o;
+}
+
+// The store's rebuilds of index files found out of step, heard while this lives.
+struct StoreLog {
+    QStringList messages;
+    StoreLog() { data::setStoreLog([this](const QString& m) { messages << m; }); }
+    ~StoreLog() { data::setStoreLog({}); }
+};
+
+void makeTable(const QString& path, const QString& fields, const QString& codepage, const QJsonArray& records, const QJsonArray& deleted = {}) {
+    const QJsonObject request{{"path", path}, {"fields", fields}, {"codepage", codepage}, {"dialect", "container"},
+                              {"records", records}, {"deleted", deleted}};
+    const QString requestPath = path + QStringLiteral(".json");
+    writeFile(requestPath, QJsonDocument(request).toJson());
+    int code = -1;
+    runPython(QStringLiteral("dbf_make.py"), {requestPath}, &code);
+    QCOMPARE(code, 0);
+    QFile::remove(requestPath);
+}
+
+// The database sign of a folder: three container files, their contents never read.
+void putSign(const QString& folder) {
+    for (const char* n : {"journal.dbc", "journal.dct", "journal.dcx"}) writeFile(QDir(folder).filePath(QLatin1String(n)), "x");
+}
+
+bool setImmutable(const QString& path, bool on) {
+    return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
+}
+
+}  // namespace
+
+class BackupLoadTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTripEqualsTheOriginalTableByTable();
+    void secondBackupReplacesTheFirstAndSparesOtherFiles();
+    void parentOfTheBackupHasNoSignAndChangesNothing();
+    void folderWithSomeTablesReplacesOnlyThose();
+    void olderStructureLoadsByFieldName_data();
+    void olderStructureLoadsByFieldName();
+    void damagedTableKeepsItsRecordsAndTheRestLoads();
+    void unwritableBackupFolderIsRefusedAndKept();
+    void heldTableRefusesEveryStep();
+    void reindexRestoresADamagedIndexAndSparesTheOthers();
+    void reindexGoesOnPastATableAnotherProgramHolds();
+};
+
+void BackupLoadTest::roundTripEqualsTheOriginalTableByTable() {
+    TempFolder a, b, media;
+    auto source = openDatabase(a.path(), fast());
+    fillJournal(*source);
+    const maintenance::BackupOutcome backup = maintenance::backupDatabase(*source, media.path());
+    QVERIFY2(backup.ok(), qPrintable(backup.refusal + backup.failures.join(QLatin1Char('\n'))));
+    // The 17 steps in their order; no settings, help text or folder records.
+    QCOMPARE(backup.copied, (QStringList{"fils.dbf", "fils.cdx", "regist.dbf", "regist.cdx", "post.dbf", "post.cdx", "pol.dbf",
+                                          "pol.cdx", "tovar.dbf", "tovar.cdx", "dopol.dbf", "dopol.cdx", "login.dbf", "scheta.dbf",
+                                          "journal.dbc", "journal.dct", "journal.dcx"}));
+
+    auto target = openDatabase(b.path(), fast());
+    fillJournal(*target, 5);
+    {
+        auto nast = target->table(u"nast");
+        nast->go(1);
+        QVERIFY(nast->setValue(u"svet", QStringLiteral("Серый")));
+        auto arput = target->table(u"arput");
+        arput->go(1);
+        QVERIFY(arput->setValue(u"put", QStringLiteral("/media/usb")));
+    }
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, QDir(media.path()).filePath(QStringLiteral("fbackup")));
+    QVERIFY2(load.ok(), qPrintable(load.messages().join(QLatin1Char('\n'))));
+    QCOMPARE(int(load.tables.size()), 8);
+    for (const QString& t : dataTables()) QCOMPARE(recordsOf(*target, t), recordsOf(*source, t));
+    // Records marked deleted were left out: only live records are in the loaded files.
+    QCOMPARE(target->table(u"regist")->recordCount(), 2u);
+    QCOMPARE(target->table(u"scheta")->recordCount(), 5u);
+    // The users are the loaded ones; settings and folder records stay.
+    QCOMPARE(recordsOf(*target, QStringLiteral("login")), QStringList{QStringLiteral("admin|salt$hash||1")});
+    target->table(u"nast")->go(1);
+    QCOMPARE(target->table(u"nast")->text(u"svet").trimmed(), QStringLiteral("Серый"));
+    target->table(u"arput")->go(1);
+    QCOMPARE(target->table(u"arput")->text(u"put").trimmed(), QStringLiteral("/media/usb"));
+    // Nothing of a replacement is left beside the tables, and the index files agree with
+    // them: opening the tables again rebuilds none.
+    QVERIFY(QDir(b.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    target.reset();
+    StoreLog log;
+    auto reopened = openDatabase(b.path(), fast());
+    for (const QString& t : dataTables()) QVERIFY(reopened->table(t));
+    QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(QLatin1Char('\n'))));
+    reopened->table(u"regist")->setOrder(data::schema::regist::kByNumber);
+    QVERIFY(reopened->table(u"regist")->findKey(u"nomer", 3));
+}
+
+void BackupLoadTest::secondBackupReplacesTheFirstAndSparesOtherFiles() {
+    TempFolder a, media;
+    auto db = openDatabase(a.path(), fast());
+    fillJournal(*db);
+    QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
+    const QString fbackup = QDir(media.path()).filePath(QStringLiteral("fbackup"));
+    writeFile(fbackup + QStringLiteral("/readme.txt"), "заметка");
+    writeFile(fbackup + QStringLiteral("/OLD.FPT"), "memo");
+    writeFile(fbackup + QStringLiteral("/other.dbf"), "table");
+    writeFile(fbackup + QStringLiteral("/regist.dbf.4242-7.tmp"), "a copy cut short");
+    appendRecord(*db->table(u"regist"), {{QStringLiteral("nomer"), 77}});
+    const maintenance::BackupOutcome second = maintenance::backupDatabase(*db, media.path());
+    QVERIFY(second.ok());
+    QCOMPARE(readFile(fbackup + QStringLiteral("/readme.txt")), QByteArray("заметка"));
+    QVERIFY(!QFileInfo::exists(fbackup + QStringLiteral("/OLD.FPT")));
+    QVERIFY(!QFileInfo::exists(fbackup + QStringLiteral("/other.dbf")));
+    QVERIFY(!QFileInfo::exists(fbackup + QStringLiteral("/regist.dbf.4242-7.tmp")));
+    QCOMPARE(readFile(fbackup + QStringLiteral("/regist.dbf")), readFile(a.file(QStringLiteral("regist.dbf"))));
+    QCOMPARE(QDir(fbackup).entryList(QDir::Files | QDir::Hidden).size(), 18);  // 17 files and the note
+}
+
+void BackupLoadTest::parentOfTheBackupHasNoSignAndChangesNothing() {
+    TempFolder a, b, media;
+    auto source = openDatabase(a.path(), fast());
+    fillJournal(*source);
+    QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
+    auto target = openDatabase(b.path(), fast());
+    fillJournal(*target, 4);
+    const QStringList before = recordsOf(*target, QStringLiteral("regist"));
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, media.path());
+    QVERIFY(load.signMissing);
+    QVERIFY(load.tables.empty());
+    QCOMPARE(recordsOf(*target, QStringLiteral("regist")), before);
+}
+
+void BackupLoadTest::folderWithSomeTablesReplacesOnlyThose() {
+    TempFolder a, b, folder;
+    auto source = openDatabase(a.path(), fast());
+    fillJournal(*source);
+    source->closeAllTables();
+    putSign(folder.path());
+    QVERIFY(QFile::copy(a.file(QStringLiteral("post.dbf")), folder.file(QStringLiteral("POST.DBF"))));
+    auto target = openDatabase(b.path(), fast());
+    fillJournal(*target, 4);
+    appendRecord(*target->table(u"post"), {{QStringLiteral("namep"), QStringLiteral("Второй")}});
+    const QStringList regist = recordsOf(*target, QStringLiteral("regist"));
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, folder.path());
+    QVERIFY(load.ok());
+    QCOMPARE(int(load.tables.size()), 1);
+    QCOMPARE(load.tables[0].table, QStringLiteral("post"));
+    QCOMPARE(recordsOf(*target, QStringLiteral("post")), recordsOf(*source, QStringLiteral("post")));
+    QCOMPARE(recordsOf(*target, QStringLiteral("regist")), regist);
+}
+
+void BackupLoadTest::olderStructureLoadsByFieldName_data() {
+    QTest::addColumn<QString>("codepage");
+    QTest::newRow("1251") << QStringLiteral("cp1251");
+    QTest::newRow("866") << QStringLiteral("cp866");
+}
+
+void BackupLoadTest::olderStructureLoadsByFieldName() {
+    QFETCH(QString, codepage);
+    TempFolder old, b;
+    putSign(old.path());
+    const QString longBuyer = QString(QStringLiteral("Ж")).repeated(230);
+    // Fewer fields, other widths, a field we do not have, a code where we keep text.
+    makeTable(old.file(QStringLiteral("REGIST.DBF")), QStringLiteral("NOMER N(6,0); DATS D; POKUP C(250); SUMMANDS N(12,3); AVANS L; PRIMECH C(30)"),
+              codepage,
+              QJsonArray{QJsonObject{{"nomer", "5"}, {"dats", "2005-01-02"}, {"pokup", "ООО \"Щука\""}, {"summands", "10.50"}, {"avans", true},
+                                     {"primech", "не переносится"}},
+                         QJsonObject{{"nomer", "6"}, {"pokup", "удалённый"}},
+                         QJsonObject{{"nomer", "7"}, {"pokup", longBuyer}, {"summands", "1.125"}}},
+              QJsonArray{1});
+    makeTable(old.file(QStringLiteral("login.dbf")), QStringLiteral("USERID C(20); PASSWORD C(20); LEVEL C(5)"), codepage,
+              QJsonArray{QJsonObject{{"userid", "иванов"}, {"password", "секрет"}, {"level", "2"}}});
+    makeTable(old.file(QStringLiteral("pol.dbf")), QStringLiteral("KOD N(5,0); KNAME C(30)"), codepage,
+              QJsonArray{QJsonObject{{"kod", "42"}, {"kname", "Ёлка"}}});
+    if (QTest::currentTestFailed()) return;
+
+    auto target = openDatabase(b.path(), fast());
+    fillJournal(*target);
+    const QStringList post = recordsOf(*target, QStringLiteral("post"));
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, old.path());
+    QVERIFY2(load.ok(), qPrintable(load.messages().join(QLatin1Char('\n'))));
+    QCOMPARE(int(load.tables.size()), 3);
+
+    auto regist = target->table(u"regist");
+    QCOMPARE(regist->recordCount(), 2u);  // the deleted one left out
+    const data::Record first = regist->record(1);
+    QCOMPARE(first.number(u"nomer"), data::Decimal::fromInt(5));
+    QCOMPARE(first.date(u"dats"), QDate(2005, 1, 2));
+    QCOMPARE(first.text(u"pokup"), QStringLiteral("ООО \"Щука\""));
+    QCOMPARE(first.number(u"summands").toString(), std::string("10.50"));
+    QVERIFY(first.logical(u"avans"));
+    QVERIFY(first.text(u"postav").isEmpty());  // a field the old table lacks stays empty
+    QVERIFY(!first.date(u"datkdok").isValid());
+    QCOMPARE(regist->record(2).text(u"pokup"), longBuyer.left(200));
+    // The two values that had to change are reported with their table and field.
+    const auto& changes = load.tables[0].changes;
+    QCOMPARE(int(changes.size()), 2);
+    QCOMPARE(changes[0].field, QStringLiteral("pokup"));
+    QCOMPARE(changes[0].count, 1);
+    QCOMPARE(changes[1].field, QStringLiteral("summands"));
+    QCOMPARE(changes[1].count, 1);
+    QVERIFY2(changes[0].example.endsWith(QStringLiteral("(знаков: 230) обрезано до 200 знаков")), qPrintable(changes[0].example));
+    QCOMPARE(changes[1].example, QStringLiteral("«1.125» стало «1.13»"));
+    QVERIFY(load.messages().join(QLatin1Char('\n')).contains(QStringLiteral("Таблица regist, поле summands")));
+    // Clear-text passwords of an earlier installation arrive as they are, to be hashed at the
+    // first login; the code held as a number arrives as its text.
+    QCOMPARE(recordsOf(*target, QStringLiteral("login")), QStringList{QStringLiteral("иванов||секрет|2")});
+    QCOMPARE(target->table(u"pol")->record(1).text(u"kod"), QStringLiteral("42"));
+    QCOMPARE(target->table(u"pol")->record(1).text(u"kname"), QStringLiteral("Ёлка"));
+    QCOMPARE(recordsOf(*target, QStringLiteral("post")), post);  // not in the folder
+    // The tables keep the program's structure.
+    QCOMPARE(regist->fields()[std::size_t(regist->fieldIndex(u"pokup"))].length, 200);
+}
+
+void BackupLoadTest::damagedTableKeepsItsRecordsAndTheRestLoads() {
+    TempFolder a, b, media;
+    auto source = openDatabase(a.path(), fast());
+    fillJournal(*source);
+    QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
+    const QString fbackup = QDir(media.path()).filePath(QStringLiteral("fbackup"));
+    // A table file cut short in the middle of its records: the header counts more than it holds.
+    QByteArray damaged = readFile(fbackup + QStringLiteral("/regist.dbf"));
+    damaged.truncate(damaged.size() - 700);
+    writeFile(fbackup + QStringLiteral("/regist.dbf"), damaged);
+    auto target = openDatabase(b.path(), fast());
+    fillJournal(*target, 5);
+    const QStringList regist = recordsOf(*target, QStringLiteral("regist"));
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, fbackup);
+    QVERIFY(!load.ok());
+    QCOMPARE(int(load.tables.size()), 8);
+    QCOMPARE(load.tables[1].table, QStringLiteral("regist"));
+    QVERIFY(!load.tables[1].replaced);
+    QVERIFY(!load.tables[1].failure.isEmpty());
+    QVERIFY2(load.messages().join(QLatin1Char('\n')).contains(QStringLiteral("Таблица regist не загружена, её прежние записи сохранены")),
+             qPrintable(load.messages().join(QLatin1Char('\n'))));
+    QCOMPARE(recordsOf(*target, QStringLiteral("regist")), regist);
+    for (const QString& t : dataTables()) {
+        if (t != QLatin1String("regist")) QCOMPARE(recordsOf(*target, t), recordsOf(*source, t));
+    }
+    QVERIFY(QDir(b.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void BackupLoadTest::unwritableBackupFolderIsRefusedAndKept() {
+    TempFolder a, media;
+    auto db = openDatabase(a.path(), fast());
+    fillJournal(*db);
+    QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
+    const QString fbackup = QDir(media.path()).filePath(QStringLiteral("fbackup"));
+    const QByteArray before = readFile(fbackup + QStringLiteral("/regist.dbf"));
+    const QStringList regist = recordsOf(*db, QStringLiteral("regist"));
+    appendRecord(*db->table(u"regist"), {{QStringLiteral("nomer"), 9}});
+    QFile::setPermissions(fbackup, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // The superuser writes into a read-only folder all the same: the folder is made immutable then.
+    const bool immutable = QFile(fbackup + QStringLiteral("/probe")).open(QIODevice::WriteOnly) && setImmutable(fbackup, true);
+    QFile::remove(fbackup + QStringLiteral("/probe"));
+    const maintenance::BackupOutcome outcome = maintenance::backupDatabase(*db, media.path());
+    if (immutable) setImmutable(fbackup, false);
+    QFile::setPermissions(fbackup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY2(outcome.refusal.contains(QStringLiteral("нельзя записать")), qPrintable(outcome.refusal));
+    QVERIFY(outcome.copied.isEmpty());
+    QCOMPARE(readFile(fbackup + QStringLiteral("/regist.dbf")), before);
+    QCOMPARE(recordsOf(*db, QStringLiteral("regist")).size(), regist.size() + 1);  // the database as it was
+}
+
+void BackupLoadTest::heldTableRefusesEveryStep() {
+    TempFolder a, b, media;
+    auto source = openDatabase(a.path(), fast());
+    fillJournal(*source);
+    QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
+    const QString fbackup = QDir(media.path()).filePath(QStringLiteral("fbackup"));
+    const QByteArray backupBefore = readFile(fbackup + QStringLiteral("/regist.dbf"));
+    auto target = openDatabase(b.path(), fast());
+    fillJournal(*target, 5);
+    const QStringList regist = recordsOf(*target, QStringLiteral("regist"));
+    const QStringList post = recordsOf(*target, QStringLiteral("post"));
+    {
+        const data::TableLease held = source->table(u"regist");  // as a window that did not close
+        const maintenance::BackupOutcome backup = maintenance::backupDatabase(*source, media.path());
+        QVERIFY2(backup.refusal.contains(QStringLiteral("Таблица regist занята другим окном")), qPrintable(backup.refusal));
+        QCOMPARE(readFile(fbackup + QStringLiteral("/regist.dbf")), backupBefore);
+    }
+    {
+        const data::TableLease held = target->table(u"regist");
+        const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, fbackup);
+        QVERIFY(load.refusal.contains(QStringLiteral("Таблица regist занята другим окном")));
+        QVERIFY(load.tables.empty());
+        QCOMPARE(recordsOf(*target, QStringLiteral("regist")), regist);
+        QCOMPARE(recordsOf(*target, QStringLiteral("post")), post);
+        auto refused = maintenance::reindexTable(*target, QStringLiteral("regist"));
+        QVERIFY(!refused);
+        QVERIFY(refused.message().contains(QStringLiteral("Таблица regist не переиндексирована")));
+        QVERIFY(refused.message().contains(QStringLiteral("занята другим окном")));
+        QVERIFY(maintenance::reindexTable(*target, QStringLiteral("post")));  // the others go on
+    }
+}
+
+void BackupLoadTest::reindexRestoresADamagedIndexAndSparesTheOthers() {
+    TempFolder a;
+    auto db = openDatabase(a.path(), fast());
+    fillJournal(*db);
+    QVERIFY(db->closeAllTables());
+    const QString cdx = a.file(QStringLiteral("regist.cdx"));
+    QByteArray broken = readFile(cdx);
+    for (qsizetype i = 1024; i < broken.size(); i += 7) broken[i] = char(0x5A);
+    writeFile(cdx, broken);
+    const QByteArray tovar = readFile(a.file(QStringLiteral("tovar.cdx")));
+    const QByteArray dopol = readFile(a.file(QStringLiteral("dopol.cdx")));
+    const QDateTime tovarTime = QFileInfo(a.file(QStringLiteral("tovar.cdx"))).lastModified();
+    for (const QString& name : maintenance::reindexedTables()) {
+        auto lease = maintenance::reindexTable(*db, name);
+        QVERIFY2(lease, qPrintable(lease.message()));
+        QCOMPARE((*lease)->mode(), data::OpenMode::Exclusive);
+        lease->reset();
+        QVERIFY(db->closeTable(name));
+    }
+    QVERIFY(readFile(cdx) != broken);
+    QCOMPARE(readFile(a.file(QStringLiteral("tovar.cdx"))), tovar);
+    QCOMPARE(readFile(a.file(QStringLiteral("dopol.cdx"))), dopol);
+    QCOMPARE(QFileInfo(a.file(QStringLiteral("tovar.cdx"))).lastModified(), tovarTime);
+    StoreLog log;
+    auto regist = db->table(u"regist");
+    QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(QLatin1Char('\n'))));
+    regist->setOrder(data::schema::regist::kByBuyer);
+    regist->first();
+    QCOMPARE(regist->text(u"pokup"), QStringLiteral("Покупатель 1"));
+}
+
+void BackupLoadTest::reindexGoesOnPastATableAnotherProgramHolds() {
+    TempFolder a;
+    auto db = openDatabase(a.path(), fast());
+    fillJournal(*db);
+    QVERIFY(db->closeAllTables());
+    QProcess holder;  // another program with post.dbf open for exclusive use
+    holder.start(QStringLiteral(PYTHON3_EXECUTABLE),
+                 {QStringLiteral("-c"), QStringLiteral("import fcntl, sys, time\nf = open(sys.argv[1], 'rb')\nfcntl.flock(f, fcntl.LOCK_EX)\n"
+                                                       "print('locked', flush=True)\ntime.sleep(60)"),
+                  a.file(QStringLiteral("post.dbf"))});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QStringList refused;
+    for (const QString& name : maintenance::reindexedTables()) {
+        auto lease = maintenance::reindexTable(*db, name);
+        if (!lease) {
+            refused << lease.message();
+            continue;
+        }
+        lease->reset();
+        QVERIFY(db->closeTable(name));
+    }
+    holder.kill();
+    holder.waitForFinished();
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused[0].startsWith(QStringLiteral("Таблица post не переиндексирована: таблица post открыта другой программой")),
+             qPrintable(refused[0]));
+}
+
+QTEST_GUILESS_MAIN(BackupLoadTest)
+#include "test_backup_load.moc"

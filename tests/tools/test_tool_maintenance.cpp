@@ -1,0 +1,167 @@
+// journal-tool backup, load and reindex: the same rules as the program's, the exit status,
+// the refusal while the program holds the folder, and a load killed part-way.
+#include "maintenance/maintenance_fixture.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+using namespace testing_support;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList& args) {
+    QProcess p;
+    p.setProgram(QStringLiteral(JOURNAL_TOOL_PATH));
+    p.setArguments(args);
+    p.start();
+    p.waitForFinished(120000);
+    ToolRun r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+data::Database::Options fast() {
+    data::Database::Options o;
+    o.durability = data::Durability::Flush;
+    return o;
+}
+
+void copyFolder(const QString& from, const QString& to) {
+    QDir target(to);
+    for (const QString& f : target.entryList(QDir::Files | QDir::Hidden)) target.remove(f);
+    for (const QString& f : QDir(from).entryList(QDir::Files | QDir::Hidden)) QVERIFY(QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f));
+}
+
+}  // namespace
+
+class ToolMaintenanceTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void backupLoadAndReindexFromTheCommandLine();
+    void refusedWhileTheProgramRunsOnTheFolder();
+    void killedLoadLeavesEveryTableWhole();
+};
+
+void ToolMaintenanceTest::backupLoadAndReindexFromTheCommandLine() {
+    TempFolder a, b, media;
+    {
+        auto db = openDatabase(a.path(), fast());
+        fillJournal(*db);
+    }
+    {
+        auto db = openDatabase(b.path(), fast());
+        fillJournal(*db, 6);
+    }
+    const ToolRun backup = runTool({QStringLiteral("-C"), a.path(), QStringLiteral("backup"), media.path()});
+    QCOMPARE(backup.exitCode, 0);
+    QVERIFY(QFileInfo::exists(media.path() + QStringLiteral("/fbackup/scheta.dbf")));
+    const ToolRun parent = runTool({QStringLiteral("-C"), b.path(), QStringLiteral("load"), media.path()});
+    QCOMPARE(parent.exitCode, 1);
+    QVERIFY2(parent.err.contains(QStringLiteral("отсутствует информация")), qPrintable(parent.err));
+    const ToolRun load = runTool({QStringLiteral("-C"), b.path(), QStringLiteral("load"), media.path() + QStringLiteral("/fbackup")});
+    QVERIFY2(load.exitCode == 0, qPrintable(load.err));
+    QVERIFY(load.out.contains(QStringLiteral("regist: загружено записей 2")));
+    const ToolRun reindex = runTool({QStringLiteral("-C"), b.path(), QStringLiteral("reindex")});
+    QVERIFY2(reindex.exitCode == 0, qPrintable(reindex.err));
+    QVERIFY(reindex.out.contains(QStringLiteral("pol: индексы перестроены")));
+    QCOMPARE(runTool({QStringLiteral("-C"), b.path(), QStringLiteral("check")}).exitCode, 0);
+    auto source = openDatabase(a.path(), fast());
+    auto target = openDatabase(b.path(), fast());
+    for (const QString& t : dataTables()) QCOMPARE(recordsOf(*target, t), recordsOf(*source, t));
+    // A damaged table in the folder: the others load, the exit status says it failed.
+    target.reset();
+    writeFile(media.path() + QStringLiteral("/fbackup/pol.dbf"), "not a table");
+    const ToolRun damaged = runTool({QStringLiteral("-C"), b.path(), QStringLiteral("load"), media.path() + QStringLiteral("/fbackup")});
+    QCOMPARE(damaged.exitCode, 1);
+    QVERIFY2(damaged.err.contains(QStringLiteral("Таблица pol не загружена")), qPrintable(damaged.err));
+}
+
+void ToolMaintenanceTest::refusedWhileTheProgramRunsOnTheFolder() {
+    TempFolder a, media;
+    auto running = openDatabase(a.path(), fast());  // holds journal.lck as the program does
+    fillJournal(*running);
+    for (const QStringList& command : {QStringList{QStringLiteral("backup"), media.path()}, QStringList{QStringLiteral("load"), media.path()},
+                                       QStringList{QStringLiteral("reindex")}}) {
+        const ToolRun r = runTool(QStringList{QStringLiteral("-C"), a.path()} + command);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("уже используется другой копией программы")), qPrintable(r.err));
+    }
+    QVERIFY(!QFileInfo::exists(media.path() + QStringLiteral("/fbackup")));
+}
+
+void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
+    TempFolder source, pristine, work, media;
+    {
+        auto db = openDatabase(source.path(), fast());
+        auto regist = db->table(u"regist");
+        auto scheta = db->table(u"scheta");
+        for (int n = 1; n <= 10000; ++n) {
+            appendRecord(*regist, {{QStringLiteral("nomer"), n}, {QStringLiteral("pokup"), QStringLiteral("Покупатель %1").arg(n)}});
+            appendRecord(*scheta, {{QStringLiteral("schfakt"), n}, {QStringLiteral("tovar"), QStringLiteral("Товар %1").arg(n)}});
+            appendRecord(*scheta, {{QStringLiteral("schfakt"), n}, {QStringLiteral("tovar"), QStringLiteral("Услуга %1").arg(n)}});
+        }
+        fillJournal(*db);
+    }
+    QCOMPARE(runTool({QStringLiteral("-C"), source.path(), QStringLiteral("backup"), media.path()}).exitCode, 0);
+    {
+        auto db = openDatabase(pristine.path(), fast());
+        fillJournal(*db, 4);
+    }
+    std::map<QString, QStringList> oldRecords, newRecords;
+    {
+        auto a = openDatabase(source.path(), fast());
+        auto b = openDatabase(pristine.path(), fast());
+        for (const QString& t : dataTables()) {
+            newRecords[t] = recordsOf(*a, t);
+            oldRecords[t] = recordsOf(*b, t);
+        }
+    }
+    int mixed = 0;
+    for (int delay : {5, 20, 40, 70, 100, 150, 220, 300, 450, 700}) {
+        copyFolder(pristine.path(), work.path());
+        QProcess p;
+        p.setProgram(QStringLiteral(JOURNAL_TOOL_PATH));
+        p.setArguments({QStringLiteral("-C"), work.path(), QStringLiteral("load"), media.path() + QStringLiteral("/fbackup")});
+        p.start();
+        QVERIFY(p.waitForStarted());
+        QThread::msleep(std::uint64_t(delay));
+        p.kill();
+        p.waitForFinished();
+        // Every table is the old one or the new one, never a part; the index files agree
+        // with their tables once the database has been opened (a missing one is rebuilt).
+        int replaced = 0;
+        {
+            auto db = openDatabase(work.path(), fast());
+            for (const QString& t : dataTables()) {
+                const QStringList now = recordsOf(*db, t);
+                const bool isNew = now == newRecords[t];
+                QVERIFY2(isNew || now == oldRecords[t], qPrintable(QStringLiteral("%1 после %2 мс").arg(t).arg(delay)));
+                if (isNew && now != oldRecords[t]) ++replaced;
+            }
+        }
+        if (replaced > 0 && replaced < 8) ++mixed;
+        const ToolRun check = runTool({QStringLiteral("-C"), work.path(), QStringLiteral("check")});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+        // The next load finishes what was cut short.
+        const ToolRun again = runTool({QStringLiteral("-C"), work.path(), QStringLiteral("load"), media.path() + QStringLiteral("/fbackup")});
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY(QDir(work.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+    qInfo("loads killed between two tables: %d of 10", mixed);
+}
+
+QTEST_GUILESS_MAIN(ToolMaintenanceTest)
+#include "test_tool_maintenance.moc"
