@@ -2,16 +2,15 @@
 // list and every button of every window, as a table of (control, what must happen). Each
 // row starts from the main window with the journal open on a database with invoices, and
 // fails when the control does nothing.
-//
-// Left out until their branches are merged: the journal window's "Книга продаж", and the
-// service list's "Настройка  интерфейса", "Изменение пользователя и пароля", "Помощь" and
-// "О программе".
 #include "maintenance_fixture.h"
 #include "app/modal_helper.h"
 #include "support/heard_messages.h"
 #include "support/temp_folder.h"
 
 #include "app/main_window.h"
+#include "app/splash_window.h"
+#include "law/current_law.h"
+#include "settings/settings.h"
 #include "journal/journal_model.h"
 #include "journal/journal_window.h"
 #include "maintenance/folder_chooser.h"
@@ -26,6 +25,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
@@ -63,6 +63,7 @@ public:
             ++chooserCalls;
             return media.path();
         });
+        app::setSplashListener([this](const QString&) { ++splashes; });
         window = std::make_unique<app::MainWindow>(state, app::MainWindow::layoutFor(false));
         window->installMenu();
         window->show();
@@ -74,6 +75,7 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window.reset();
         maintenance::FolderChooser::setDialog({});
+        app::setSplashListener({});
     }
 
     journal::JournalWindow* journal() const { return qobject_cast<journal::JournalWindow*>(window->journalWindow()); }
@@ -120,6 +122,7 @@ public:
     std::unique_ptr<app::MainWindow> window;
     QStringList notices, questions, errors, shown;
     int chooserCalls = 0;
+    int splashes = 0;
 };
 
 struct Row {
@@ -155,6 +158,52 @@ const std::vector<Row>& rows() {
          [](Walk& w) {
              w.inSupplierUpkeep([](QWidget*) {});
              QCOMPARE(w.shown, QStringList{QStringLiteral("post1")});
+         }},
+        {"service: Настройка  интерфейса", "opens nastr; its boxes write nast at once; Выход closes it",
+         [](Walk& w) {
+             w.whenWindow(QStringLiteral("nastr"), [&](QWidget* d) {
+                 w.in<QCheckBox>(d, "kl")->click();
+                 w.in<QCheckBox>(d, law::kField)->click();
+                 w.in<QComboBox>(d, "svet")->setCurrentIndex(2);
+                 w.in(d, "exit")->click();
+                 QVERIFY(!d->isVisible());
+             });
+             w.window->serviceAction(Bar::Settings)->trigger();
+             QCOMPARE(w.shown, QStringList{QStringLiteral("nastr")});
+             const settings::Settings now = settings::read(*w.state.session.database->table(u"nast"));
+             QVERIFY(now.splashOff);
+             QCOMPARE(now.svet, QStringLiteral("Красный"));
+             QVERIFY(w.state.session.currentLaw);
+             QVERIFY(law::readCurrentLaw(*w.state.session.database));
+         }},
+        {"service: Изменение пользователя и пароля", "opens the users window beside the journal; add, delete, Выход",
+         [](Walk& w) {
+             w.window->serviceAction(Bar::Users)->trigger();
+             QWidget* users = w.visible(QStringLiteral("login"));
+             QVERIFY(users);
+             QVERIFY(w.journal());  // modeless: the journal stays
+             const std::uint32_t before = w.records("login");
+             w.in(users, "add")->click();
+             QCOMPARE(w.records("login"), before + 1);
+             w.in(users, "delete")->click();
+             QCOMPARE(w.questions, QStringList{QStringLiteral("Удалить эту запись?")});
+             w.in(users, "exit")->click();
+             QTRY_VERIFY(!w.visible(QStringLiteral("login")));
+         }},
+        {"service: Помощь", "opens the help window; an edit is stored; Выход closes it",
+         [](Walk& w) {
+             w.window->serviceAction(Bar::Help)->trigger();
+             QWidget* help = w.visible(QStringLiteral("help"));
+             QVERIFY(help);
+             w.in<QPlainTextEdit>(help, "nn")->setPlainText(QStringLiteral("Справка по программе"));
+             QCOMPARE(settings::helpText(*w.state.session.database->table(u"help")), QStringLiteral("Справка по программе"));
+             w.in(help, "exit")->click();
+             QTRY_VERIFY(!w.visible(QStringLiteral("help")));
+         }},
+        {"service: О программе", "shows the splash window",
+         [](Walk& w) {
+             w.window->serviceAction(Bar::About)->trigger();
+             QCOMPARE(w.splashes, 1);
          }},
         {"service: Архивирование базы", "closes the journal and shows pred3",
          [](Walk& w) {
@@ -316,6 +365,21 @@ const std::vector<Row>& rows() {
              w.in(w.journal(), "registrationJournalButton")->click();
              QCOMPARE(w.state.dialogs.vvv, 1);
              QCOMPARE(w.shown, (QStringList{"vibper", "preview"}));
+         }},
+        {"journal: Книга продаж", "asks for the period, writes the workbook and opens it",
+         [](Walk& w) {
+             QStringList opened;
+             w.journal()->salesBookOutput.folder = w.media.path();
+             w.journal()->salesBookOutput.open = [&](const QString& path) {
+                 opened << path;
+                 return true;
+             };
+             w.whenWindow(QStringLiteral("vibper"), [&](QWidget* d) { w.in(d, "nextButton")->click(); });
+             w.in(w.journal(), "salesBookButton")->click();
+             QCOMPARE(w.shown, QStringList{QStringLiteral("vibper")});
+             QTRY_COMPARE(opened.size(), 1);
+             QVERIFY(QFileInfo(opened.front()).size() > 0);
+             QVERIFY(opened.front().startsWith(w.media.path()));
          }},
         {"journal: Выход", "closes the journal window; the menu stays",
          [](Walk& w) {
