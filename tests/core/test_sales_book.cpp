@@ -419,7 +419,13 @@ void TestSalesBook::writerFailuresLeaveNoFile() {
     s.setValue(text);
     s.merge();
     const QString path = folder.file(QStringLiteral("книга.xlsx"));
+    const mode_t mask = ::umask(022);
     QVERIFY(salesbook::writeXlsx(s, path).ok());
+    ::umask(mask);
+    // A file of the user's like any other, not the private mode of its temporary name.
+    struct stat written {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &written), 0);
+    QCOMPARE(written.st_mode & 0777, mode_t(0644));
     const QJsonObject book = readBack(path);
     QCOMPARE(book[u"cells"].toObject()[u"B2"].toObject()[u"value"].toString(), text);
     QCOMPARE(book[u"merged"].toVariant().toStringList(), QStringList{QStringLiteral("B2:C3")});

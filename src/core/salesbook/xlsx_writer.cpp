@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <xlsxwriter.h>
 
 #include <map>
@@ -165,6 +169,19 @@ data::Status writeXlsx(const Sheet& sheet, const QString& path, const WriteProgr
         QFile::remove(temporaryPath);
         return data::Status::failure(
             QStringLiteral("Книга продаж не записана в файл %1: %2.").arg(shown(path), reason(failed)));
+    }
+    // The temporary name was made for this user alone; the book gets the permissions of
+    // any new file of the user's, and is on the disk before it takes its name.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temporaryName.constData(), 0666 & ~mask);
+    if (const int fd = ::open(temporaryName.constData(), O_RDONLY); fd >= 0) {
+        const bool synced = ::fsync(fd) == 0;
+        ::close(fd);
+        if (!synced) {
+            QFile::remove(temporaryPath);
+            return data::Status::failure(QStringLiteral("Книга продаж не записана на диск: %1.").arg(shown(path)));
+        }
     }
     // rename() never replaces a file: one that appeared meanwhile is kept.
     if (!QFile::rename(temporaryPath, path)) {
