@@ -1,6 +1,7 @@
 #include "login_switch.h"
 
 #include "check.h"
+#include "open_database.h"
 #include "output.h"
 
 #include "data/database.h"
@@ -30,21 +31,11 @@ int runLoginSwitch(const QString& workingFolder, const QString& onOrOff, std::FI
         return kExitUsage;
     }
     const QString folder = QDir(workingFolder).absolutePath();
-    if (!data::Database::existsIn(folder)) {
-        printLine(stderr, QStringLiteral("В папке %1 нет базы данных journal (journal.dbc).").arg(QDir::toNativeSeparators(folder)));
-        return kExitUsage;
-    }
     // Exclusive use: the lock of the working folder and the container (a running program
     // holds both), and the settings table itself.
-    data::Database::Options options;
-    options.createIfMissing = false;
-    options.lockContainer = true;
-    auto opened = data::Database::open(folder, options);
-    if (!opened) {
-        printLine(stderr, opened.message());
-        return kExitFaults;
-    }
-    std::unique_ptr<data::Database> database = std::move(opened.value());
+    int code = kExitOk;
+    std::unique_ptr<data::Database> database = openDatabaseForWriting(workingFolder, code);
+    if (!database) return code;
     auto nast = database->openTable(u"nast", data::OpenMode::Exclusive);
     if (!nast) {
         printLine(stderr, nast.message());

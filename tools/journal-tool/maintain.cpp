@@ -1,6 +1,7 @@
 #include "maintain.h"
 
 #include "check.h"
+#include "open_database.h"
 #include "output.h"
 
 #include "data/database.h"
@@ -64,18 +65,10 @@ int reindex(data::Database& db) {
 }  // namespace
 
 int runMaintenance(const QString& workingFolder, const QString& command, const QString& argument) {
-    if (!data::Database::existsIn(workingFolder)) {
-        printLine(stderr, QStringLiteral("В папке %1 нет базы данных journal (journal.dbc)").arg(QDir::toNativeSeparators(workingFolder)));
-        return kExitUsage;
-    }
-    data::Database::Options options;
-    options.createIfMissing = false;
-    auto opened = data::Database::open(workingFolder, options);
-    if (!opened) {
-        printLine(stderr, opened.message());
-        return kExitFaults;
-    }
-    data::Database& db = **opened;
+    int code = kExitOk;
+    const std::unique_ptr<data::Database> opened = openDatabaseForWriting(workingFolder, code);
+    if (!opened) return code;
+    data::Database& db = *opened;
     if (command == QLatin1String("backup")) return backup(db, argument);
     if (command == QLatin1String("load")) return load(db, argument);
     return reindex(db);

@@ -1,6 +1,7 @@
 #include "salesbook.h"
 
 #include "check.h"
+#include "open_database.h"
 #include "output.h"
 
 #include "data/database.h"
@@ -34,18 +35,10 @@ int runSalesBook(const QString& workingFolder, const QString& from, const QStrin
             return kExitFailed;
         }
     }
-    if (!data::Database::existsIn(workingFolder)) {
-        printLine(stderr, QStringLiteral("В папке %1 нет базы данных journal.").arg(QDir::toNativeSeparators(workingFolder)));
-        return kExitUsage;
-    }
-    data::Database::Options options;
-    options.createIfMissing = false;
-    auto opened = data::Database::open(workingFolder, options);
-    if (!opened) {
-        printLine(stderr, opened.message());
-        return kExitUsage;
-    }
-    data::Database& database = *opened.value();
+    int code = kExitOk;
+    const std::unique_ptr<data::Database> opened = openDatabaseForWriting(workingFolder, code);
+    if (!opened) return code;
+    data::Database& database = *opened;
     QString error;
     const data::TableLease regist = database.table(u"regist", &error);
     if (!regist) {

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "check.h"
+#include "open_database.h"
 #include "locate.h"
 #include "output.h"
 #include "readonly_fs.h"
@@ -57,20 +58,12 @@ int runSettings(const QString& workingFolder, std::FILE* out) {
 int runSetCurrentLaw(const QString& workingFolder, const QString& value, std::FILE* out) {
     if (value != QLatin1String("on") && value != QLatin1String("off")) return kExitUsage;
     const bool on = value == QLatin1String("on");
-    if (!data::Database::existsIn(workingFolder)) {
-        printLine(stderr, QStringLiteral("В папке %1 нет базы данных journal.").arg(workingFolder));
-        return kExitUsage;
-    }
-    data::Database::Options options;
-    options.createIfMissing = false;
-    auto db = data::Database::open(workingFolder, options);
-    if (!db) {
-        printLine(stderr, db.message());
-        return 1;
-    }
-    if (const data::Status s = law::setCurrentLaw(**db, on); !s) {
+    int code = kExitOk;
+    const std::unique_ptr<data::Database> db = openDatabaseForWriting(workingFolder, code);
+    if (!db) return code;
+    if (const data::Status s = law::setCurrentLaw(*db, on); !s) {
         printLine(stderr, s.message());
-        return 1;
+        return kExitFaults;
     }
     printLine(out, QStringLiteral("Ставки НДС и бланки по действующему закону: %1").arg(yesNo(on)));
     return kExitOk;

@@ -3,6 +3,7 @@
 #include "settings/settings.h"
 #include "widgets/edit_menu.h"
 #include "widgets/error_handler.h"
+#include "widgets/single_window.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -56,14 +57,7 @@ void HelpWindow::closeEvent(QCloseEvent* event) {
 
 HelpWindow* openHelp(state::Session& session, QWidget* parent) {
     static QPointer<HelpWindow> open;
-    if (!open) {
-        open = new HelpWindow(session, parent);
-        if (parent) open->move(parent->geometry().center() - open->rect().center());
-    }
-    open->show();
-    open->raise();
-    open->activateWindow();
-    return open;
+    return ui::showSingle(open, parent, [&] { return new HelpWindow(session, parent); });
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include "users/login.h"
 #include "users/passwords.h"
 #include "widgets/error_handler.h"
+#include "widgets/single_window.h"
 #include "widgets/grid.h"
 #include "widgets/question.h"
 
@@ -163,14 +164,7 @@ void UsersWindow::closeEvent(QCloseEvent* event) {
 
 UsersWindow* openUsers(state::Session& session, QWidget* parent) {
     static QPointer<UsersWindow> open;
-    if (!open) {
-        open = new UsersWindow(session, parent);
-        if (parent) open->move(parent->geometry().center() - open->rect().center());
-    }
-    open->show();
-    open->raise();
-    open->activateWindow();
-    return open;
+    return ui::showSingle(open, parent, [&] { return new UsersWindow(session, parent); });
 }
 
 }  // namespace app

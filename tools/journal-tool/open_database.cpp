@@ -1,0 +1,30 @@
+#include "open_database.h"
+
+#include "check.h"
+#include "output.h"
+
+#include <QDir>
+
+namespace tool {
+
+std::unique_ptr<data::Database> openDatabaseForWriting(const QString& workingFolder, int& exitCode) {
+    const QString folder = QDir(workingFolder).absolutePath();
+    if (!data::Database::existsIn(folder)) {
+        printLine(stderr, QStringLiteral("В папке %1 нет базы данных journal (journal.dbc).").arg(QDir::toNativeSeparators(folder)));
+        exitCode = kExitUsage;
+        return nullptr;
+    }
+    data::Database::Options options;
+    options.createIfMissing = false;
+    options.lockContainer = true;
+    auto opened = data::Database::open(folder, options);
+    if (!opened) {
+        printLine(stderr, opened.message());
+        exitCode = kExitFaults;
+        return nullptr;
+    }
+    exitCode = kExitOk;
+    return std::move(opened.value());
+}
+
+}  // namespace tool
