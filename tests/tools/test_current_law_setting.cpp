@@ -9,6 +9,7 @@
 #include "support/journal_database.h"
 #include "support/temp_folder.h"
 
+#include "support/tool_run.h"
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,20 +21,10 @@ using testing_support::readFile;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testing_support::ToolRun;
 
 ToolRun runTool(const QString& folder, const QStringList& args) {
-    QProcess p;
-    p.setProgram(QStringLiteral(JOURNAL_TOOL_PATH));
-    p.setArguments(QStringList{QStringLiteral("-C"), folder} + args);
-    p.start();
-    if (!p.waitForFinished(60000)) p.kill();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return testing_support::runJournalTool(QStringList{QStringLiteral("-C"), folder} + args);
 }
 
 QJsonObject readWithDbf(const QString& path) {

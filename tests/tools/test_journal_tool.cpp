@@ -8,6 +8,7 @@
 
 #include "support/temp_folder.h"
 
+#include "support/tool_run.h"
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
@@ -19,24 +20,9 @@ using namespace data;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testing_support::ToolRun;
 
-ToolRun runTool(const QStringList& args) {
-    QProcess p;
-    p.setProgram(QStringLiteral(JOURNAL_TOOL_PATH));
-    p.setArguments(args);
-    p.start();
-    if (!p.waitForFinished(60000)) p.kill();
-    ToolRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+ToolRun runTool(const QStringList& args) { return testing_support::runJournalTool(args); }
 
 // Every file under a folder with its bytes.
 QMap<QString, QByteArray> snapshot(const QString& folder) {

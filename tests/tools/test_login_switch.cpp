@@ -6,27 +6,15 @@
 #include "support/temp_folder.h"
 #include "users/login.h"
 
+#include "support/tool_run.h"
 #include <QProcess>
 #include <QtTest>
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testing_support::ToolRun;
 
-ToolRun runTool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(JOURNAL_TOOL_PATH), args);
-    if (!p.waitForFinished(60000)) p.kill();
-    ToolRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+ToolRun runTool(const QStringList& args) { return testing_support::runJournalTool(args); }
 
 bool loginOff(const QString& folder) {
     auto db = testing_support::openDatabase(folder);

@@ -3,6 +3,7 @@
 #include "maintenance/maintenance_fixture.h"
 #include "support/temp_folder.h"
 
+#include "support/tool_run.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -13,24 +14,7 @@ using namespace testing_support;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun runTool(const QStringList& args) {
-    QProcess p;
-    p.setProgram(QStringLiteral(JOURNAL_TOOL_PATH));
-    p.setArguments(args);
-    p.start();
-    p.waitForFinished(120000);
-    ToolRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+ToolRun runTool(const QStringList& args) { return runJournalTool(args); }
 
 data::Database::Options fast() {
     data::Database::Options o;

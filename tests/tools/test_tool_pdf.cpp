@@ -4,6 +4,7 @@
 // status 1; check keeps working without a display.
 #include "report/report_fixture.h"
 
+#include "support/tool_run.h"
 #include <QProcessEnvironment>
 #include <QtTest>
 
@@ -15,32 +16,18 @@ using report_testing::pdfPages;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testing_support::ToolRun;
 
 // Runs the tool in `folder` with no display of any kind in its environment; `changed`
 // adds to or replaces in that environment (an empty value removes the variable).
 ToolRun runTool(const QString& folder, const QStringList& args, const std::map<QString, QString>& changed = {}) {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QLatin1String(name));
     for (const auto& [name, value] : changed) {
         if (value.isEmpty()) env.remove(name);
         else env.insert(name, value);
     }
-    p.setProcessEnvironment(env);
-    p.setProgram(QStringLiteral(JOURNAL_TOOL_PATH));
-    p.setArguments(QStringList{QStringLiteral("-C"), folder} + args);
-    p.start();
-    if (!p.waitForFinished(60000)) p.kill();
-    ToolRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testing_support::runJournalTool(QStringList{QStringLiteral("-C"), folder} + args, env);
 }
 
 // Invoices on each side of the forms' boundary days, one of 5 March 2012 with a line and a
