@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-  libxlsxwriter-dev libsodium-dev
+  # libxlsxwriter's pkg-config file links -lz, which its -dev package does not pull in.
+  libxlsxwriter-dev zlib1g-dev libsodium-dev
   libbenchmark-dev
   poppler-utils python3 python3-dbf python3-dbfread python3-openpyxl
   # The forms load DejaVuSansCondensed.ttf and DejaVuSansCondensed-Bold.ttf
