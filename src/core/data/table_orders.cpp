@@ -227,8 +227,10 @@ std::vector<int> Orders::onFields(const std::vector<int>& fields) const {
 QByteArray Orders::indexKey(int number, std::uint32_t position) const {
     const Order& o = orders_[std::size_t(number - 1)];
     const DbfHeader& header = table_.header();
-    const Field& f = header.fields[std::size_t(o.field)];
-    const char* rec = table_.recordBytes(position);
+    return indexKeyOf(header, header.fields[std::size_t(o.field)], table_.recordBytes(position));
+}
+
+QByteArray Orders::indexKeyOf(const DbfHeader& header, const Field& f, const char* rec) {
     switch (f.type) {
     case 'C': return QByteArray(rec + f.offset, keyLengthOf(f));
     case 'L': return QByteArray(1, dbf::decode(header, f, rec, nullptr).toBool() ? 'T' : 'F');
@@ -247,8 +249,9 @@ QByteArray Orders::indexKey(int number, std::uint32_t position) const {
 
 // ---------------------------------------------------------------- keys
 
-std::uint64_t Orders::sortKeyOfValue(const Order& order, const Value& value) const {
-    const Field& f = table_.header().fields[std::size_t(order.field)];
+namespace {
+
+std::uint64_t sortKeyOfFieldValue(const Field& f, const Value& value) {
     if (f.type == 'D') {
         const QDate d = value.toDate();
         return d.isValid() ? std::uint64_t(d.toJulianDay()) + kSignBit : kSignBit;
@@ -259,10 +262,13 @@ std::uint64_t Orders::sortKeyOfValue(const Order& order, const Value& value) con
     return std::uint64_t(units) ^ kSignBit;
 }
 
-std::uint64_t Orders::keyOfRecord(const Order& order, const char* rec) const {
-    const DbfHeader& header = table_.header();
-    const Field& f = header.fields[std::size_t(order.field)];
-    if (!order.numeric) return prefixKey(rec + f.offset, std::min(8, keyLengthOf(f)));
+}  // namespace
+
+std::uint64_t Orders::sortKeyOfValue(const Order& order, const Value& value) const {
+    return sortKeyOfFieldValue(table_.header().fields[std::size_t(order.field)], value);
+}
+
+std::uint64_t Orders::numericSortKeyOf(const DbfHeader& header, const Field& f, const char* rec) {
     if (f.type == 'D') {
         const QDate d = dateFromDbf(rec + f.offset);
         return d.isValid() ? std::uint64_t(d.toJulianDay()) + kSignBit : kSignBit;
@@ -270,7 +276,14 @@ std::uint64_t Orders::keyOfRecord(const Order& order, const char* rec) const {
     std::uint64_t key = 0;
     if ((f.type == 'N' || f.type == 'F') && f.nullBit < 0 && plainNumberKey(rec + f.offset, f.length, f.decimals, &key))
         return key;
-    return sortKeyOfValue(order, dbf::decode(header, f, rec, nullptr));
+    return sortKeyOfFieldValue(f, dbf::decode(header, f, rec, nullptr));
+}
+
+std::uint64_t Orders::keyOfRecord(const Order& order, const char* rec) const {
+    const DbfHeader& header = table_.header();
+    const Field& f = header.fields[std::size_t(order.field)];
+    if (!order.numeric) return prefixKey(rec + f.offset, std::min(8, keyLengthOf(f)));
+    return numericSortKeyOf(header, f, rec);
 }
 
 bool Orders::keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const {
