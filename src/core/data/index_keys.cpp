@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace data {
@@ -40,8 +42,9 @@ void IndexKeys::add(const char* record) {
         if (tag.numeric) tag.sortKeys.push_back(Orders::numericSortKeyOf(*header_, tag.field, record));
         else tag.sortBytes.append(record + tag.field.offset, std::size_t(tag.keyLength));
         if (!tag.rawKey) {
-            const QByteArray key = Orders::indexKeyOf(*header_, tag.field, record);
-            tag.keyBytes.append(key.constData(), std::size_t(key.size()));
+            const std::size_t at = tag.keyBytes.size();
+            tag.keyBytes.resize(at + std::size_t(tag.keyLength));
+            Orders::indexKeyInto(*header_, tag.field, record, tag.keyBytes.data() + at);
         }
     }
 }
@@ -65,11 +68,27 @@ QByteArray IndexKeys::image() const {
             std::sort(pairs.begin(), pairs.end());
             for (std::size_t k = 0; k < pairs.size(); ++k) sorted[k] = pairs[k].second;
         } else {
-            std::iota(sorted.begin(), sorted.end(), 1u);
+            // Each distinct text gets an id as it is met; the few distinct texts are sorted,
+            // and the records are counted out by their text's rank, in storage order.
             const char* bytes = t.sortBytes.data();
-            std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
-                return std::memcmp(bytes + std::size_t(a - 1) * length, bytes + std::size_t(b - 1) * length, length) < 0;
-            });
+            std::unordered_map<std::string_view, std::uint32_t> idOf;
+            std::vector<std::uint32_t> ids(count_);
+            std::vector<std::string_view> texts;
+            for (std::uint32_t p = 0; p < count_; ++p) {
+                const std::string_view text(bytes + std::size_t(p) * length, length);
+                const auto [it, added] = idOf.try_emplace(text, std::uint32_t(texts.size()));
+                if (added) texts.push_back(text);
+                ids[p] = it->second;
+            }
+            std::vector<std::uint32_t> byText(texts.size());
+            std::iota(byText.begin(), byText.end(), 0u);
+            std::sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; });
+            std::vector<std::uint32_t> start(texts.size() + 1, 0);
+            std::vector<std::uint32_t> rank(texts.size());
+            for (std::uint32_t r = 0; r < byText.size(); ++r) rank[byText[r]] = r;
+            for (const std::uint32_t id : ids) ++start[rank[id] + 1];
+            for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+            for (std::uint32_t p = 1; p <= count_; ++p) sorted[start[rank[ids[p - 1]]]++] = p;
         }
         // The keys point into the bytes collected, which outlive the image.
         const char* keys = t.rawKey ? t.sortBytes.data() : t.keyBytes.data();

@@ -231,23 +231,30 @@ QByteArray Orders::indexKey(int number, std::uint32_t position) const {
 }
 
 QByteArray Orders::indexKeyOf(const DbfHeader& header, const Field& f, const char* rec) {
+    QByteArray key(keyLengthOf(f), Qt::Uninitialized);
+    indexKeyInto(header, f, rec, key.data());
+    return key;
+}
+
+void Orders::indexKeyInto(const DbfHeader& header, const Field& f, const char* rec, char* out) {
+    const auto put = [out](const QByteArray& key) { std::memcpy(out, key.constData(), std::size_t(key.size())); };
     switch (f.type) {
-    case 'C': return QByteArray(rec + f.offset, keyLengthOf(f));
-    case 'L': return QByteArray(1, dbf::decode(header, f, rec, nullptr).toBool() ? 'T' : 'F');
+    case 'C': std::memcpy(out, rec + f.offset, std::size_t(keyLengthOf(f))); return;
+    case 'L': *out = dbf::decode(header, f, rec, nullptr).toBool() ? 'T' : 'F'; return;
     case 'D': {
         const QDate d = dateFromDbf(rec + f.offset);
-        return cdx::dateKey(d.isValid() ? int(d.toJulianDay()) : 0);
+        put(cdx::dateKey(d.isValid() ? int(d.toJulianDay()) : 0));
+        return;
     }
-    case 'I': return cdx::integerKey(std::int32_t(dbf::decode(header, f, rec, nullptr).toDecimal(0).units()));
+    case 'I': put(cdx::integerKey(std::int32_t(dbf::decode(header, f, rec, nullptr).toDecimal(0).units()))); return;
     default: {
         const Value v = dbf::decode(header, f, rec, nullptr);
-        if (const auto* dbl = std::get_if<double>(&v)) return cdx::numericKey(*dbl);
-        return cdx::numericKey(v.toDecimal(f.type == 'Y' ? 4 : f.decimals).toDouble());
+        if (const auto* dbl = std::get_if<double>(&v)) put(cdx::numericKey(*dbl));
+        else put(cdx::numericKey(v.toDecimal(f.type == 'Y' ? 4 : f.decimals).toDouble()));
+        return;
     }
     }
 }
-
-// ---------------------------------------------------------------- keys
 
 namespace {
 

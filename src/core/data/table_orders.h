@@ -78,6 +78,8 @@ public:
     // The same from a record's bytes, for a field of `header`: what indexKey() gives for
     // an order on that field.
     static QByteArray indexKeyOf(const DbfHeader& header, const Field& field, const char* record);
+    // The same into `out` (the field's key length of bytes).
+    static void indexKeyInto(const DbfHeader& header, const Field& field, const char* record, char* out);
     // The key a number or date order sorts a record by (ties in storage order); a text
     // order sorts by the bytes of its index key.
     static std::uint64_t numericSortKeyOf(const DbfHeader& header, const Field& field, const char* record);

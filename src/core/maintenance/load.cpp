@@ -6,6 +6,7 @@
 #include "data/dbf_format.h"
 #include "data/file_io.h"
 #include "data/index_keys.h"
+#include "data/parallel.h"
 #include "data/record_convert.h"
 #include "data/schema.h"
 
@@ -14,6 +15,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace maintenance {
@@ -43,7 +47,9 @@ void removeIfThere(const QString& path) {
 
 // Records are read from the folder's table, and the replacement written, in pieces of
 // about this many bytes (whole records).
-constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+constexpr std::size_t kPieceBytes = std::size_t(128) << 10;
+// From this many records on, the index file's image is made on a thread of its own.
+constexpr std::uint32_t kParallelIndexRecords = 20000;
 
 // Builds the replacement of `original` (its header bytes `header`) at `temp`, with its index
 // file at `tempIndex` when the table has orders, from the live records of the table file
@@ -105,10 +111,17 @@ data::Status buildReplacement(const data::Table& original, QByteArray header, co
     data::dbf::patchCount(header.data(), count, QDate::currentDate());
     if (!schema.orders.empty()) header[28] = char(std::uint8_t(header[28]) | data::DbfHeader::kFlagCdx);
     if (data::Status s = target.writeAt(0, header.constData(), std::size_t(header.size())); !s) return s;
-    if (data::Status s = target.sync(); !s) return s;
+    // The index file's image is made while the table file goes to the disk.
+    data::Status synced;
+    QByteArray image;
+    data::parallel::runEach(2, !keys->empty() && count >= kParallelIndexRecords, [&](std::size_t part) {
+        if (part == 0) synced = target.sync();
+        else if (!keys->empty()) image = keys->image();
+    });
+    if (!synced) return synced;
     file->reset();
     if (!schema.orders.empty()) {
-        if (data::Status s = data::replaceFileAtomically(data::FileSystem::real(), tempIndex, keys->image()); !s) return s;
+        if (data::Status s = data::replaceFileAtomically(data::FileSystem::real(), tempIndex, image); !s) return s;
     }
     out.records = int(count);
     out.changes = fit.changes();
@@ -117,8 +130,10 @@ data::Status buildReplacement(const data::Table& original, QByteArray header, co
 
 // The folder's table file whose records replace `name`'s: built beside the table, then
 // renamed in. Fills `out` with what happened.
+// The table's old file stays open until its replacement is renamed in, and is then handed
+// to `oldFile` (the caller lets go of it).
 void loadTable(data::Database& db, const QString& name, const QString& source, const std::function<void(const QString&)>& beforeRename,
-               TableLoad& out) {
+               TableLoad& out, std::unique_ptr<data::Table>& oldFile) {
     const data::TableSchema* schema = data::schema::find(name);
     // Exclusive use of the table's file; its records are not read, as they are replaced.
     auto held = db.holdFileExclusively(name);
@@ -155,10 +170,9 @@ void loadTable(data::Database& db, const QString& name, const QString& source, c
     }
     if (beforeRename) beforeRename(name);
 
-    // The table goes out of use, then the files are put in place: the old index file first
-    // goes, so the folder never holds an index file that belongs to another table file than
-    // the one beside it.
-    held->reset();
+    // The files are put in place: the old index file first goes, so the folder never holds
+    // an index file that belongs to another table file than the one beside it. The old table
+    // file stays locked (and open) until its replacement has taken its name.
     const QString index = companion(original, "cdx");
     if (indexed && QFileInfo::exists(index)) {
         if (!QFile::remove(index)) {
@@ -180,6 +194,7 @@ void loadTable(data::Database& db, const QString& name, const QString& source, c
         if (data::FileSystem::real().rename(tempIndex, index)) data::syncFolderOf(original);
     }
     out.replaced = true;
+    oldFile = std::move(*held);
 }
 
 }  // namespace
@@ -246,15 +261,28 @@ LoadOutcome loadDatabase(data::Database& db, const QString& folder, const std::f
         return out;
     }
     removeLeftovers(db.folder());
+    // The old files of the replaced tables are let go on threads of their own: the last
+    // close of a large file that has lost its name frees its pages, which takes a while, and
+    // the next table need not wait for it.
+    std::vector<std::thread> releases;
     for (const QString& name : loadedTables()) {
         const QString source = findFile(folder, name + QStringLiteral(".dbf"));
         if (source.isEmpty()) continue;
         TableLoad t;
         t.table = name;
-        loadTable(db, name, source, beforeRename, t);
+        std::unique_ptr<data::Table> oldFile;
+        loadTable(db, name, source, beforeRename, t, oldFile);
+        if (oldFile) {
+            try {
+                releases.emplace_back([file = std::move(oldFile)]() mutable { file.reset(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the file was let go here, with the lambda.
+            }
+        }
         out.tables.push_back(std::move(t));
         db.closeAllTables();
     }
+    for (std::thread& t : releases) t.join();
     return out;
 }
 
