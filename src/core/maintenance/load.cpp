@@ -48,6 +48,8 @@ void removeIfThere(const QString& path) {
 // Records are read from the folder's table, and the replacement written, in pieces of
 // about this many bytes (whole records).
 constexpr std::size_t kPieceBytes = std::size_t(128) << 10;
+// The disk is asked to take what was written every this many bytes.
+constexpr std::int64_t kWriteBackBytes = std::int64_t(8) << 20;
 // From this many records on, the index file's image is made on a thread of its own.
 constexpr std::uint32_t kParallelIndexRecords = 20000;
 
@@ -84,6 +86,7 @@ data::Status buildReplacement(const data::Table& original, QByteArray header, co
     std::vector<char> piece(std::size_t(std::min(perPiece, std::max<std::uint32_t>(total, 1))) * srcLength);
     std::vector<char> converted(inPlace ? 0 : std::size_t(std::min(perPiece, std::max<std::uint32_t>(total, 1))) * length);
     std::int64_t offset = header.size();
+    std::int64_t writtenBack = 0;
     std::uint32_t count = 0;
     int problems = 0;  // values that did not fit: the check below names them
     QString firstProblem;
@@ -105,6 +108,11 @@ data::Status buildReplacement(const data::Table& original, QByteArray header, co
         if (bytes == 0) continue;
         if (data::Status s = target.writeAt(offset, written, bytes); !s) return s;
         offset += std::int64_t(bytes);
+        // What is written goes on to the disk while the next pieces are made.
+        if (offset - writtenBack >= kWriteBackBytes) {
+            target.startWriteBack(writtenBack, std::size_t(offset - writtenBack));
+            writtenBack = offset;
+        }
     }
     const char end = 0x1A;
     if (data::Status s = target.writeAt(offset, &end, 1); !s) return s;
