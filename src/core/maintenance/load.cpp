@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -137,9 +138,8 @@ data::Status buildReplacement(const data::Table& original, QByteArray header, co
 }
 
 // The folder's table file whose records replace `name`'s: built beside the table, then
-// renamed in. Fills `out` with what happened.
-// The table's old file stays open until its replacement is renamed in, and is then handed
-// to `oldFile` (the caller lets go of it).
+// renamed in. Fills `out` with what happened. The table's old file stays open until its
+// replacement has taken its name, and is then handed to `oldFile` (the caller lets go of it).
 void loadTable(data::Database& db, const QString& name, const QString& source, const std::function<void(const QString&)>& beforeRename,
                TableLoad& out, std::unique_ptr<data::Table>& oldFile) {
     const data::TableSchema* schema = data::schema::find(name);
@@ -169,11 +169,15 @@ void loadTable(data::Database& db, const QString& name, const QString& source, c
             return;
         }
     }
-    if (data::Status s = buildReplacement(**held, header, *schema, source, temp, tempIndex, out); !s) {
+    data::Status built;
+    try {
+        built = buildReplacement(**held, header, *schema, source, temp, tempIndex, out);
+    } catch (const std::bad_alloc&) {
+        built = data::Status::failure(QStringLiteral("недостаточно памяти, чтобы построить индексный файл таблицы %1").arg(name));
+    }
+    if (!built) {
         dropReplacement();
-        out.records = 0;
-        out.changes.clear();
-        out.failure = s.message();
+        out.failure = built.message();
         return;
     }
     if (beforeRename) beforeRename(name);
