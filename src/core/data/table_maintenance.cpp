@@ -164,7 +164,9 @@ Result<int> TableMaintenance::appendFrom(Table& table, const QString& otherPath,
     const std::size_t srcLength = src.header_.recordLength;
     // One record of the other table into `out`, this table's layout; a value that does not
     // fit its field leaves it empty and is counted in `problemCount`.
-    const auto convert = [&](const char* in, char* out, int& problemCount, QString& first) { converter.convert(in, out, problemCount, first); };
+    const auto convert = [&](const char* in, char* out, int& problemCount, QString& first) {
+        converter.convert(in, out, problemCount, first);
+    };
     // The new records go into the file piece by piece as they are made, past the records
     // the header counts, so the operating system writes them out while the next piece is
     // converted; the count follows only when all are in the file.
