@@ -2,6 +2,7 @@
 #include "maintenance_fixture.h"
 #include "support/temp_folder.h"
 
+#include "data/cdx_file.h"
 #include "data/store_log.h"
 #include "maintenance/backup.h"
 #include "maintenance/load.h"
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void folderWithSomeTablesReplacesOnlyThose();
     void olderStructureLoadsByFieldName_data();
     void olderStructureLoadsByFieldName();
+    void largeTableLoadsPieceByPieceWithItsIndex_data();
+    void largeTableLoadsPieceByPieceWithItsIndex();
     void damagedTableKeepsItsRecordsAndTheRestLoads();
     void unwritableBackupFolderIsRefusedAndKept();
     void heldTableRefusesEveryStep();
@@ -234,6 +237,93 @@ void BackupLoadTest::olderStructureLoadsByFieldName() {
     QCOMPARE(recordsOf(*target, QStringLiteral("post")), post);  // not in the folder
     // The tables keep the program's structure.
     QCOMPARE(regist->fields()[std::size_t(regist->fieldIndex(u"pokup"))].length, 200);
+}
+
+void BackupLoadTest::largeTableLoadsPieceByPieceWithItsIndex_data() {
+    QTest::addColumn<bool>("sameLayout");
+    QTest::newRow("a backup: records copied as they are") << true;
+    QTest::newRow("an earlier installation: records converted, 866") << false;
+}
+
+// A table many times larger than the pieces the load reads and writes, with records marked
+// deleted here and there and in a run longer than a piece: every live record arrives, in
+// its order, and the index file holds every key of every tag in the order the table's
+// orders sort them.
+void BackupLoadTest::largeTableLoadsPieceByPieceWithItsIndex() {
+    QFETCH(bool, sameLayout);
+    constexpr int kRecords = 400;
+    const auto deleted = [](int n) { return n % 7 == 0 || (n >= 150 && n <= 290); };
+    const auto buyer = [](int n) { return QStringLiteral("Покупатель %1").arg(n % 37); };
+    const auto seller = [](int n) { return n % 3 == 0 ? QStringLiteral("ООО \"Ромашка\"") : QStringLiteral("АО \"Берёза\" %1").arg(n % 5); };
+    const auto date = [](int n) { return QDate(2012, 1, 1).addDays((n * 17) % 90); };
+    TempFolder a, b, folder;
+    putSign(folder.path());
+    const QString source = folder.file(QStringLiteral("regist.dbf"));
+    if (sameLayout) {
+        auto db = openDatabase(a.path(), fast());
+        auto regist = db->table(u"regist");
+        for (int n = 1; n <= kRecords; ++n) {
+            appendRecord(*regist, {{QStringLiteral("nomer"), kRecords + 1 - n},
+                                   {QStringLiteral("dats"), date(n)},
+                                   {QStringLiteral("postav"), seller(n)},
+                                   {QStringLiteral("pokup"), buyer(n)}});
+            if (deleted(n)) QVERIFY(regist->markDeleted());
+        }
+        regist.reset();
+        QVERIFY(db->closeAllTables());
+        QVERIFY(QFile::copy(a.file(QStringLiteral("regist.dbf")), source));
+    } else {
+        QJsonArray records, marked;
+        for (int n = 1; n <= kRecords; ++n) {
+            records.append(QJsonObject{{"nomer", QString::number(kRecords + 1 - n)}, {"dats", date(n).toString(Qt::ISODate)},
+                                       {"postav", seller(n)}, {"pokup", buyer(n)}});
+            if (deleted(n)) marked.append(n - 1);
+        }
+        makeTable(source, QStringLiteral("NOMER N(6,0); POKUP C(60); DATS D; POSTAV C(40)"), QStringLiteral("cp866"), records, marked);
+        if (QTest::currentTestFailed()) return;
+    }
+    auto target = openDatabase(b.path(), fast());
+    fillJournal(*target, 5);
+    // Pieces of 128 KiB hold whole records of the larger of the two layouts: several here.
+    QVERIFY(kRecords * int(target->table(u"regist")->header().recordLength) > 4 * 128 * 1024);
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, folder.path());
+    QVERIFY2(load.ok(), qPrintable(load.messages().join(QLatin1Char('\n'))));
+    QVERIFY(load.tables[0].changes.empty());
+    std::vector<int> live;
+    for (int n = 1; n <= kRecords; ++n) {
+        if (!deleted(n)) live.push_back(n);
+    }
+    QCOMPARE(load.tables[0].records, int(live.size()));
+    target.reset();
+
+    StoreLog log;  // the index file agrees with the table: nothing is rebuilt
+    auto reopened = openDatabase(b.path(), fast());
+    auto regist = reopened->table(u"regist");
+    QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(regist->recordCount(), std::uint32_t(live.size()));
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        const int n = live[i];
+        const data::Record r = regist->record(std::uint32_t(i + 1));
+        QCOMPARE(r.number(u"nomer"), data::Decimal::fromInt(kRecords + 1 - n));
+        QCOMPARE(r.date(u"dats"), date(n));
+        QCOMPARE(r.text(u"postav").trimmed(), seller(n));
+        QCOMPARE(r.text(u"pokup").trimmed(), buyer(n));
+    }
+    auto tags = data::cdx::parse(readFile(b.file(QStringLiteral("regist.cdx"))), QStringLiteral("regist.cdx"), [&](const data::CdxTag& tag) {
+        return regist->fields()[std::size_t(regist->fieldIndex(QString::fromLatin1(tag.expression)))].type == 'C';
+    });
+    QVERIFY2(tags, qPrintable(tags.message()));
+    QCOMPARE(int(tags->size()), regist->orderCount());
+    for (int order = 1; order <= regist->orderCount(); ++order) {
+        const data::CdxTag& tag = (*tags)[std::size_t(order - 1)];
+        QCOMPARE(tag.name, QByteArray(regist->orderDefinition(order).tag));
+        const std::vector<std::uint32_t>& sorted = regist->orderPositions(order);
+        QCOMPARE(tag.keys.size(), sorted.size());
+        for (std::size_t k = 0; k < sorted.size(); ++k) {
+            QCOMPARE(tag.keys[k].second, sorted[k]);
+            QCOMPARE(tag.keys[k].first, regist->indexKey(order, sorted[k]));
+        }
+    }
 }
 
 void BackupLoadTest::damagedTableKeepsItsRecordsAndTheRestLoads() {

@@ -383,6 +383,19 @@ Result<TableLease> Database::openTable(QStringView name, OpenMode mode) {
     return TableLease(std::move(shared));
 }
 
+Result<std::unique_ptr<Table>> Database::holdFileExclusively(QStringView name) {
+    const QString key = name.toString().toLower();
+    const TableSchema* schema = schema::find(key);
+    if (!schema) return Status::failure(QStringLiteral("В базе данных нет таблицы %1").arg(key));
+    if (Status s = closeTable(key); !s) return s;
+    Table::Options options = tableOptions(*schema, OpenMode::Exclusive);
+    options.streamRecords = true;
+    auto table = Table::open(filePath(key), options);
+    if (!table) return table.status();
+    if (Status s = schema::checkFields(*schema, (*table)->header(), QFileInfo((*table)->path()).fileName()); !s) return s;
+    return table;
+}
+
 bool Database::isOpen(QStringView name) const { return tables_.count(name.toString().toLower()) > 0; }
 
 long Database::holders(QStringView name) const {

@@ -92,6 +92,12 @@ public:
     // Refused, with the table left open as it was, while others hold leases on it. A table
     // file that can be read but not written opens for reading only (Table::readOnly()).
     Result<TableLease> openTable(QStringView name, OpenMode mode);
+    // Takes the table's file for exclusive use without reading its records (its header and
+    // fields alone), for an operation that replaces the file whole: the table is closed
+    // first, and refused, left open as it was, while others hold leases on it. The table
+    // handed back is open for reading only and is not one of the database's open tables;
+    // the file stays locked until it goes.
+    Result<std::unique_ptr<Table>> holdFileExclusively(QStringView name);
     bool isOpen(QStringView name) const;
     // How many leases on the open table are held outside the database (0 when it is not open).
     long holders(QStringView name) const;

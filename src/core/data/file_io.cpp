@@ -116,6 +116,9 @@ public:
             ::usleep(10000);
         }
     }
+    void startWriteBack(std::int64_t offset, std::size_t n) override {
+        ::sync_file_range(fd_, off_t(offset), off_t(n), SYNC_FILE_RANGE_WRITE);
+    }
     const QString& path() const override { return path_; }
 
 private:

@@ -37,6 +37,13 @@ public:
         (void)take;
         return {};
     }
+    // Asks the operating system to start writing the bytes [offset, offset + n) written so
+    // far to the disk without waiting for them, so that a later sync() has less left to
+    // wait for. A hint: files that cannot do it do nothing.
+    virtual void startWriteBack(std::int64_t offset, std::size_t n) {
+        (void)offset;
+        (void)n;
+    }
     virtual const QString& path() const = 0;
 };
 

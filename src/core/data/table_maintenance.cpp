@@ -5,6 +5,7 @@
 #include "data/cdx_file.h"
 #include "data/memo_file.h"
 #include "data/parallel.h"
+#include "data/record_convert.h"
 #include "data/store_log.h"
 #include "data/table.h"
 #include "data/table_detail.h"
@@ -137,53 +138,8 @@ Result<int> TableMaintenance::appendFrom(Table& table, const QString& otherPath,
     other->loadRecords_ = false;
     if (Status s = other->load(); !s) return s;
     const Table& src = *other;
-    struct Mapping {
-        int from;
-        int to;
-        bool copyBytes;
-        bool recode = false;  // text from another code page: byte for byte through `recoded`
-        bool plainNumber = false;  // a number of the same decimals: its text when written plainly
-    };
-    std::vector<Mapping> map;
-    // The other code page's bytes as this table's code page writes them ('?' for what it
-    // cannot hold, as when the text is encoded).
-    std::array<char, 256> recoded{};
-    for (int b = 0; b < 256; ++b) {
-        const char c = char(b);
-        const QString text = b == 0 || b == ' ' ? QString() : src.header_.codepage().decode(std::string_view(&c, 1));
-        table.header_.codepage().encodePadded(text, &recoded[std::size_t(b)], 1);
-    }
-    for (std::size_t i = 0; i < table.header_.fields.size(); ++i) {
-        const Field& to = table.header_.fields[i];
-        if (to.type == '0') continue;
-        const int from = src.fieldIndex(to.name);
-        if (from < 0) continue;
-        const Field& f = src.header_.fields[std::size_t(from)];
-        if (f.type == '0') continue;
-        bool same = false;
-        if (f.type == to.type) {
-            switch (to.type) {
-            case 'C': same = src.header_.codepage().id() == table.header_.codepage().id() && f.nullBit < 0; break;
-            case 'N': case 'F': same = f.length == to.length && f.decimals == to.decimals && f.nullBit < 0; break;
-            case 'D': case 'L': case 'I': case 'Y': case 'B': case 'T': same = f.nullBit < 0; break;
-            default: same = false;
-            }
-        }
-        const bool recode = !same && f.type == 'C' && to.type == 'C' && f.nullBit < 0 && to.nullBit < 0 && !f.isBinary() &&
-                            !to.isBinary() && src.header_.codepage().id() != table.header_.codepage().id();
-        const bool plainNumber = !same && (f.type == 'N' || f.type == 'F') && (to.type == 'N' || to.type == 'F') &&
-                                 f.nullBit < 0 && to.nullBit < 0 && f.decimals == to.decimals;
-        map.push_back({from, int(i), same, recode, plainNumber});
-    }
-    // A table of the very same layout: whole records are copied.
-    bool identical = src.header_.recordLength == table.header_.recordLength && src.header_.fields.size() == table.header_.fields.size() &&
-                     src.header_.codepage().id() == table.header_.codepage().id() && table.header_.nullFlagsField < 0;
-    for (std::size_t i = 0; identical && i < table.header_.fields.size(); ++i) {
-        const Field& a = table.header_.fields[i];
-        const Field& b = src.header_.fields[i];
-        identical = a.name.compare(b.name, Qt::CaseInsensitive) == 0 && a.type == b.type && a.length == b.length &&
-                    a.decimals == b.decimals && a.offset == b.offset && a.flags == b.flags && !a.isMemo();
-    }
+    // The map from the other table's layout to this one's is made once.
+    const RecordConverter converter(src.header_, src.memo(), table.header_, table.memo_.get());
     // The header lock is held from reading the count in the file to writing the new one.
     if (Status s = table.file_->lockHeader(true); !s) return s;
     struct HeaderLock {
@@ -192,7 +148,6 @@ Result<int> TableMaintenance::appendFrom(Table& table, const QString& otherPath,
     } headerLock{table.file_.get()};
     if (Status s = table.refreshCount(); !s) return s;
     if (!table.tailFault_.isEmpty()) return Status::failure(table.tailFault_);
-    const QByteArray blank = dbf::blankRecord(table.header_);
     const std::size_t reclen = table.header_.recordLength;
     const std::size_t oldSize = table.data_.size();
     // The new records are built straight at the end of the records in memory and written
@@ -210,38 +165,7 @@ Result<int> TableMaintenance::appendFrom(Table& table, const QString& otherPath,
     // One record of the other table into `out`, this table's layout; a value that does not
     // fit its field leaves it empty and is counted in `problemCount`.
     const auto convert = [&](const char* in, char* out, int& problemCount, QString& first) {
-        if (identical) {
-            std::memcpy(out, in, reclen);
-            out[0] = ' ';
-            return;
-        }
-        std::memcpy(out, blank.constData(), reclen);
-        for (const Mapping& m : map) {
-            const Field& f = src.header_.fields[std::size_t(m.from)];
-            const Field& to = table.header_.fields[std::size_t(m.to)];
-            if (m.copyBytes) {
-                const int n = std::min(f.length, to.length);
-                std::memcpy(out + to.offset, in + f.offset, std::size_t(n));
-                continue;
-            }
-            if (m.recode) {
-                const int n = std::min(f.length, to.length);
-                for (int k = 0; k < n; ++k) out[to.offset + k] = recoded[std::uint8_t(in[f.offset + k])];
-                continue;
-            }
-            if (m.plainNumber) {
-                // Right-aligned as the field writes it; any other writing is decoded below.
-                const std::string_view text = dbf::plainNumberText(in + f.offset, f.length, f.decimals);
-                if (!text.empty() && text.size() <= std::size_t(to.length)) {
-                    std::memcpy(out + to.offset + to.length - int(text.size()), text.data(), text.size());
-                    continue;
-                }
-            }
-            const Value v = dbf::decode(src.header_, f, in, src.memo());
-            if (Status s = dbf::encode(table.header_, to, v, out, table.memo_.get()); !s) {
-                if (problemCount++ == 0) first = s.message();
-            }
-        }
+        converter.convert(in, out, problemCount, first);
     };
     // The new records go into the file piece by piece as they are made, past the records
     // the header counts, so the operating system writes them out while the next piece is
@@ -261,10 +185,7 @@ Result<int> TableMaintenance::appendFrom(Table& table, const QString& otherPath,
     // about as much as the conversion, is shared out too. Each slice is moved down to where
     // it belongs (when marked records were left out before it) and written as soon as it and
     // those before it are done; the slices' stretches never overlap.
-    bool longTexts = false;
-    for (const Mapping& m : map) {
-        longTexts = longTexts || src.header_.fields[std::size_t(m.from)].isMemo() || table.header_.fields[std::size_t(m.to)].isMemo();
-    }
+    const bool longTexts = converter.longTexts();
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::uint32_t total = src.recordCount();
     const auto sliceCount = std::uint32_t(longTexts || total < kThreadedOrderRecords ? 1 : std::min(4u, cores));

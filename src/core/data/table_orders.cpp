@@ -227,28 +227,38 @@ std::vector<int> Orders::onFields(const std::vector<int>& fields) const {
 QByteArray Orders::indexKey(int number, std::uint32_t position) const {
     const Order& o = orders_[std::size_t(number - 1)];
     const DbfHeader& header = table_.header();
-    const Field& f = header.fields[std::size_t(o.field)];
-    const char* rec = table_.recordBytes(position);
+    return indexKeyOf(header, header.fields[std::size_t(o.field)], table_.recordBytes(position));
+}
+
+QByteArray Orders::indexKeyOf(const DbfHeader& header, const Field& f, const char* rec) {
+    QByteArray key(keyLengthOf(f), Qt::Uninitialized);
+    indexKeyInto(header, f, rec, key.data());
+    return key;
+}
+
+void Orders::indexKeyInto(const DbfHeader& header, const Field& f, const char* rec, char* out) {
+    const auto put = [out](const QByteArray& key) { std::memcpy(out, key.constData(), std::size_t(key.size())); };
     switch (f.type) {
-    case 'C': return QByteArray(rec + f.offset, keyLengthOf(f));
-    case 'L': return QByteArray(1, dbf::decode(header, f, rec, nullptr).toBool() ? 'T' : 'F');
+    case 'C': std::memcpy(out, rec + f.offset, std::size_t(keyLengthOf(f))); return;
+    case 'L': *out = dbf::decode(header, f, rec, nullptr).toBool() ? 'T' : 'F'; return;
     case 'D': {
         const QDate d = dateFromDbf(rec + f.offset);
-        return cdx::dateKey(d.isValid() ? int(d.toJulianDay()) : 0);
+        put(cdx::dateKey(d.isValid() ? int(d.toJulianDay()) : 0));
+        return;
     }
-    case 'I': return cdx::integerKey(std::int32_t(dbf::decode(header, f, rec, nullptr).toDecimal(0).units()));
+    case 'I': put(cdx::integerKey(std::int32_t(dbf::decode(header, f, rec, nullptr).toDecimal(0).units()))); return;
     default: {
         const Value v = dbf::decode(header, f, rec, nullptr);
-        if (const auto* dbl = std::get_if<double>(&v)) return cdx::numericKey(*dbl);
-        return cdx::numericKey(v.toDecimal(f.type == 'Y' ? 4 : f.decimals).toDouble());
+        if (const auto* dbl = std::get_if<double>(&v)) put(cdx::numericKey(*dbl));
+        else put(cdx::numericKey(v.toDecimal(f.type == 'Y' ? 4 : f.decimals).toDouble()));
+        return;
     }
     }
 }
 
-// ---------------------------------------------------------------- keys
+namespace {
 
-std::uint64_t Orders::sortKeyOfValue(const Order& order, const Value& value) const {
-    const Field& f = table_.header().fields[std::size_t(order.field)];
+std::uint64_t sortKeyOfFieldValue(const Field& f, const Value& value) {
     if (f.type == 'D') {
         const QDate d = value.toDate();
         return d.isValid() ? std::uint64_t(d.toJulianDay()) + kSignBit : kSignBit;
@@ -259,10 +269,13 @@ std::uint64_t Orders::sortKeyOfValue(const Order& order, const Value& value) con
     return std::uint64_t(units) ^ kSignBit;
 }
 
-std::uint64_t Orders::keyOfRecord(const Order& order, const char* rec) const {
-    const DbfHeader& header = table_.header();
-    const Field& f = header.fields[std::size_t(order.field)];
-    if (!order.numeric) return prefixKey(rec + f.offset, std::min(8, keyLengthOf(f)));
+}  // namespace
+
+std::uint64_t Orders::sortKeyOfValue(const Order& order, const Value& value) const {
+    return sortKeyOfFieldValue(table_.header().fields[std::size_t(order.field)], value);
+}
+
+std::uint64_t Orders::numericSortKeyOf(const DbfHeader& header, const Field& f, const char* rec) {
     if (f.type == 'D') {
         const QDate d = dateFromDbf(rec + f.offset);
         return d.isValid() ? std::uint64_t(d.toJulianDay()) + kSignBit : kSignBit;
@@ -270,7 +283,14 @@ std::uint64_t Orders::keyOfRecord(const Order& order, const char* rec) const {
     std::uint64_t key = 0;
     if ((f.type == 'N' || f.type == 'F') && f.nullBit < 0 && plainNumberKey(rec + f.offset, f.length, f.decimals, &key))
         return key;
-    return sortKeyOfValue(order, dbf::decode(header, f, rec, nullptr));
+    return sortKeyOfFieldValue(f, dbf::decode(header, f, rec, nullptr));
+}
+
+std::uint64_t Orders::keyOfRecord(const Order& order, const char* rec) const {
+    const DbfHeader& header = table_.header();
+    const Field& f = header.fields[std::size_t(order.field)];
+    if (!order.numeric) return prefixKey(rec + f.offset, std::min(8, keyLengthOf(f)));
+    return numericSortKeyOf(header, f, rec);
 }
 
 bool Orders::keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const {

@@ -10,6 +10,7 @@
 // remove, rebuild). Nothing here touches a file: the compound index file follows these
 // lists (data/table_maintenance.h). Records marked deleted are never visible.
 
+#include "data/dbf_format.h"
 #include "data/decimal.h"
 #include "data/record.h"
 #include "data/result.h"
@@ -74,6 +75,14 @@ public:
     const std::vector<std::uint32_t>& positions(int number) const { return orders_[std::size_t(number - 1)].sorted; }
     // The key bytes of an order's tag for a record, as the compound index holds them.
     QByteArray indexKey(int number, std::uint32_t position) const;
+    // The same from a record's bytes, for a field of `header`: what indexKey() gives for
+    // an order on that field.
+    static QByteArray indexKeyOf(const DbfHeader& header, const Field& field, const char* record);
+    // The same into `out` (the field's key length of bytes).
+    static void indexKeyInto(const DbfHeader& header, const Field& field, const char* record, char* out);
+    // The key a number or date order sorts a record by (ties in storage order); a text
+    // order sorts by the bytes of its index key.
+    static std::uint64_t numericSortKeyOf(const DbfHeader& header, const Field& field, const char* record);
 
     // ---- building, and following the table's writes
     // Builds every order while the records are read into the table's memory:

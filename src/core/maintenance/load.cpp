@@ -5,11 +5,21 @@
 
 #include "data/dbf_format.h"
 #include "data/file_io.h"
+#include "data/index_keys.h"
+#include "data/parallel.h"
+#include "data/record_convert.h"
 #include "data/schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace maintenance {
 namespace {
@@ -36,17 +46,110 @@ void removeIfThere(const QString& path) {
     if (QFileInfo::exists(path)) QFile::remove(path);
 }
 
+// Records are read from the folder's table, and the replacement written, in pieces of
+// about this many bytes (whole records).
+constexpr std::size_t kPieceBytes = std::size_t(128) << 10;
+// The disk is asked to take what was written every this many bytes.
+constexpr std::int64_t kWriteBackBytes = std::int64_t(8) << 20;
+// From this many records on, the index file's image is made on a thread of its own.
+constexpr std::uint32_t kParallelIndexRecords = 20000;
+
+// Builds the replacement of `original` (its header bytes `header`) at `temp`, with its index
+// file at `tempIndex` when the table has orders, from the live records of the table file
+// `source`, streamed: the source is read a piece at a time, each live record converted into
+// the table's layout (by a map made once), its values checked and its index keys taken, and
+// each converted piece written at once, one after the other; the header with the count goes
+// last, and the index file is made from the keys. Neither table is held in memory. Fills
+// `out`'s records and changes; a failure leaves whatever was written to be removed.
+data::Status buildReplacement(const data::Table& original, QByteArray header, const data::TableSchema& schema, const QString& source,
+                              const QString& temp, const QString& tempIndex, TableLoad& out) {
+    data::Table::Options options;
+    options.readOnly = true;
+    options.streamRecords = true;
+    auto opened = data::Table::open(source, options);
+    if (!opened) return opened.status();
+    const data::Table& src = **opened;
+    const data::DbfHeader& to = original.header();
+    const data::RecordConverter converter(src.header(), src.memo(), to, nullptr);  // the loaded tables have no long texts
+    ValueFit fit(src.header(), src.memo(), to);
+    const std::uint32_t total = src.recordCount();
+    auto keys = data::IndexKeys::start(to, schema.orders, total);
+    if (!keys) return keys.status();
+
+    auto file = data::FileSystem::real().open(temp, data::FileSystem::Access::Create);
+    if (!file) return file.status();
+    data::File& target = **file;
+    const std::size_t srcLength = src.header().recordLength;
+    const std::size_t length = to.recordLength;
+    const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, kPieceBytes / std::max(srcLength, length)));
+    // Records of the very same layout are converted where they were read.
+    const bool inPlace = converter.identical();
+    std::vector<char> piece(std::size_t(std::min(perPiece, std::max<std::uint32_t>(total, 1))) * srcLength);
+    std::vector<char> converted(inPlace ? 0 : std::size_t(std::min(perPiece, std::max<std::uint32_t>(total, 1))) * length);
+    std::int64_t offset = header.size();
+    std::int64_t writtenBack = 0;
+    std::uint32_t count = 0;
+    int problems = 0;  // values that did not fit: the check below names them
+    QString firstProblem;
+    for (std::uint32_t p = 1; p <= total; p += perPiece) {
+        const std::uint32_t n = std::min(perPiece, total - p + 1);
+        if (data::Status s = src.readStoredRecords(p, n, piece.data()); !s) return s;
+        char* written = inPlace ? piece.data() : converted.data();
+        std::size_t bytes = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const char* in = piece.data() + std::size_t(i) * srcLength;
+            if (in[0] == '*') continue;
+            char* record = written + bytes;
+            converter.convert(in, record, problems, firstProblem);
+            if (fit.needed()) fit.check(in, record);
+            keys->add(record);
+            bytes += length;
+            ++count;
+        }
+        if (bytes == 0) continue;
+        if (data::Status s = target.writeAt(offset, written, bytes); !s) return s;
+        offset += std::int64_t(bytes);
+        // What is written goes on to the disk while the next pieces are made.
+        if (offset - writtenBack >= kWriteBackBytes) {
+            target.startWriteBack(writtenBack, std::size_t(offset - writtenBack));
+            writtenBack = offset;
+        }
+    }
+    const char end = 0x1A;
+    if (data::Status s = target.writeAt(offset, &end, 1); !s) return s;
+    data::dbf::patchCount(header.data(), count, QDate::currentDate());
+    if (!schema.orders.empty()) header[28] = char(std::uint8_t(header[28]) | data::DbfHeader::kFlagCdx);
+    if (data::Status s = target.writeAt(0, header.constData(), std::size_t(header.size())); !s) return s;
+    // The index file's image is made while the table file goes to the disk.
+    data::Status synced;
+    QByteArray image;
+    data::parallel::runEach(2, !keys->empty() && count >= kParallelIndexRecords, [&](std::size_t part) {
+        if (part == 0) synced = target.sync();
+        else if (!keys->empty()) image = keys->image();
+    });
+    if (!synced) return synced;
+    file->reset();
+    if (!schema.orders.empty()) {
+        if (data::Status s = data::replaceFileAtomically(data::FileSystem::real(), tempIndex, image); !s) return s;
+    }
+    out.records = int(count);
+    out.changes = fit.changes();
+    return {};
+}
+
 // The folder's table file whose records replace `name`'s: built beside the table, then
-// renamed in. Fills `out` with what happened.
+// renamed in. Fills `out` with what happened. The table's old file stays open until its
+// replacement has taken its name, and is then handed to `oldFile` (the caller lets go of it).
 void loadTable(data::Database& db, const QString& name, const QString& source, const std::function<void(const QString&)>& beforeRename,
-               TableLoad& out) {
+               TableLoad& out, std::unique_ptr<data::Table>& oldFile) {
     const data::TableSchema* schema = data::schema::find(name);
-    auto lease = db.openTable(name, data::OpenMode::Exclusive);
-    if (!lease) {
-        out.failure = lease.message();
+    // Exclusive use of the table's file; its records are not read, as they are replaced.
+    auto held = db.holdFileExclusively(name);
+    if (!held) {
+        out.failure = held.message();
         return;
     }
-    const QString original = (*lease)->path();
+    const QString original = (*held)->path();
     const QString temp = replacementOf(original);
     const QString tempIndex = companion(temp, "cdx");
     const bool indexed = !schema->orders.empty();
@@ -56,77 +159,32 @@ void loadTable(data::Database& db, const QString& name, const QString& source, c
     };
     dropReplacement();
 
-    // An empty table of the very structure of the one it replaces: its header with no
-    // records, and an empty index file.
+    // The replacement has the very structure of the table it replaces: its header.
     QByteArray header;
     {
         QFile f(original);
-        const int length = (*lease)->header().headerLength;
+        const int length = (*held)->header().headerLength;
         if (!f.open(QIODevice::ReadOnly) || (header = f.read(length)).size() != length) {
             out.failure = QStringLiteral("не удалось прочитать заголовок файла %1").arg(native(original));
             return;
         }
     }
-    data::dbf::patchCount(header.data(), 0, QDate::currentDate());
-    header.append(char(0x1A));
-    if (data::Status s = data::Table::create(temp, schema->fields, schema->orders, (*lease)->header().backlink); !s) {
-        dropReplacement();
-        out.failure = s.message();
-        return;
+    data::Status built;
+    try {
+        built = buildReplacement(**held, header, *schema, source, temp, tempIndex, out);
+    } catch (const std::bad_alloc&) {
+        built = data::Status::failure(QStringLiteral("недостаточно памяти, чтобы построить индексный файл таблицы %1").arg(name));
     }
-    if (data::Status s = data::replaceFileAtomically(data::FileSystem::real(), temp, header); !s) {
+    if (!built) {
         dropReplacement();
-        out.failure = s.message();
+        out.failure = built.message();
         return;
-    }
-    {
-        data::Table::Options options;
-        options.mode = data::OpenMode::Exclusive;
-        options.durability = data::Durability::Flush;
-        options.orders = schema->orders;
-        options.fields = schema->fields;
-        auto built = data::Table::open(temp, options);
-        if (!built) {
-            dropReplacement();
-            out.failure = built.message();
-            return;
-        }
-        QString warning;
-        auto appended = (*built)->appendFrom(source, &warning);
-        if (!appended) {
-            built->reset();
-            dropReplacement();
-            out.failure = appended.message();
-            return;
-        }
-        out.records = *appended;
-        auto changes = changedValues(source, **built);
-        if (!changes) {
-            built->reset();
-            dropReplacement();
-            out.failure = changes.message();
-            return;
-        }
-        out.changes = std::move(*changes);
-        // Everything of the replacement is on the disk before it is put in place.
-        if (data::Status s = (*built)->close(); !s) {
-            built->reset();
-            dropReplacement();
-            out.failure = s.message();
-            return;
-        }
     }
     if (beforeRename) beforeRename(name);
 
-    // The table goes out of use (its lease and its place in the database), then the files
-    // are put in place: the old index file first goes, so the folder never holds an index
-    // file that belongs to another table file than the one beside it.
-    lease->reset();
-    if (data::Status s = db.closeTable(name); !s) {
-        dropReplacement();
-        out.failure = s.message();
-        return;
-    }
+    // The files are put in place: the old index file first goes, so the folder never holds
+    // an index file that belongs to another table file than the one beside it. The old table
+    // file stays locked (and open) until its replacement has taken its name.
     const QString index = companion(original, "cdx");
     if (indexed && QFileInfo::exists(index)) {
         if (!QFile::remove(index)) {
@@ -148,6 +206,7 @@ void loadTable(data::Database& db, const QString& name, const QString& source, c
         if (data::FileSystem::real().rename(tempIndex, index)) data::syncFolderOf(original);
     }
     out.replaced = true;
+    oldFile = std::move(*held);
 }
 
 }  // namespace
@@ -214,15 +273,28 @@ LoadOutcome loadDatabase(data::Database& db, const QString& folder, const std::f
         return out;
     }
     removeLeftovers(db.folder());
+    // The old files of the replaced tables are let go on threads of their own: the last
+    // close of a large file that has lost its name frees its pages, which takes a while, and
+    // the next table need not wait for it.
+    std::vector<std::thread> releases;
     for (const QString& name : loadedTables()) {
         const QString source = findFile(folder, name + QStringLiteral(".dbf"));
         if (source.isEmpty()) continue;
         TableLoad t;
         t.table = name;
-        loadTable(db, name, source, beforeRename, t);
+        std::unique_ptr<data::Table> oldFile;
+        loadTable(db, name, source, beforeRename, t, oldFile);
+        if (oldFile) {
+            try {
+                releases.emplace_back([file = std::move(oldFile)]() mutable { file.reset(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the file was let go here, with the lambda.
+            }
+        }
         out.tables.push_back(std::move(t));
         db.closeAllTables();
     }
+    for (std::thread& t : releases) t.join();
     return out;
 }
 

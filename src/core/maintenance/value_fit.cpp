@@ -2,10 +2,6 @@
 
 #include "data/dbf_format.h"
 
-#include <QFileInfo>
-
-#include <algorithm>
-
 namespace maintenance {
 namespace {
 
@@ -72,57 +68,33 @@ QString describeChange(const Value& from, const Value& to) {
 
 }  // namespace
 
-data::Result<std::vector<FieldChange>> changedValues(const QString& sourcePath, const data::Table& loaded) {
-    data::Table::Options options;
-    options.readOnly = true;
-    options.streamRecords = true;
-    options.tolerateMemoFault = true;
-    auto opened = data::Table::open(sourcePath, options);
-    if (!opened) return opened.status();
-    const data::Table& src = **opened;
-    const bool sameCodepage = src.header().codepage().id() == loaded.header().codepage().id();
-    struct Pair {
-        int from;
-        int to;
-        FieldChange change;
-    };
-    std::vector<Pair> pairs;
-    for (std::size_t i = 0; i < loaded.fields().size(); ++i) {
-        const data::Field& to = loaded.fields()[i];
-        if (to.type == '0') continue;
-        const int from = src.fieldIndex(to.name);
-        if (from < 0) continue;
-        const data::Field& f = src.fields()[std::size_t(from)];
-        if (f.type == '0' || cannotChange(f, to, sameCodepage)) continue;
-        pairs.push_back({from, int(i), FieldChange{to.name, 0, {}}});
+ValueFit::ValueFit(const data::DbfHeader& from, const data::MemoFile* fromMemo, const data::DbfHeader& to)
+    : from_(from), fromMemo_(fromMemo), to_(to) {
+    const bool sameCodepage = from.codepage().id() == to.codepage().id();
+    for (std::size_t i = 0; i < to.fields.size(); ++i) {
+        const data::Field& t = to.fields[i];
+        if (t.type == '0') continue;
+        const int fi = from.fieldIndex(t.name);
+        if (fi < 0) continue;
+        const data::Field& f = from.fields[std::size_t(fi)];
+        if (f.type == '0' || cannotChange(f, t, sameCodepage)) continue;
+        pairs_.push_back({fi, int(i), FieldChange{t.name, 0, {}}});
     }
+}
+
+void ValueFit::check(const char* from, const char* to) {
+    for (Pair& pair : pairs_) {
+        const Value a = data::dbf::decode(from_, from_.fields[std::size_t(pair.from)], from, fromMemo_);
+        const Value b = data::dbf::decode(to_, to_.fields[std::size_t(pair.to)], to, nullptr);
+        if (sameValue(a, b)) continue;
+        if (pair.change.count++ == 0) pair.change.example = describeChange(a, b);
+    }
+}
+
+std::vector<FieldChange> ValueFit::changes() const {
     std::vector<FieldChange> out;
-    if (pairs.empty()) return out;
-    const std::size_t length = src.header().recordLength;
-    const std::uint32_t total = src.recordCount();
-    const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, (1u << 20) / std::max<std::size_t>(1, length)));
-    std::vector<char> piece;
-    std::uint32_t target = 0;
-    for (std::uint32_t p = 1; p <= total; p += perPiece) {
-        const std::uint32_t n = std::min(perPiece, total - p + 1);
-        piece.resize(std::size_t(n) * length);
-        if (data::Status s = src.readStoredRecords(p, n, piece.data()); !s) return s;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const char* in = piece.data() + std::size_t(i) * length;
-            if (in[0] == '*') continue;
-            ++target;
-            if (target > loaded.recordCount()) break;
-            const data::Record r = loaded.record(target);
-            for (Pair& pair : pairs) {
-                const Value from = data::dbf::decode(src.header(), src.fields()[std::size_t(pair.from)], in, src.memo());
-                const Value to = r.value(pair.to);
-                if (sameValue(from, to)) continue;
-                if (pair.change.count++ == 0) pair.change.example = describeChange(from, to);
-            }
-        }
-    }
-    for (Pair& pair : pairs) {
-        if (pair.change.count > 0) out.push_back(std::move(pair.change));
+    for (const Pair& pair : pairs_) {
+        if (pair.change.count > 0) out.push_back(pair.change);
     }
     return out;
 }

@@ -5,16 +5,42 @@
 
 #include "maintenance/load.h"
 
-#include "data/table.h"
+#include "data/dbf_format.h"
 
 #include <QString>
 
 #include <vector>
 
+namespace data {
+class MemoFile;
+}
+
 namespace maintenance {
 
-// Compares the live records of the table file `sourcePath`, in their order, with the
-// records 1.. of `loaded`. Fields that cannot change on the way are not read.
-data::Result<std::vector<FieldChange>> changedValues(const QString& sourcePath, const data::Table& loaded);
+// Compares each record of the folder's table with the record it became, as the load
+// converts them one after the other. Fields that cannot change on the way are not read.
+class ValueFit {
+public:
+    // Records of `from` (long texts in `fromMemo`) loaded as records of `to`; the headers
+    // and the memo file outlive the check.
+    ValueFit(const data::DbfHeader& from, const data::MemoFile* fromMemo, const data::DbfHeader& to);
+    // False when no value can change on the way: check() may then be skipped.
+    bool needed() const { return !pairs_.empty(); }
+    // A live record of the folder's table and the record it became.
+    void check(const char* from, const char* to);
+    // The fields with changed values, in the loaded table's field order.
+    std::vector<FieldChange> changes() const;
+
+private:
+    struct Pair {
+        int from;
+        int to;
+        FieldChange change;
+    };
+    const data::DbfHeader& from_;
+    const data::MemoFile* fromMemo_;
+    const data::DbfHeader& to_;
+    std::vector<Pair> pairs_;
+};
 
 }  // namespace maintenance
