@@ -6,7 +6,9 @@
 #include "support/heard_messages.h"
 #include "support/temp_folder.h"
 
+#include "app/help_window.h"
 #include "app/main_window.h"
+#include "app/users_window.h"
 #include "directories/directory_choices.h"
 #include "invoice/invoice_window.h"
 #include "journal/journal_window.h"
@@ -367,17 +369,20 @@ void MaintenanceWindowsTest::chosenOverEveryOpenWindow_data() {
 }
 
 void MaintenanceWindowsTest::chosenOverEveryOpenWindow() {
-    // The journal, the invoice window over it and the supplements choice over that: the
-    // entry is chosen from inside the invoice window's own loop. Every window closes, none
-    // is deleted while its code runs, and the operation then runs on free tables.
+    // The journal with the users and help windows beside it, the invoice window over it and
+    // the supplements choice over that: the entry is chosen from inside the invoice window's
+    // own loop. Every window closes, none is deleted while its code runs, and the operation
+    // then runs on free tables (the users window's login among them).
     QFETCH(int, bar);
     const auto serviceBar = app::MainWindow::ServiceBar(bar);
     TempFolder other;
-    QStringList loaded;
+    QStringList loaded, loadedUsers;
     {
         auto db = openDatabase(other.path());
         fillJournal(*db, 6);
+        appendRecord(*db->table(u"login"), {{QStringLiteral("userid"), QStringLiteral("из архива")}});
         loaded = recordsOf(*db, QStringLiteral("regist"));
+        loadedUsers = recordsOf(*db, QStringLiteral("login"));
         QVERIFY(maintenance::backupDatabase(*db, media_->path()).ok());
     }
     window_->journalPad()->trigger();
@@ -402,6 +407,9 @@ void MaintenanceWindowsTest::chosenOverEveryOpenWindow() {
             chosen = true;
         },
         QStringLiteral("schfak"));
+    QVERIFY(app::openUsers(state_->session, window_.get())->isVisible());
+    QVERIFY(app::openHelp(state_->session, window_.get())->isVisible());
+    QVERIFY(state_->session.database->holders(u"login") > 0);
     journal->findChild<QPushButton*>(QStringLiteral("openInvoiceButton"))->click();
     QVERIFY(chosen);
     QTRY_VERIFY(!window_->journalWindow());
@@ -418,6 +426,7 @@ void MaintenanceWindowsTest::chosenOverEveryOpenWindow() {
         });
         if (backup) QVERIFY(QFileInfo::exists(chosenFolder_ + QStringLiteral("/fbackup/regist.dbf")));
         else QCOMPARE(recordsOf(*state_->session.database, QStringLiteral("regist")), loaded);
+        if (!backup) QCOMPARE(recordsOf(*state_->session.database, QStringLiteral("login")), loadedUsers);
     }
     QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
     for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY2(w == window_.get() || !w->isVisible(), qPrintable(w->objectName()));
