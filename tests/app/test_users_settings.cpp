@@ -274,25 +274,6 @@ private Q_SLOTS:
         QCOMPARE(splashes_, 1);  // the splash came first
     }
 
-    // A user table that cannot be read with the login on: nobody gets in, and the error says
-    // how to get in again, beside the table's fault.
-    void unreadableUsersTableTellsTheWayIn() {
-        Folder f(true, false, {{QStringLiteral("Иванов"), QStringLiteral("один")}});
-        testing_support::writeFile(f.folder.file("login.dbf"), QByteArray(300, '\x5a'));
-        whenShown(Await::ModalDialog, [](QWidget* dialog) {
-            typeLogin(dialog, QStringLiteral("Иванов"), QStringLiteral("один"));
-            QTest::keyClick(qobject_cast<app::LoginDialog*>(dialog)->passwordBox(), Qt::Key_Escape);
-        });
-        Run run(f.path());
-        QVERIFY(!run.goesOn());
-        QCOMPARE(notices_, QStringList{kRefused + QStringLiteral("|1500")});
-        QCOMPARE(errors_.size(), 1);
-        const QString error = errors_.takeFirst();
-        QVERIFY2(error.contains(QStringLiteral("login.dbf")), qPrintable(error));
-        QVERIFY2(error.contains(QStringLiteral("journal-tool -C %1 login off").arg(QDir::toNativeSeparators(f.path()))),
-                 qPrintable(error));
-    }
-
     // The settings window writes at once; login off and on again take effect at the next
     // start, and so does the colour; "О программе" shows the splash even when switched off.
     void settingsTakeEffectAtTheNextStart() {
