@@ -1,7 +1,9 @@
-// The login with a user table that cannot be read: nobody gets in, and the error names the
-// table's fault and the way in again.
+// Tables of the settings and the users that cannot be read: with an unreadable user table
+// nobody gets in, and the error names the table's fault and the way in again; with an
+// unreadable settings table the settings window says so and takes no change.
 
 #include "app/login_dialog.h"
+#include "app/settings_window.h"
 #include "app/modal_helper.h"
 #include "app/startup.h"
 #include "support/heard_messages.h"
@@ -9,13 +11,15 @@
 #include "support/temp_folder.h"
 #include "users/passwords.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QtTest>
 
 using testing_support::Await;
 
-class LoginUnreadableTest : public QObject {
+class UnreadableSettingsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void unreadableUsersTableTellsTheWayIn() {
@@ -57,7 +61,31 @@ private Q_SLOTS:
         QVERIFY2(error.contains(QStringLiteral("journal-tool -C %1 login off").arg(QDir::toNativeSeparators(folder.path()))),
                  qPrintable(error));
     }
+
+    void unreadableSettingsTableTakesNoChange() {
+        testing_support::TempFolder folder;
+        { testing_support::openDatabase(folder.path()); }
+        QByteArray bytes = testing_support::readFile(folder.file("nast.dbf"));
+        bytes.truncate(100);
+        testing_support::writeFile(folder.file("nast.dbf"), bytes);
+        QStringList errors;
+        testing_support::HeardMessages heard({}, {}, [&](const QString& text) { errors << text; });
+        AppState state;
+        state.session.database = testing_support::openDatabase(folder.path());
+        {
+            app::SettingsWindow window(state.session);
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().contains(QStringLiteral("nast.dbf")), qPrintable(errors.first()));
+            for (const char* field : {"kl", "kl1", "zakon"}) {
+                QVERIFY(window.checkBox(field));
+                QVERIFY2(!window.checkBox(field)->isEnabled(), field);
+            }
+            QVERIFY(!window.colourBox()->isEnabled());
+        }
+        state.session.database.reset();
+        QCOMPARE(testing_support::readFile(folder.file("nast.dbf")), bytes);
+    }
 };
 
-QTEST_MAIN(LoginUnreadableTest)
-#include "test_login_unreadable.moc"
+QTEST_MAIN(UnreadableSettingsTest)
+#include "test_unreadable_settings.moc"
