@@ -422,7 +422,8 @@ private Q_SLOTS:
         QVERIFY2(error.contains(QStringLiteral("regist.dbf")) && error.contains(field), qPrintable(error));
     }
 
-    // A settings table whose count was made too low is not appended over.
+    // A settings table whose count was made too low is not appended over; the database
+    // opens all the same and says so.
     void settingsRecordPastTheCountIsNotOverwritten() {
         testing_support::TempFolder folder;
         QVERIFY(Database::create(folder.path()));
@@ -437,9 +438,40 @@ private Q_SLOTS:
         bytes[4] = 0;
         writeFile(folder.file("nast.dbf"), bytes);
         auto db = Database::open(folder.path());
-        QVERIFY(!db);
-        QVERIFY2(db.message().contains(QStringLiteral("nast.dbf")), qPrintable(db.message()));
+        QVERIFY2(db, qPrintable(db.message()));
+        QVERIFY2((*db)->notices().join(' ').contains(QStringLiteral("nast.dbf")), qPrintable((*db)->notices().join(' ')));
         QCOMPARE(readFile(folder.file("nast.dbf")), bytes);
+    }
+
+    // A settings, help or folder-record table that cannot be read does not keep the program
+    // out of its database: the file is left as it is, and only that table is refused.
+    void damagedOneRecordTableLeavesTheRestUsable_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("truncated");  // else its first bytes overwritten
+        for (const char* t : {"nast", "help", "arput", "arput1"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 truncated").arg(QLatin1String(t)))) << QString::fromLatin1(t) << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1 garbage").arg(QLatin1String(t)))) << QString::fromLatin1(t) << false;
+        }
+    }
+    void damagedOneRecordTableLeavesTheRestUsable() {
+        QFETCH(QString, table);
+        QFETCH(bool, truncated);
+        testing_support::TempFolder folder;
+        QVERIFY(Database::create(folder.path()));
+        const QString file = folder.file(table + QStringLiteral(".dbf"));
+        QByteArray bytes = readFile(file);
+        if (truncated) bytes.truncate(100);
+        else bytes.replace(0, 64, QByteArray(64, '\x5a'));
+        writeFile(file, bytes);
+        auto db = Database::open(folder.path());
+        QVERIFY2(db, qPrintable(db.message()));
+        QVERIFY2((*db)->notices().join(' ').contains(table + QStringLiteral(".dbf")), qPrintable((*db)->notices().join(' ')));
+        QString error;
+        QVERIFY(!(*db)->table(table, &error));
+        QVERIFY2(error.contains(table + QStringLiteral(".dbf")), qPrintable(error));
+        QCOMPARE(readFile(file), bytes);
+        QVERIFY((*db)->table(u"regist"));
+        QVERIFY((*db)->table(u"login"));
     }
 
     void missingDatabaseIsNotCreatedWhenNotAsked() {

@@ -29,13 +29,6 @@ std::vector<int> visibleNumbers(const data::Table& t) {
     return numbers;
 }
 
-// Types a date's digits into the picker that has the focus, as the user does: each
-// section's digits replace it and move on to the next one.
-void typeDate(QWidget* picker, const QDate& date) {
-    static const QRegularExpression nonDigits(QStringLiteral("\\D"));
-    QTest::keyClicks(picker, ui::formatDate(date).remove(nonDigits));
-}
-
 QWidget* focused() { return QApplication::focusWidget(); }
 
 // Runs `act` on the dialog once it is shown modally; a dialog left open is closed, so no
@@ -146,16 +139,30 @@ private Q_SLOTS:
     }
 
     // Keyboard alone: type the first day, Tab, type the last day, Enter. The period
-    // replaces the month view; the dates are not compared.
+    // replaces the month view; the dates are not compared. A date is typed as digits alone
+    // (each section's digits replace it and move on to the next one) or as it is shown,
+    // with its points: a point typed after a section that the digits already left is not
+    // taken as a step over the next section.
     void confirmedByKeyboard_data() {
+        QTest::addColumn<QString>("fromTyped");
+        QTest::addColumn<QString>("toTyped");
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
         QTest::addColumn<std::vector<int>>("listed");
-        QTest::newRow("one day") << QDate(2012, 5, 10) << QDate(2012, 5, 10) << std::vector<int>{3, 4};
-        QTest::newRow("boundary days") << QDate(2012, 5, 1) << QDate(2012, 5, 31) << std::vector<int>{2, 3, 4, 5};
-        QTest::newRow("reversed") << QDate(2012, 5, 31) << QDate(2012, 5, 1) << std::vector<int>{};
+        QTest::newRow("one day") << "10052012" << "10052012" << QDate(2012, 5, 10) << QDate(2012, 5, 10)
+                                 << std::vector<int>{3, 4};
+        QTest::newRow("boundary days") << "01052012" << "31052012" << QDate(2012, 5, 1) << QDate(2012, 5, 31)
+                                       << std::vector<int>{2, 3, 4, 5};
+        QTest::newRow("reversed") << "31052012" << "01052012" << QDate(2012, 5, 31) << QDate(2012, 5, 1)
+                                  << std::vector<int>{};
+        QTest::newRow("with points") << "01.05.2012" << "31.05.2012" << QDate(2012, 5, 1) << QDate(2012, 5, 31)
+                                     << std::vector<int>{2, 3, 4, 5};
+        QTest::newRow("short, with points") << "1.5.2012" << "10.5.2012" << QDate(2012, 5, 1)
+                                            << QDate(2012, 5, 10) << std::vector<int>{2, 3, 4};
     }
     void confirmedByKeyboard() {
+        QFETCH(QString, fromTyped);
+        QFETCH(QString, toTyped);
         QFETCH(QDate, from);
         QFETCH(QDate, to);
         QFETCH(std::vector<int>, listed);
@@ -169,7 +176,7 @@ private Q_SLOTS:
             bool tabToEnd = false, tabToNext = false, backToStart = false, closed = false;
         } seen;
         const bool confirmed = runDialog(f, [&](PeriodDialog& d) {
-            typeDate(focused(), from);
+            QTest::keyClicks(focused(), fromTyped);
             QTest::keyClick(focused(), Qt::Key_Tab);
             seen.tabToEnd = focused() == d.endPicker();
             QTest::keyClick(focused(), Qt::Key_Tab);
@@ -178,7 +185,7 @@ private Q_SLOTS:
             QTest::keyClick(focused(), Qt::Key_Backtab);
             seen.backToStart = focused() == d.startPicker();
             QTest::keyClick(focused(), Qt::Key_Tab);
-            typeDate(focused(), to);
+            QTest::keyClicks(focused(), toTyped);
             QTest::keyClick(focused(), Qt::Key_Return);
             seen.closed = !d.isVisible();
         });

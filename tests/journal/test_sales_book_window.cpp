@@ -146,6 +146,14 @@ private Q_SLOTS:
             QCOMPARE(f.state.period.zzz, *data::Decimal::parse(std::string_view("50.00")));
             // The month view is back.
             QCOMPARE(visibleNumbers(*f.regist), std::vector<int>{4});
+            // A key pressed anywhere in the program closes the notice and still does its job.
+            QTest::keyClick(w.yearSpinner(), Qt::Key_Up);
+            QCOMPARE(w.yearSpinner()->value(), 2013);
+            QTRY_VERIFY(!w.findChild<journal::SalesBookNotice*>());
+            w.yearSpinner()->setValue(2012);  // the year view; March again
+            w.monthList()->setCurrentIndex(0);
+            w.monthList()->setCurrentIndex(2);
+            QCOMPARE(visibleNumbers(*f.regist), std::vector<int>{4});
             windowFile = opened.paths.first();
             toolFile = f.folder.file(QStringLiteral("tool.xlsx"));
 

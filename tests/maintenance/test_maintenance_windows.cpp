@@ -277,6 +277,7 @@ void MaintenanceWindowsTest::loadThroughItsWindows() {
 
 void MaintenanceWindowsTest::reindexShowsItsViewsOneAfterTheOther() {
     QStringList views;
+    QStringList cut;  // texts of the first view wider than their column
     std::vector<std::vector<Heard>> noticesAtView;
     std::function<void(QWidget*)> onView = [&](QWidget* w) {
         views << w->objectName();
@@ -291,6 +292,13 @@ void MaintenanceWindowsTest::reindexShowsItsViewsOneAfterTheOther() {
             for (int c = 0; c < view->model()->columnCount(); ++c)
                 if (view->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String("pokup")) pokup = c;
             QVERIFY(pokup >= 0);
+            // Every name and value whole in its column.
+            for (int c = 0; c < view->model()->columnCount(); ++c) {
+                QStringList texts{view->model()->headerData(c, Qt::Horizontal).toString()};
+                for (int r = 0; r < view->model()->rowCount(); ++r) texts << view->model()->index(r, c).data().toString();
+                for (const QString& text : texts)
+                    if (view->fontMetrics().horizontalAdvance(text) >= view->columnWidth(c)) cut << text;
+            }
             QVERIFY(view->model()->setData(view->model()->index(0, pokup), QStringLiteral("Исправлено"), Qt::EditRole));
         }
         if (views.size() < 3) whenShown(Await::ModalDialog, onView);
@@ -299,6 +307,7 @@ void MaintenanceWindowsTest::reindexShowsItsViewsOneAfterTheOther() {
     whenShown(Await::ModalDialog, onView);
     start(app::MainWindow::ServiceBar::Reindex);
     QCOMPARE(views, (QStringList{"reind_regist", "reind_post", "reind_pol"}));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     const Heard begun{QStringLiteral("Начата переиндексация базы"), 2000};
     const Heard journal{QStringLiteral("Журнал переиндексирован"), 2000};
     QCOMPARE(noticesAtView[0], (std::vector<Heard>{begun}));

@@ -295,8 +295,11 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
                 if (Status s = (*table)->close(); !s) return s;
                 db->notices_ << QStringLiteral("Индексный файл %1 не найден и построен заново.").arg(tableFile(t, "cdx"));
             }
+            // A one-record table (settings, help, the folder records) that cannot be read or
+            // given its record is left as it is: the rest of the program works, the fault is
+            // a notice, and the windows that use the table name it in their error.
             if (t.oneRecord) {
-                if (Status s = fillOneRecordTable(t, path, db->fs_); !s) return s;
+                if (Status s = fillOneRecordTable(t, path, db->fs_); !s) db->notices_ << s.message();
             }
         }
         // A help text that cannot be read leaves the help blank; the rest of the program works.

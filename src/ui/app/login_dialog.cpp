@@ -6,6 +6,7 @@
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -136,7 +137,13 @@ int runLogin(state::Session& session, QWidget* parent) {
     if (session.database) {
         QString error;
         login = session.database->table(u"login", &error);
-        if (!login) ui::err(parent, error);
+        // Nobody can log in without the users: the way in again is from the command line.
+        if (!login) {
+            const QString folder = QDir::toNativeSeparators(session.workingFolder);
+            ui::err(parent, QStringLiteral("%1\n\nБез таблицы пользователей войти в программу нельзя. Закройте "
+                                           "программу и отключите вход по паролю командой journal-tool -C %2 login off.")
+                                .arg(error, folder));
+        }
     }
     LoginDialog dialog(std::move(login), parent);
     dialog.exec();

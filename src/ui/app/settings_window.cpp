@@ -90,7 +90,15 @@ SettingsWindow::SettingsWindow(state::Session& session, QWidget* parent) : QDial
     connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(exit_, 0, Qt::AlignHCenter);
 
-    if (!checks_.empty()) checks_.front()->setFocus(Qt::OtherFocusReason);
+    // Without its table (one that cannot be read, named in the error above) the window
+    // only shows: a box that takes a tick or a colour would keep nothing.
+    if (!nast_) {
+        for (QCheckBox* box : checks_) box->setEnabled(false);
+        colour_->setEnabled(false);
+        exit_->setFocus(Qt::OtherFocusReason);
+    } else if (!checks_.empty()) {
+        checks_.front()->setFocus(Qt::OtherFocusReason);
+    }
     adjustSize();
     setFixedSize(size());
 }

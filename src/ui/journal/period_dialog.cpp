@@ -20,12 +20,34 @@ namespace {
 
 // A date picker whose Tab and Shift+Tab go to the next and previous control, as everywhere
 // else in the dialog, instead of walking its day, month and year; typing a section's digits
-// moves on to the next section, and the arrow keys move between them.
+// moves on to the next section, and the arrow keys move between them. A date may be typed
+// as it is shown, with its separators: a separator typed right after the digits that
+// filled a section and moved on is taken as that same step, so "01.05.2012" gives the 1st
+// of May and does not skip the month.
 class DatePicker : public QDateEdit {
 public:
     using QDateEdit::QDateEdit;
 
 protected:
+    void keyPressEvent(QKeyEvent* key) override {
+        const bool moved = movedOnByDigits_;
+        movedOnByDigits_ = false;
+        const QString text = key->text();
+        const bool one = text.size() == 1 && text.at(0).isPrint();
+        if (moved && one && !text.at(0).isLetterOrNumber() && !text.at(0).isSpace()) {
+            key->accept();  // the step the digits already took
+            return;
+        }
+        const int before = currentSectionIndex();
+        QDateEdit::keyPressEvent(key);
+        movedOnByDigits_ = one && text.at(0).isDigit() && currentSectionIndex() == before + 1;
+    }
+
+    void focusInEvent(QFocusEvent* event) override {
+        movedOnByDigits_ = false;
+        QDateEdit::focusInEvent(event);
+    }
+
     bool event(QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
@@ -38,6 +60,9 @@ protected:
         }
         return QDateEdit::event(event);
     }
+
+private:
+    bool movedOnByDigits_ = false;  // the last key was a digit that filled its section
 };
 
 }  // namespace

@@ -79,6 +79,25 @@ void SalesBookNotice::setFinished(const QString& text) {
 
 QString SalesBookNotice::countText() const { return count_->text(); }
 
+void SalesBookNotice::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
+void SalesBookNotice::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    QFrame::hideEvent(event);
+}
+
+bool SalesBookNotice::eventFilter(QObject* watched, QEvent* event) {
+    // The notice never has the focus: the program's own input closes it. While the book is
+    // built, user input waits, so this sees only what comes after.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && !QApplication::activeModalWidget())
+        close();
+    return QFrame::eventFilter(watched, event);
+}
+
 void SalesBookNotice::mousePressEvent(QMouseEvent* event) {
     QFrame::mousePressEvent(event);
     close();

@@ -28,7 +28,9 @@ QString defaultSalesBookFolder(const QString& workingFolder);
 
 // The notice "ПОДОЖДИТЕ! Идет формирование данных для таблицы EXCEL", shown without waiting
 // for the user, with the count of invoices written. It stays when the book is done, until
-// the user clicks it or presses a key.
+// the user presses a key or clicks anywhere in the program (the key or click then does its
+// own job as well); input to a window opened over the program meanwhile (an error box)
+// leaves it.
 class SalesBookNotice : public QFrame {
     Q_OBJECT
 public:
@@ -41,6 +43,9 @@ public:
     QString countText() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -119,6 +119,12 @@ PlainTableView::PlainTableView(data::TableLease table, QWidget* parent) : QDialo
     model_ = new PlainTableModel(std::move(table), this);
     view_->setModel(model_);
     view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Each column as wide as its name and values (the first thousand rows), so that a value
+    // is not cut; a very long text keeps a column no wider than half the window.
+    view_->resizeColumnsToContents();
+    const int widest = width() / 2;
+    for (int c = 0; c < model_->columnCount(QModelIndex()); ++c)
+        if (view_->columnWidth(c) > widest) view_->setColumnWidth(c, widest);
     layout->addWidget(view_);
 }
 
