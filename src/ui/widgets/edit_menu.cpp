@@ -126,32 +126,23 @@ private:
     QObject* viewport_;
 };
 
-}  // namespace
+// A bar of the edit menu: its name, its text with the shortcut, whether it can be used now,
+// and what it does to the box.
+template <typename Box>
+struct Bar {
+    const char* name;
+    QString text;
+    bool enabled;
+    void (*command)(Box*);
+};
 
-QMenu* buildEditMenu(QLineEdit* edit, QWidget* parent) {
+// The menu "editMenu" of the four bars for `box`; a bar does nothing once the box is gone.
+template <typename Box, std::size_t N>
+QMenu* menuOfBars(Box* box, QWidget* parent, const Bar<Box> (&bars)[N]) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("editMenu"));
-    QPointer<QLineEdit> target(edit);
-
-    // The same conditions as the line edit's own commands.
-    const bool selection = edit->hasSelectedText();
-    const bool writable = !edit->isReadOnly();
-    const bool normalEcho = edit->echoMode() == QLineEdit::Normal;
-    const bool clipboardText = !QGuiApplication::clipboard()->text().isEmpty();
-
-    struct Bar {
-        const char* name;
-        QString text;
-        bool enabled;
-        void (*command)(QLineEdit*);
-    };
-    const Bar bars[] = {
-        {"cut", QStringLiteral("Вырезать\tCTRL+X"), selection && writable && normalEcho, [](QLineEdit* e) { e->cut(); }},
-        {"copy", QStringLiteral("Копировать\tCTRL+C"), selection && normalEcho, [](QLineEdit* e) { e->copy(); }},
-        {"paste", QStringLiteral("Вставить\tCTRL+V"), writable && clipboardText, [](QLineEdit* e) { e->paste(); }},
-        {"delete", QStringLiteral("Удалить\tDEL"), selection && writable, [](QLineEdit* e) { e->del(); }},
-    };
-    for (const Bar& bar : bars) {
+    QPointer<Box> target(box);
+    for (const Bar<Box>& bar : bars) {
         QAction* action = menu->addAction(bar.text);
         action->setObjectName(QLatin1String(bar.name));
         action->setEnabled(bar.enabled);
@@ -161,6 +152,24 @@ QMenu* buildEditMenu(QLineEdit* edit, QWidget* parent) {
         });
     }
     return menu;
+}
+
+}  // namespace
+
+QMenu* buildEditMenu(QLineEdit* edit, QWidget* parent) {
+    // The same conditions as the line edit's own commands.
+    const bool selection = edit->hasSelectedText();
+    const bool writable = !edit->isReadOnly();
+    const bool normalEcho = edit->echoMode() == QLineEdit::Normal;
+    const bool clipboardText = !QGuiApplication::clipboard()->text().isEmpty();
+
+    const Bar<QLineEdit> bars[] = {
+        {"cut", QStringLiteral("Вырезать\tCTRL+X"), selection && writable && normalEcho, [](QLineEdit* e) { e->cut(); }},
+        {"copy", QStringLiteral("Копировать\tCTRL+C"), selection && normalEcho, [](QLineEdit* e) { e->copy(); }},
+        {"paste", QStringLiteral("Вставить\tCTRL+V"), writable && clipboardText, [](QLineEdit* e) { e->paste(); }},
+        {"delete", QStringLiteral("Удалить\tDEL"), selection && writable, [](QLineEdit* e) { e->del(); }},
+    };
+    return menuOfBars(edit, parent, bars);
 }
 
 void installEditMenu(QLineEdit* edit) { attach(edit, nullptr); }
@@ -189,34 +198,16 @@ void setEditMenuHook(std::function<void(QMenu*)> hook) { menuHook() = std::move(
 // ---------------------------------------------------------------- a multi-line box
 
 QMenu* buildEditMenu(QPlainTextEdit* box, QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("editMenu"));
-    QPointer<QPlainTextEdit> target(box);
     const bool selection = box->textCursor().hasSelection();
     const bool writable = !box->isReadOnly();
-    struct Bar {
-        const char* name;
-        QString text;
-        bool enabled;
-        void (*command)(QPlainTextEdit*);
-    };
-    const Bar bars[] = {
+    const Bar<QPlainTextEdit> bars[] = {
         {"cut", QStringLiteral("Вырезать\tCTRL+X"), selection && writable, [](QPlainTextEdit* e) { e->cut(); }},
         {"copy", QStringLiteral("Копировать\tCTRL+C"), selection, [](QPlainTextEdit* e) { e->copy(); }},
         {"paste", QStringLiteral("Вставить\tCTRL+V"), writable && box->canPaste(), [](QPlainTextEdit* e) { e->paste(); }},
         {"delete", QStringLiteral("Удалить\tDEL"), selection && writable,
          [](QPlainTextEdit* e) { e->textCursor().removeSelectedText(); }},
     };
-    for (const Bar& bar : bars) {
-        QAction* action = menu->addAction(bar.text);
-        action->setObjectName(QLatin1String(bar.name));
-        action->setEnabled(bar.enabled);
-        const auto command = bar.command;
-        QObject::connect(action, &QAction::triggered, menu, [target, command] {
-            if (target) command(target.data());
-        });
-    }
-    return menu;
+    return menuOfBars(box, parent, bars);
 }
 
 void installEditMenu(QPlainTextEdit* box) {
