@@ -2,16 +2,20 @@
 // A journal database in a temp folder, an AppState on it, and helpers that fill the tables
 // and answer the program's questions, notices and error messages without a human.
 
+#include "app/modal_helper.h"
 #include "state/app_state.h"
 #include "data/database.h"
 #include "journal/journal_model.h"
 #include "journal/journal_window.h"
 #include "journal/numbering_dialog.h"
+#include "journal/period_dialog.h"
 #include "support/heard_messages.h"
 #include "support/journal_database.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -135,5 +139,24 @@ public:
                                          },
                                          [this](const QString& message) { errors.push_back(message); }};
 };
+
+// Answers the next period dialog: the two dates and "Далее", or its close box when
+// `confirm` is false.
+inline void answerPeriod(const QDate& from, const QDate& to, bool confirm) {
+    testing_support::whenShown(testing_support::Await::ModalDialog, [from, to, confirm](QWidget* widget) {
+        auto* dialog = qobject_cast<journal::PeriodDialog*>(widget);
+        if (!dialog) {
+            QWARN("the modal window is not the period dialog");
+            widget->close();
+            return;
+        }
+        if (confirm) {
+            dialog->startPicker()->setDate(from);
+            dialog->endPicker()->setDate(to);
+            QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
+        }
+        if (dialog->isVisible()) dialog->close();
+    });
+}
 
 }  // namespace journal_testing

@@ -83,20 +83,7 @@ struct PreviewSeen {
 // Answers the period dialog with the two dates and "Далее" (or its close box when
 // `confirm` is false), and the preview by painting it to a PDF.
 void answer(Fixture& f, JournalWindow& w, const QDate& from, const QDate& to, bool confirm, PreviewSeen& seen) {
-    testing_support::whenShown(Await::ModalDialog, [from, to, confirm](QWidget* widget) {
-        auto* dialog = qobject_cast<PeriodDialog*>(widget);
-        if (!dialog) {
-            QWARN("the modal window is not the period dialog");
-            widget->close();
-            return;
-        }
-        if (confirm) {
-            dialog->startPicker()->setDate(from);
-            dialog->endPicker()->setDate(to);
-            QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
-        }
-        if (dialog->isVisible()) dialog->close();
-    });
+    journal_testing::answerPeriod(from, to, confirm);
     const QString pdf = f.folder.file(QStringLiteral("journal.pdf"));
     report::setDialogResponder([&f, &w, &seen, pdf](report::DialogKind kind, QDialog& dialog, QPrinter&) {
         if (kind != report::DialogKind::Preview) return false;

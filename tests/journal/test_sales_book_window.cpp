@@ -26,6 +26,8 @@ using journal_testing::Fixture;
 using journal_testing::Invoice;
 using testing_support::Await;
 
+using journal_testing::answerPeriod;
+
 namespace {
 
 void addInvoices(Fixture& f) {
@@ -64,23 +66,6 @@ std::vector<int> marked(const data::Table& t) {
     for (std::uint32_t p = 1; p <= t.recordCount(); ++p)
         if (t.record(p).logical(u"kkll")) numbers.push_back(int(t.record(p).number(u"nomer").wholePart()));
     return numbers;
-}
-
-void answerPeriod(const QDate& from, const QDate& to, bool confirm) {
-    testing_support::whenShown(Await::ModalDialog, [from, to, confirm](QWidget* widget) {
-        auto* dialog = qobject_cast<PeriodDialog*>(widget);
-        if (!dialog) {
-            QWARN("the modal window is not the period dialog");
-            widget->close();
-            return;
-        }
-        if (confirm) {
-            dialog->startPicker()->setDate(from);
-            dialog->endPicker()->setDate(to);
-            QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
-        }
-        if (dialog->isVisible()) dialog->close();
-    });
 }
 
 QByteArray readBack(const QString& path) {
