@@ -28,13 +28,24 @@ QJsonObject readWithDbfread(const QString& path, const QString& encoding = QStri
     return QJsonDocument::fromJson(out.toUtf8()).object();
 }
 
+// The empty value of a field as dbfread gives it (numbers as their stored digits): blank
+// text, a zero in the field's decimals, false, no date.
+QJsonValue emptyAsRead(const FieldDeclaration& f) {
+    switch (f.type) {
+    case 'N': case 'F': return f.decimals > 0 ? QStringLiteral("0.") + QString(f.decimals, QLatin1Char('0')) : QStringLiteral("0");
+    case 'L': return false;
+    case 'D': return QJsonValue(QJsonValue::Null);
+    default: return QString();
+    }
+}
+
 // What dbfread must give for a record: the listed values, and for every other field of the
-// table its blank value (blank text and numbers, no date, no logical).
+// table its empty value.
 void compareRecord(const QJsonObject& got, const TableSchema& schema, const QJsonObject& expected, const QString& where) {
     for (const FieldDeclaration& f : schema.fields) {
         const QString name = QString::fromLatin1(f.name);
         QJsonValue want = expected.value(name);
-        if (want.isUndefined()) want = (f.type == 'D' || f.type == 'L') ? QJsonValue(QJsonValue::Null) : QJsonValue(QString());
+        if (want.isUndefined()) want = emptyAsRead(f);
         const QJsonValue have = got.value(name);
         if (have != want)
             QFAIL(qPrintable(QStringLiteral("%1, field %2: dbfread read %3, expected %4")
@@ -246,7 +257,7 @@ private slots:
             auto appended = regist.appendFrom(source, &warning);
             QVERIFY2(appended, qPrintable(appended.message()));
             QCOMPARE(*appended, 3);  // the deleted record is skipped
-            // The VAT too wide for the journal's field is left empty, and said so.
+            // The VAT too wide for the journal's field is left empty (zero), and said so.
             QVERIFY2(warning.contains(QStringLiteral("old_regist.dbf")), qPrintable(warning));
             QCOMPARE(regist.recordCount(), 4u);
 
@@ -259,7 +270,7 @@ private slots:
                 const char* nds;  // the raw field, right-aligned
                 bool avans;
                 const char* valkod;
-            } expected[] = {{2, "5", QDate(2020, 1, 2), "ООО \"Ёлка\"", "10.56", "               ", true, "643"},
+            } expected[] = {{2, "5", QDate(2020, 1, 2), "ООО \"Ёлка\"", "10.56", "           0.00", true, "643"},
                             {3, "7", QDate(1999, 12, 31), "Щука и Жук, ЪЫЬэюя", "-1234.57", "        -185.00", false, ""},
                             {4, "0", QDate(), "Пусто", "0.00", "           0.00", false, ""}};
             for (const auto& e : expected) {
@@ -274,10 +285,13 @@ private slots:
                          QByteArray(e.nds).trimmed().rightJustified(qsizetype(ndsRaw.size()), ' '));
                 QCOMPARE(r.logical(u"avans"), e.avans);
                 QCOMPARE(r.text(u"valkod"), QString::fromUtf8(e.valkod));
-                // Fields the source lacks stay blank in the file.
-                for (const char* missing : {"postav", "summas", "datkdok", "kkll", "nomer1"}) {
+                // Fields the source lacks hold the empty value of their kind in the file.
+                for (const auto& [missing, empty] : {std::pair{"postav", ""}, std::pair{"summas", "0.00"},
+                                                     std::pair{"datkdok", ""}, std::pair{"kkll", "F"},
+                                                     std::pair{"nomer1", ""}}) {
                     const std::string_view raw = r.raw(regist.fieldIndex(QString::fromLatin1(missing)));
-                    QVERIFY2(raw.find_first_not_of(' ') == std::string_view::npos, missing);
+                    QCOMPARE(QByteArray(raw.data(), qsizetype(raw.size())),
+                             QByteArray(empty).rightJustified(qsizetype(raw.size()), ' '));
                 }
             }
             // The orders take the new records in.

@@ -661,25 +661,35 @@ private Q_SLOTS:
     void bytesPastTheCount_data() {
         QTest::addColumn<int>("count");      // the header's count, of four records in the file
         QTest::addColumn<int>("tail");       // bytes of the fourth record kept past the third
-        QTest::addColumn<bool>("blankTail");  // the record past the count is blank
+        // The record past the count: as stored, blank as earlier versions appended it (all
+        // blanks), or holding the empty values that a blank append writes now.
+        QTest::addColumn<QString>("fourth");
         QTest::addColumn<bool>("writable");
-        QTest::newRow("count too low by two") << 2 << -1 << false << false;
-        QTest::newRow("one record past the count") << 3 << -1 << false << false;
-        QTest::newRow("a blank record past the count") << 3 << -1 << true << true;
-        QTest::newRow("part of a record past the count") << 3 << 7 << false << true;
-        QTest::newRow("the count right") << 4 << -1 << false << true;
+        QTest::newRow("count too low by two") << 2 << -1 << "stored" << false;
+        QTest::newRow("one record past the count") << 3 << -1 << "stored" << false;
+        QTest::newRow("an all-blank record past the count") << 3 << -1 << "blanks" << true;
+        QTest::newRow("a record of empty values past the count") << 3 << -1 << "empty" << true;
+        QTest::newRow("part of a record past the count") << 3 << 7 << "stored" << true;
+        QTest::newRow("the count right") << 4 << -1 << "stored" << true;
     }
     void bytesPastTheCount() {
         QFETCH(int, count);
         QFETCH(int, tail);
-        QFETCH(bool, blankTail);
+        QFETCH(QString, fourth);
         QFETCH(bool, writable);
         QVERIFY(makeTable(sample_));
         QByteArray bytes = testing_support::readFile(path_);
         const int headerLength = quint8(bytes[8]) | (quint8(bytes[9]) << 8);
         const int recordLength = quint8(bytes[10]) | (quint8(bytes[11]) << 8);
         bytes[4] = char(count);
-        if (blankTail) bytes.replace(headerLength + 3 * recordLength, recordLength, QByteArray(recordLength, ' '));
+        if (fourth == QLatin1String("blanks")) bytes.replace(headerLength + 3 * recordLength, recordLength, QByteArray(recordLength, ' '));
+        if (fourth == QLatin1String("empty")) {
+            auto header = dbf::parseHeader(bytes, bytes.size(), QStringLiteral("t.dbf"));
+            QVERIFY2(header, qPrintable(header.message()));
+            const QByteArray empty = dbf::blankRecord(*header);
+            QVERIFY(empty.contains('F') && empty.contains('0'));  // the sample has numbers and a logical
+            bytes.replace(headerLength + 3 * recordLength, recordLength, empty);
+        }
         if (tail >= 0) bytes.truncate(headerLength + count * recordLength + tail);
         testing_support::writeFile(path_, bytes);
 

@@ -222,8 +222,8 @@ private slots:
         const QStringList expected = {
             QStringLiteral("\tname\tsumma\tdats\tflag\tcnt"),
             QStringLiteral(" \tООО «Ёлка»\\tи\\nко\\\\\t-1234.50\t2012-02-29\tT\t7"),
-            QStringLiteral("*\tудалённая\t\t\tF\t0"),
-            QStringLiteral(" \t\t\t\tF\t"),
+            QStringLiteral("*\tудалённая\t0.00\t\tF\t0"),
+            QStringLiteral(" \t\t0.00\t\tF\t0"),
         };
         QCOMPARE(run.out.split(QLatin1Char('\n')), expected + QStringList{QString()});
         QCOMPARE(snapshot(folder.path()), before);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace data {
 namespace {
@@ -261,7 +262,7 @@ void patchCount(char* p, std::uint32_t recordCount, const QDate& lastUpdate) {
     put32(p + 4, recordCount);
 }
 
-QByteArray blankRecord(const DbfHeader& h) {
+QByteArray blankRecordWithBlankNumbers(const DbfHeader& h) {
     QByteArray r(h.recordLength, ' ');
     for (const Field& f : h.fields) {
         switch (f.type) {
@@ -270,6 +271,22 @@ QByteArray blankRecord(const DbfHeader& h) {
             break;
         default:
             break;
+        }
+    }
+    return r;
+}
+
+QByteArray blankRecord(const DbfHeader& h) {
+    QByteArray r = blankRecordWithBlankNumbers(h);
+    for (const Field& f : h.fields) {
+        char* b = r.data() + f.offset;
+        if (f.type == 'L') {
+            b[0] = 'F';
+        } else if (f.type == 'N' || f.type == 'F') {
+            // "0.00" in an N(n,2); a field too narrow for the leading zero gets ".00".
+            std::string zero = f.decimals > 0 ? "0." + std::string(std::size_t(f.decimals), '0') : std::string("0");
+            if (int(zero.size()) > f.length) zero.erase(0, 1);
+            if (int(zero.size()) <= f.length) std::memcpy(b + f.length - int(zero.size()), zero.data(), zero.size());
         }
     }
     return r;

@@ -93,8 +93,15 @@ QByteArray buildHeader(const DbfHeader& header);
 // Writes the record count and last-update date into an existing header image.
 void patchCount(char* header32, std::uint32_t recordCount, const QDate& lastUpdate);
 
-// A record with every field blank: blanks for C/N/F/D/L, zeros for binary kinds.
+// A record with every field holding the empty value of its kind, written as every xBase
+// reader takes it the same way: blanks for text and the empty date (8 blanks), a zero
+// right-aligned in the field's width and decimals ("0", "0.00") for numbers, 'F' for a
+// logical, zeros for binary kinds. (A blank number or logical reads as 0 and false here,
+// but as NULL in readers that map the table to SQL.)
 QByteArray blankRecord(const DbfHeader& header);
+// The same record as older versions of the program wrote it: blanks for numbers and
+// logicals too (an append cut short may have left one).
+QByteArray blankRecordWithBlankNumbers(const DbfHeader& header);
 
 // The value of a field in the record bytes. A memo field needs `memo` (else it reads as
 // empty). Unparsable numbers read as zero, undecodable dates as the empty date.

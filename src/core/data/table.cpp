@@ -200,9 +200,12 @@ Status Table::inspectTail(std::int64_t size, bool repair) {
     if (extra == 1 && tail[0] == kEndOfFile) return {};
     bool torn = extra < reclen;
     if (!torn && extra <= reclen + 1 && (extra == reclen || tail[qsizetype(reclen)] == kEndOfFile)) {
-        // One whole record: blank (an append of a blank record), or the record whose write
-        // the index file names as under way (an append with its values).
-        torn = isBlank(tail.constData(), dbf::blankRecord(header_)) || TableMaintenance::namesWriteOf(*this, header_.recordCount + 1);
+        // One whole record: blank (an append of a blank record, as this version or an earlier
+        // one writes it), or the record whose write the index file names as under way (an
+        // append with its values).
+        torn = isBlank(tail.constData(), dbf::blankRecord(header_)) ||
+               isBlank(tail.constData(), dbf::blankRecordWithBlankNumbers(header_)) ||
+               TableMaintenance::namesWriteOf(*this, header_.recordCount + 1);
     }
     if (!torn) {
         tailFault_ = QStringLiteral("%1: за последней учтённой записью (%2) в файле есть ещё %3 байт записей, которых счётчик "
