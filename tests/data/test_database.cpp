@@ -258,6 +258,31 @@ private Q_SLOTS:
         QVERIFY(Database::open(folder.path()));
     }
 
+    // While the program has the database open, other xBase tools may open the container and
+    // the tables shared (to read them); none may take them for exclusive use. journal.lck
+    // alone keeps a second copy of the program out.
+    void otherToolsOpenTheContainerAndTablesShared() {
+        testing_support::TempFolder folder;
+        auto db = Database::open(folder.path());
+        QVERIFY2(db, qPrintable(db.message()));
+        const TableLease regist = (*db)->table(u"regist");
+        QVERIFY(regist);
+        for (const QString& file : {folder.file("journal.dbc"), folder.file("regist.dbf")}) {
+            auto shared = Table::open(file, Table::Options{});
+            QVERIFY2(shared, qPrintable(file + QLatin1String(": ") + shared.message()));
+            if (file.endsWith(QLatin1String(".dbc"))) QVERIFY((*shared)->recordCount() >= 5);  // the database's rows at least
+            Table::Options exclusive;
+            exclusive.mode = OpenMode::Exclusive;
+            QVERIFY2(!Table::open(file, exclusive), qPrintable(file));
+        }
+        auto names = container::listTables(FileSystem::real(), folder.file("journal.dbc"));
+        QVERIFY2(names, qPrintable(names.message()));
+        QVERIFY(names->contains(QStringLiteral("regist")));
+        auto second = Database::open(folder.path());
+        QVERIFY(!second);
+        QVERIFY2(second.message().contains(QStringLiteral("уже используется")), qPrintable(second.message()));
+    }
+
     // A lock file that cannot be opened (the folder cannot be written; here a folder in
     // its place) is named with the working folder, and the database is left as it was.
     void lockFileThatCannotBeOpenedNamesTheFolder() {

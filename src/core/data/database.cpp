@@ -273,14 +273,13 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
     }
 
     if (options.lockContainer) {
+        // Shared, as the tables are: another xBase tool may open the database to read it,
+        // and none can take the container for exclusive use while the program runs.
         Table::Options to;
-        to.mode = OpenMode::Exclusive;
+        to.mode = OpenMode::Shared;
         to.fs = db->fs_;
         auto container = Table::open(dbc, to);
-        if (!container) {
-            if (container.message().contains(QStringLiteral("монопольный доступ невозможен"))) return Status::failure(inUse);
-            return container.status();
-        }
+        if (!container) return container.status();
         db->container_ = std::move(*container);
     }
     if (!options.readOnly && options.createIfMissing) {

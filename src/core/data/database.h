@@ -7,8 +7,9 @@
 //
 // Before it looks for anything, the database takes the lock file journal.lck of the
 // working folder and keeps it while it is open, so a second copy of the program on the
-// same folder is told the database is in use; it also holds the container for exclusive
-// use, as other xBase engines expect.
+// same folder is told the database is in use. It holds the container open shared, like
+// its tables, so that other xBase tools can open the database beside it (to read it) but
+// none can take the container for exclusive use meanwhile.
 //
 // Each table is open at most once; table() opens it shared on first use and hands out
 // leases on the same Table (and so the same cursor) to everyone after that. A table is
@@ -52,8 +53,8 @@ class Database {
 public:
     struct Options {
         bool createIfMissing = true;
-        // Hold the container exclusively while open (the program does; tools that only
-        // read do not).
+        // Take journal.lck and hold the container (shared) while open (the program does;
+        // tools that only read do not).
         bool lockContainer = true;
         Durability durability = Durability::Sync;
         FileSystem* fs = nullptr;
