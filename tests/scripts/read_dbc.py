@@ -1,8 +1,10 @@
 """Reads a database container (.dbc with its .dct) with dbfread and prints what it holds.
 
+Usage: read_dbc.py JOURNAL.dbc [with-deleted]
 Output: one line 'header version flags record_length header_length', one line 'fields'
 with NAME:TYPE:LENGTH items, then one line per live row:
-'objectid|parentid|objecttype|objectname|property as hex'.
+'objectid|parentid|objecttype|objectname|property as hex'; with 'with-deleted', then the
+rows marked deleted in the same form, each line starting with '*'.
 """
 import os
 import shutil
@@ -16,7 +18,14 @@ except ImportError:  # an interpreter of its own without the system's packages
     import dbfread
 
 
-def main(dbc):
+def row_line(row):
+    prop = row['PROPERTY'] or ''
+    if isinstance(prop, str):
+        prop = prop.encode('latin-1')
+    return '%d|%d|%s|%s|%s' % (row['OBJECTID'], row['PARENTID'], row['OBJECTTYPE'], row['OBJECTNAME'], bytes(prop).hex())
+
+
+def main(dbc, with_deleted=False):
     with open(dbc, 'rb') as f:
         head = f.read(32)
     print('header %02x %02x %d %d' % (head[0], head[28], int.from_bytes(head[10:12], 'little'),
@@ -29,14 +38,13 @@ def main(dbc):
         table = dbfread.DBF(os.path.join(folder, 'c.dbf'), encoding='latin-1', char_decode_errors='strict')
         print('fields ' + ' '.join('%s:%s:%d' % (f.name, f.type, f.length) for f in table.fields))
         for row in table:
-            prop = row['PROPERTY'] or ''
-            if isinstance(prop, str):
-                prop = prop.encode('latin-1')
-            print('%d|%d|%s|%s|%s' % (row['OBJECTID'], row['PARENTID'], row['OBJECTTYPE'], row['OBJECTNAME'],
-                                      bytes(prop).hex()))
+            print(row_line(row))
+        if with_deleted:
+            for row in table.deleted:
+                print('*' + row_line(row))
     finally:
         shutil.rmtree(folder)
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    main(sys.argv[1], len(sys.argv) > 2 and sys.argv[2] == 'with-deleted')

@@ -3,6 +3,7 @@
 // and only under exclusive use; the store's other readers (check, dump, python3-dbf) read
 // both layouts; journal-tool shows and switches the setting, and is refused while the
 // program holds the database.
+#include "data/cdx_file.h"
 #include "data/database.h"
 #include "law/current_law.h"
 #include "state/app_state.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 using testing_support::readFile;
@@ -98,6 +100,73 @@ private Q_SLOTS:
         }
         QCOMPARE(runTool(folder.path(), {QStringLiteral("dump"), QStringLiteral("nast")}).out,
                  QStringLiteral("\tkl\tkl1\tsvet\tzakon\n \tT\tT\tСерый\tF\n"));
+    }
+
+    // The container describes nast as it is once the field is added: its four fields in
+    // live Field rows, the three of before marked deleted, and an index over the live rows
+    // only. A container that an earlier version left describing three fields is brought up
+    // to date at the next open; a container that agrees is not written.
+    void theContainerListsTheAddedField_data() {
+        QTest::addColumn<bool>("staleContainer");
+        QTest::newRow("switched on now") << false;
+        QTest::newRow("switched on by an earlier version") << true;
+    }
+    void theContainerListsTheAddedField() {
+        QFETCH(bool, staleContainer);
+        testing_support::TempFolder folder;
+        makeDatabase(folder.path());
+        const QString dbc = folder.file(QStringLiteral("journal.dbc"));
+        const QString dcx = folder.file(QStringLiteral("journal.dcx"));
+        const QByteArray dbcBefore = readFile(dbc);
+        const QByteArray dcxBefore = readFile(dcx);
+        {
+            auto db = testing_support::openDatabase(folder.path());
+            QVERIFY(law::setCurrentLaw(*db, true));
+        }
+        if (staleContainer) {
+            testing_support::writeFile(dbc, dbcBefore);
+            testing_support::writeFile(dcx, dcxBefore);
+            testing_support::openDatabase(folder.path());
+        }
+        int code = -1;
+        const QStringList rows = testing_support::runPython(QStringLiteral("read_dbc.py"), {dbc, QStringLiteral("with-deleted")}, &code)
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(code, 0);
+        QString nastId;
+        for (const QString& row : rows) {
+            const QStringList cells = row.split(QLatin1Char('|'));
+            if (cells.size() > 3 && cells[2] == QLatin1String("Table") && cells[3] == QLatin1String("nast")) nastId = cells[0];
+        }
+        QVERIFY(!nastId.isEmpty());
+        QStringList live, deleted;
+        for (const QString& row : rows) {
+            const QStringList cells = row.split(QLatin1Char('|'));
+            if (cells.size() < 4 || cells[1] != nastId || cells[2] != QLatin1String("Field")) continue;
+            (cells[0].startsWith(QLatin1Char('*')) ? deleted : live) << cells[3];
+        }
+        QCOMPARE(live, (QStringList{"kl", "kl1", "svet", "zakon"}));
+        QCOMPARE(deleted, (QStringList{"kl", "kl1", "svet"}));
+
+        // The index's keys name the live rows, each once.
+        const int liveRows = int(rows.size()) - 2 - int(rows.filter(QRegularExpression(QStringLiteral("^\\*"))).size());
+        auto tags = data::cdx::parse(readFile(dcx), QStringLiteral("journal.dcx"));
+        QVERIFY2(tags, qPrintable(tags.message()));
+        const QByteArray image = readFile(dbc);
+        const int headerLength = quint8(image[8]) | (quint8(image[9]) << 8);
+        const int recordLength = quint8(image[10]) | (quint8(image[11]) << 8);
+        for (const data::CdxTag& tag : *tags) {
+            QCOMPARE(int(tag.keys.size()), liveRows);
+            for (const auto& key : tag.keys) QCOMPARE(image[headerLength + int(key.second - 1) * recordLength], ' ');
+        }
+
+        // Opened again, and switched off and on: the container is left as it is.
+        {
+            auto db = testing_support::openDatabase(folder.path());
+            QVERIFY(law::setCurrentLaw(*db, false));
+            QVERIFY(law::setCurrentLaw(*db, true));
+        }
+        testing_support::openDatabase(folder.path());
+        QCOMPARE(readFile(dbc), image);
     }
 
     // A lease held elsewhere refuses the rewrite and the old file stays; the caller's own

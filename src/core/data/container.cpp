@@ -62,6 +62,31 @@ QByteArray fixedText(const QString& text, int width) {
     return out;
 }
 
+// The structural index (.dcx) of the container: two tags, FOR .NOT.DELETED(), over the
+// rows given with their storage positions (the rows not marked deleted).
+QByteArray containerIndex(const std::vector<std::pair<const Row*, std::uint32_t>>& live) {
+    CdxTag byName;
+    byName.name = "OBJECTNAME";
+    byName.expression = "STR(parentid)+objecttype+LOWER(objectname)";
+    byName.forExpression = ".NOT.DELETED()";
+    byName.keyLength = 148;
+    CdxTag byType;
+    byType.name = "OBJECTTYPE";
+    byType.expression = "STR(parentid)+objecttype";
+    byType.forExpression = ".NOT.DELETED()";
+    byType.keyLength = 20;
+    for (const auto& [row, position] : live) {
+        const QByteArray prefix = str10(row->parent) + fixedText(row->type, 10);
+        byName.keys.emplace_back(prefix + fixedText(row->name.toLower(), 128), position);
+        byType.keys.emplace_back(prefix, position);
+    }
+    std::sort(byName.keys.begin(), byName.keys.end());
+    std::sort(byType.keys.begin(), byType.keys.end());
+    return cdx::build({byName, byType});
+}
+
+bool sameName(const QString& a, const char* b) { return a.trimmed().compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
 }  // namespace
 
 namespace container {
@@ -128,27 +153,10 @@ Status create(FileSystem& fs, const QString& folder, const QString& name, const 
     }
     records.append(char(0x1A));
 
-    // The structural index: two tags over every row (none is deleted).
-    CdxTag byName;
-    byName.name = "OBJECTNAME";
-    byName.expression = "STR(parentid)+objecttype+LOWER(objectname)";
-    byName.forExpression = ".NOT.DELETED()";
-    byName.keyLength = 148;
-    CdxTag byType;
-    byType.name = "OBJECTTYPE";
-    byType.expression = "STR(parentid)+objecttype";
-    byType.forExpression = ".NOT.DELETED()";
-    byType.keyLength = 20;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row& row = rows[i];
-        const QByteArray prefix = str10(row.parent) + fixedText(row.type, 10);
-        byName.keys.emplace_back(prefix + fixedText(row.name.toLower(), 128), std::uint32_t(i + 1));
-        byType.keys.emplace_back(prefix, std::uint32_t(i + 1));
-    }
-    std::sort(byName.keys.begin(), byName.keys.end());
-    std::sort(byType.keys.begin(), byType.keys.end());
-
-    if (Status s = replaceFileAtomically(fs, dcxTemp, cdx::build({byName, byType})); !s) {
+    // The structural index over every row (none is deleted).
+    std::vector<std::pair<const Row*, std::uint32_t>> live;
+    for (std::size_t i = 0; i < rows.size(); ++i) live.emplace_back(&rows[i], std::uint32_t(i + 1));
+    if (Status s = replaceFileAtomically(fs, dcxTemp, containerIndex(live)); !s) {
         fs.remove(dctTemp);
         return s;
     }
@@ -201,6 +209,72 @@ Result<QStringList> listTables(FileSystem& fs, const QString& dbcPath) {
         names << dbf::decode(*header, header->fields[std::size_t(nameField)], record, nullptr).toText().trimmed().toLower();
     }
     return names;
+}
+
+Status replaceFields(FileSystem& fs, Table& dbc, const QString& table, const QStringList& fields) {
+    const QString fileName = QFileInfo(dbc.path()).fileName();
+    const int idField = dbc.fieldIndex(u"objectid");
+    const int parentField = dbc.fieldIndex(u"parentid");
+    const int typeField = dbc.fieldIndex(u"objecttype");
+    const int nameField = dbc.fieldIndex(u"objectname");
+    if (idField < 0 || parentField < 0 || typeField < 0 || nameField < 0)
+        return Status::failure(QStringLiteral("%1: это не контейнер базы данных (нет полей OBJECTID, PARENTID, OBJECTTYPE, OBJECTNAME)").arg(fileName));
+    if (Status s = dbc.takeInOtherAppends(); !s) return s;
+
+    const auto rowAt = [&](std::uint32_t position) {
+        const Record r = dbc.record(position);
+        return Row{std::int32_t(r.value(idField).toDecimal(0).units()), std::int32_t(r.value(parentField).toDecimal(0).units()),
+                   r.value(typeField).toText().trimmed(), r.value(nameField).toText().trimmed(), {}};
+    };
+    std::int32_t tableId = 0;
+    std::int32_t lastId = 0;
+    for (std::uint32_t p = 1; p <= dbc.recordCount(); ++p) {
+        const Row row = rowAt(p);
+        lastId = std::max(lastId, row.id);
+        if (!dbc.record(p).isDeleted() && row.parent == 1 && sameName(row.type, "Table") &&
+            row.name.compare(table, Qt::CaseInsensitive) == 0)
+            tableId = row.id;
+    }
+    if (tableId == 0) return Status::failure(QStringLiteral("%1: в контейнере нет таблицы %2").arg(fileName, table));
+    std::vector<std::uint32_t> old;
+    QStringList described;
+    for (std::uint32_t p = 1; p <= dbc.recordCount(); ++p) {
+        const Row row = rowAt(p);
+        if (dbc.record(p).isDeleted() || row.parent != tableId || !sameName(row.type, "Field")) continue;
+        old.push_back(p);
+        described << row.name.toLower();
+    }
+    QStringList wanted;
+    for (const QString& f : fields) wanted << f.toLower();
+    if (described == wanted) return {};
+
+    // The new rows first, then the old ones marked: a write cut short leaves the table
+    // described twice rather than not at all.
+    const std::uint32_t current = dbc.position();
+    for (const QString& name : wanted) {
+        if (Status s = dbc.append({{QStringLiteral("objectid"), ++lastId},
+                                   {QStringLiteral("parentid"), tableId},
+                                   {QStringLiteral("objecttype"), QStringLiteral("Field")},
+                                   {QStringLiteral("objectname"), name}});
+            !s)
+            return s;
+    }
+    for (std::uint32_t p : old) {
+        dbc.go(p);
+        if (Status s = dbc.markDeleted(); !s) return s;
+    }
+    dbc.go(current);
+
+    std::vector<Row> rows;
+    std::vector<std::uint32_t> positions;
+    for (std::uint32_t p = 1; p <= dbc.recordCount(); ++p) {
+        if (dbc.record(p).isDeleted()) continue;
+        rows.push_back(rowAt(p));
+        positions.push_back(p);
+    }
+    std::vector<std::pair<const Row*, std::uint32_t>> live;
+    for (std::size_t i = 0; i < rows.size(); ++i) live.emplace_back(&rows[i], positions[i]);
+    return replaceFileAtomically(fs, sibling(dbc.path(), "dcx"), containerIndex(live));
 }
 
 }  // namespace container

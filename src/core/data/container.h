@@ -26,6 +26,13 @@ namespace container {
 // Writes `<folder>/<name>.dbc`, `.dct` and `.dcx` anew for the tables.
 Status create(FileSystem& fs, const QString& folder, const QString& name, const std::vector<ContainerTable>& tables);
 
+// Describes `table` in the container anew with the names of its `fields` (in file order),
+// as xBase engines record an altered table: one Field row per field is appended and the
+// table's old Field rows are marked deleted; the index (.dcx) is built anew over the rows
+// not marked. Nothing is written when the container describes those fields already.
+// `dbc` is the container file, open for writing (shared is enough).
+Status replaceFields(FileSystem& fs, Table& dbc, const QString& table, const QStringList& fields);
+
 // The names of the tables (lower case) that the container lists, in its order; checks
 // the container file like any table file and its memo file exists.
 Result<QStringList> listTables(FileSystem& fs, const QString& dbcPath);

@@ -301,6 +301,12 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
                 if (Status s = fillOneRecordTable(t, path, db->fs_); !s) db->notices_ << s.message();
             }
         }
+        // The settings table is the one whose structure the program changes (law/current_law.h);
+        // a container left describing its earlier structure is brought up to date.
+        if (db->container_) {
+            if (Status s = db->describeInContainer(u"nast"); !s)
+                db->notices_ << QStringLiteral("Описание таблицы nast в контейнере %1 не обновлено: %2").arg(containerFileName(), s.message());
+        }
         // A help text that cannot be read leaves the help blank; the rest of the program works.
         Table::Options ho = db->tableOptions(*schema::find(u"help"), OpenMode::Shared);
         ho.readOnly = true;
@@ -428,6 +434,34 @@ Status Database::closeAllTables() {
         if (!s && result.ok()) result = s;
     }
     return result;
+}
+
+Status Database::describeInContainer(QStringView name) {
+    const QString key = name.toString().toLower();
+    if (options_.readOnly) return Status::failure(QStringLiteral("База данных открыта только для чтения"));
+    QStringList fields;
+    {
+        Table::Options headerOnly;
+        headerOnly.fs = fs_;
+        headerOnly.streamRecords = true;
+        headerOnly.tolerateMemoFault = true;
+        auto file = Table::open(filePath(key), headerOnly);
+        if (!file) return file.status();
+        for (const Field& f : (*file)->fields()) {
+            if (!f.isSystem()) fields << f.name;
+        }
+    }
+    std::unique_ptr<Table> opened;
+    Table* dbc = container_.get();
+    if (!dbc) {
+        Table::Options shared;
+        shared.fs = fs_;
+        auto container = Table::open(findInFolder(folder_, containerFileName()), shared);
+        if (!container) return container.status();
+        opened = std::move(*container);
+        dbc = opened.get();
+    }
+    return container::replaceFields(*fs_, *dbc, key, fields);
 }
 
 Result<ReggiView> Database::openReggi() {

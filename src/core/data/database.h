@@ -108,6 +108,12 @@ public:
     // them is reported.
     Status closeAllTables();
 
+    // Describes the table in the container (journal.dbc) with the fields its file has now,
+    // after the file was written anew with another structure: its old Field rows marked
+    // deleted, new ones appended, so that a container-aware engine sees the table it has.
+    // Nothing is written when the container agrees already.
+    Status describeInContainer(QStringView table);
+
     // The view `reggi`, evaluated anew at each call.
     Result<ReggiView> openReggi();
 

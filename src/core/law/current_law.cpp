@@ -121,8 +121,15 @@ Status setCurrentLaw(data::Database& db, bool on, data::TableLease* held) {
     exclusive->reset();
     // Closed, so that the next use opens the file now in place (shared, as before).
     if (Status s = db.closeTable(u"nast"); !s && status) status = s;
+    // The container lists the field too (it is brought up to date at the next start should
+    // this fail; the setting is stored in any case).
+    Status described = status ? db.describeInContainer(u"nast") : Status();
     reopen();
-    return status ? Status() : notStored(status);
+    if (!status) return notStored(status);
+    if (!described)
+        return Status::succeededWithNote(QStringLiteral("Описание таблицы nast в контейнере journal.dbc не обновлено: %1")
+                                             .arg(described.message()));
+    return {};
 }
 
 Status setCurrentLaw(state::Session& session, bool on, data::TableLease* held) {
