@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the program on the database in the working
-# folder given (default: the current folder). A folder without a database gets a new one.
+# folder given (default: the current folder), which it passes to the program as its argument.
+# A folder without a database gets a new one.
 # CMake configures only when the build folder is new or a CMake file changed since; ninja
 # then rebuilds only what changed.
 set -euo pipefail
@@ -30,4 +31,4 @@ fi
 ninja -C "$build_dir"
 mkdir -p "$folder"
 cd "$folder"
-exec "$build_dir/src/invoice-journal"
+exec "$build_dir/src/invoice-journal" "$PWD"

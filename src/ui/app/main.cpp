@@ -1,9 +1,10 @@
-// invoice-journal: the journal of issued VAT invoices, on the database `journal` of the
-// current working folder.
+// invoice-journal [FOLDER]: the journal of issued VAT invoices, on the database `journal`
+// of the working folder (the folder given, else the current folder).
 
 #include "state/app_state.h"
 #include "app/startup.h"
 #include "data/name_fault.h"
+#include "startup/command_line.h"
 #include "widgets/error_handler.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <set>
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -32,7 +34,31 @@ void onShutdownSignal(int) {
 
 }  // namespace
 
+// The command line is read before the application starts, so that --help, --version and
+// a wrong argument need no desktop and nothing is created. Then the working folder becomes
+// the current folder, which the program's files (the error log, printed files) go to.
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const startup::CommandLine command = startup::parseCommandLine(arguments, QDir::currentPath());
+    switch (command.action) {
+    case startup::CommandLine::Help:
+        std::fputs(qUtf8Printable(startup::helpText()), stdout);
+        return 0;
+    case startup::CommandLine::Version:
+        std::fputs(qUtf8Printable(startup::versionText() + QLatin1Char('\n')), stdout);
+        return 0;
+    case startup::CommandLine::Refused:
+        std::fputs(qUtf8Printable(command.message + QLatin1Char('\n') + startup::usageLine() + QLatin1Char('\n')), stderr);
+        return 2;
+    case startup::CommandLine::Run:
+        break;
+    }
+    if (!QDir::setCurrent(command.folder)) {
+        std::fputs(qUtf8Printable(QStringLiteral("Нельзя перейти в рабочую папку «%1».\n").arg(QDir::toNativeSeparators(command.folder))), stderr);
+        return 2;
+    }
+
     QApplication application(argc, argv);
     app::installRussianTranslation(application);
     // A field or order name that a table lacks goes to the error handler, once a name and
@@ -71,7 +97,7 @@ int main(int argc, char** argv) {
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 0;
-    app::StartUpOutcome outcome = app::startUp(state, QDir::currentPath(), screenWidth);
+    app::StartUpOutcome outcome = app::startUp(state, command.folder, screenWidth);
     if (!outcome.window) return outcome.failure.isEmpty() || shutdownRequested ? 0 : 1;
     if (shutdownRequested) {
         outcome.window->exitWithoutConfirmation();

@@ -1,0 +1,37 @@
+#pragma once
+// The command line of invoice-journal: an optional working folder (the current folder
+// when none is given), `--help` and `--version`. It is read before anything else starts,
+// so that a wrong argument ends the run with a usage line and nothing created.
+
+#include <QString>
+#include <QStringList>
+
+namespace startup {
+
+// The program's version, as `--version` prints it.
+inline constexpr char kVersion[] = "1.0";
+
+struct CommandLine {
+    enum Action {
+        Run,      // start on `folder`
+        Help,     // print helpText() to standard output, exit 0
+        Version,  // print versionText() to standard output, exit 0
+        Refused,  // print `message` and usageLine() to standard error, exit 2
+    };
+    Action action = Run;
+    QString folder;   // Run: the working folder, absolute and clean
+    QString message;  // Refused: what is wrong, in Russian
+};
+
+// `arguments` without the program's name; a relative folder is taken from `currentFolder`.
+// A folder that does not exist or is not a folder is refused: no database is made in it.
+CommandLine parseCommandLine(const QStringList& arguments, const QString& currentFolder);
+
+// "Использование: invoice-journal [ПАПКА] | --help | --version"
+QString usageLine();
+// The usage line with what each argument does.
+QString helpText();
+// "invoice-journal 1.0"
+QString versionText();
+
+}  // namespace startup
