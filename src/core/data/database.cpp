@@ -283,6 +283,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
         db->container_ = std::move(*container);
     }
     if (!options.readOnly && options.createIfMissing) {
+        bool settingsReadable = true;
         for (const TableSchema& t : schema::tables()) {
             const QString path = db->filePath(QString::fromLatin1(t.name));
             // An index file that is missing is built anew from its table, whether or not
@@ -298,12 +299,16 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
             // given its record is left as it is: the rest of the program works, the fault is
             // a notice, and the windows that use the table name it in their error.
             if (t.oneRecord) {
-                if (Status s = fillOneRecordTable(t, path, db->fs_); !s) db->notices_ << s.message();
+                if (Status s = fillOneRecordTable(t, path, db->fs_); !s) {
+                    db->notices_ << s.message();
+                    if (QLatin1String(t.name) == QLatin1String("nast")) settingsReadable = false;
+                }
             }
         }
         // The settings table is the one whose structure the program changes (law/current_law.h);
-        // a container left describing its earlier structure is brought up to date.
-        if (db->container_) {
+        // a container left describing its earlier structure is brought up to date (a settings
+        // table that cannot be read has been reported just above).
+        if (db->container_ && settingsReadable) {
             if (Status s = db->describeInContainer(u"nast"); !s)
                 db->notices_ << QStringLiteral("Описание таблицы nast в контейнере %1 не обновлено: %2").arg(containerFileName(), s.message());
         }
