@@ -93,9 +93,7 @@ private Q_SLOTS:
             QCOMPARE(*appended, 1);
             registPath = (*regist)->path();
         }
-        QJsonObject loaded = emptyInvoice(4);
-        loaded.insert(QStringLiteral("nomer1"), QString());
-        checkAsRead(registPath, {loaded});
+        checkAsRead(registPath, {emptyInvoice(4)});
     }
 };
 
