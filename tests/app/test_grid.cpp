@@ -1,5 +1,6 @@
 // The shared grid over a directory table: the view follows the table's cursor and moves
-// it, finds its row again when the records are rearranged, starts from the keyboard with no
+// it, finds its row again when the records are rearranged, keeps its current cell on a
+// record an edit moves, starts from the keyboard with no
 // current row, sets orders by tag from its headers, shows figures whole, draws a cell drawn
 // before from what it kept (and anew when its record or highlight changed), and leaves out
 // the edit shortcut menu where a column says so.
@@ -13,6 +14,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
@@ -142,6 +144,43 @@ private Q_SLOTS:
         QCOMPARE(rearranged.count(), 1);
         QTRY_COMPARE(view->currentIndex().row(), 0);
         QCOMPARE(g.nameAt(0), QStringLiteral("Яблоки"));
+    }
+
+    // A name typed into the last row sorts first: the record moves up and the rows above
+    // it down by one. The current cell goes with the record, Tab reaches its price, and a
+    // cell kept on another row stays on that row's record.
+    void editedRecordMovesUpWithItsCell() {
+        Goods g;
+        g.table->setOrder(1);  // by name: Груши (2), Сливы (3), Яблоки (1)
+        auto view = g.view(false);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->setFocus();
+        g.table->go(1);
+        QCOMPARE(view->currentIndex().row(), 2);
+        const QPersistentModelIndex plums = g.model->index(1, 1);
+        QTest::keyClick(view.get(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        for (QChar c : QStringLiteral("Абрикосы")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &press);
+        }
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(g.nameAt(0), QStringLiteral("Абрикосы"));
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(view->currentIndex().column(), 2);
+        QCOMPARE(g.table->position(), std::uint32_t(1));
+        QCOMPARE(plums.row(), 2);
+        QCOMPARE(g.model->positionAt(plums.row()), std::uint32_t(3));
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("5"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(g.table->record(1).number(u"price").toQString(), QStringLiteral("5.00"));
+        QCOMPARE(g.table->record(2).number(u"price").toQString(), QStringLiteral("0.00"));
+        QCOMPARE(g.table->record(3).number(u"price").toQString(), QStringLiteral("0.00"));
     }
 
     void keyboardFromNoCurrentRow() {
