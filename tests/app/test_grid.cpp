@@ -36,6 +36,16 @@ std::vector<ui::GridColumn> goodsColumns() {
     };
 }
 
+// Types text key by key (QTest::keyClicks takes Latin-1 only).
+void typeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
 struct Goods {
     Goods() {
         database = testing_support::openDatabase(folder.path());
@@ -163,10 +173,7 @@ private Q_SLOTS:
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(editor);
         editor->selectAll();
-        for (QChar c : QStringLiteral("Абрикосы")) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(editor, &press);
-        }
+        typeText(editor, QStringLiteral("Абрикосы"));
         QTest::keyClick(editor, Qt::Key_Tab);
         QCOMPARE(g.nameAt(0), QStringLiteral("Абрикосы"));
         QCOMPARE(view->currentIndex().row(), 0);
@@ -181,6 +188,31 @@ private Q_SLOTS:
         QCOMPARE(g.table->record(1).number(u"price").toQString(), QStringLiteral("5.00"));
         QCOMPARE(g.table->record(2).number(u"price").toQString(), QStringLiteral("0.00"));
         QCOMPARE(g.table->record(3).number(u"price").toQString(), QStringLiteral("0.00"));
+    }
+
+    // Enter commits a name that sends the record far down the list: its row comes into
+    // sight, current.
+    void movedRecordStaysInSight() {
+        Goods g;
+        for (int i = 0; i < 40; ++i) QVERIFY(g.table->append({{QStringLiteral("namtovar"), QStringLiteral("Дыня %1").arg(i, 2, 10, QLatin1Char('0'))}}));
+        g.table->setOrder(1);
+        auto view = g.view(false);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->setFocus();
+        g.table->go(2);  // Груши, the first row
+        QCOMPARE(view->currentIndex().row(), 0);
+        QTest::keyClick(view.get(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        typeText(editor, QStringLiteral("яяя"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        const int last = g.model->rowCount() - 1;
+        QTRY_COMPARE(g.model->positionAt(last), std::uint32_t(2));  // the editor commits once the key is handled
+        QCOMPARE(view->currentIndex().row(), last);
+        QCOMPARE(g.table->position(), std::uint32_t(2));
+        QTRY_VERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
     }
 
     void keyboardFromNoCurrentRow() {

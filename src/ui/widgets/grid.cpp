@@ -453,6 +453,10 @@ GridView::GridView(GridModel* model, const ScreenLayout& layout, QWidget* parent
     });
     connect(model_, &QAbstractItemModel::modelReset, this, &GridView::followCursor);
     connect(model_, &GridModel::rowsRearranged, this, &GridView::scheduleFollowCursor);
+    // An edit moved the current record, and the current cell with it: it stays in sight.
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (currentIndex().isValid()) scrollTo(currentIndex());
+    });
     if (data::Table* table = model_->table()) {
         subscription_ = table->subscribe([this](const data::TableChange& change) {
             if (change.kind == data::TableChange::CursorMoved && sync_ != Sync::MovingCursor) followCursor();
