@@ -12,6 +12,7 @@
 #include "widgets/grid.h"
 #include "state/highlight_colour.h"
 
+#include <QAbstractItemModelTester>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -169,6 +170,7 @@ private Q_SLOTS:
         g.table->go(1);
         QCOMPARE(view->currentIndex().row(), 2);
         const QPersistentModelIndex plums = g.model->index(1, 1);
+        QAbstractItemModelTester tester(g.model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTest::keyClick(view.get(), Qt::Key_F2);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         QVERIFY(editor);
