@@ -1,5 +1,6 @@
 // The shared grid over a directory table: the view follows the table's cursor and moves
-// it, finds its row again when the records are rearranged, starts from the keyboard with no
+// it, finds its row again when the records are rearranged, keeps its current cell on a
+// record an edit moves, starts from the keyboard with no
 // current row, sets orders by tag from its headers, shows figures whole, draws a cell drawn
 // before from what it kept (and anew when its record or highlight changed), and leaves out
 // the edit shortcut menu where a column says so.
@@ -11,8 +12,10 @@
 #include "widgets/grid.h"
 #include "state/highlight_colour.h"
 
+#include <QAbstractItemModelTester>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,6 +35,16 @@ std::vector<ui::GridColumn> goodsColumns() {
         {{.field = "price", .caption = QStringLiteral("Цена"), .kind = FieldKind::Money, .editMenu = false},
          {.width = {40, 40}}},
     };
+}
+
+// Types text key by key (QTest::keyClicks takes Latin-1 only).
+void typeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 struct Goods {
@@ -142,6 +155,66 @@ private Q_SLOTS:
         QCOMPARE(rearranged.count(), 1);
         QTRY_COMPARE(view->currentIndex().row(), 0);
         QCOMPARE(g.nameAt(0), QStringLiteral("Яблоки"));
+    }
+
+    // A name typed into the last row sorts first: the record moves up and the rows above
+    // it down by one. The current cell goes with the record, Tab reaches its price, and a
+    // cell kept on another row stays on that row's record.
+    void editedRecordMovesUpWithItsCell() {
+        Goods g;
+        g.table->setOrder(1);  // by name: Груши (2), Сливы (3), Яблоки (1)
+        auto view = g.view(false);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->setFocus();
+        g.table->go(1);
+        QCOMPARE(view->currentIndex().row(), 2);
+        const QPersistentModelIndex plums = g.model->index(1, 1);
+        QAbstractItemModelTester tester(g.model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTest::keyClick(view.get(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        typeText(editor, QStringLiteral("Абрикосы"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(g.nameAt(0), QStringLiteral("Абрикосы"));
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(view->currentIndex().column(), 2);
+        QCOMPARE(g.table->position(), std::uint32_t(1));
+        QCOMPARE(plums.row(), 2);
+        QCOMPARE(g.model->positionAt(plums.row()), std::uint32_t(3));
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("5"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(g.table->record(1).number(u"price").toQString(), QStringLiteral("5.00"));
+        QCOMPARE(g.table->record(2).number(u"price").toQString(), QStringLiteral("0.00"));
+        QCOMPARE(g.table->record(3).number(u"price").toQString(), QStringLiteral("0.00"));
+    }
+
+    // Enter commits a name that sends the record far down the list: its row comes into
+    // sight, current.
+    void movedRecordStaysInSight() {
+        Goods g;
+        for (int i = 0; i < 40; ++i) QVERIFY(g.table->append({{QStringLiteral("namtovar"), QStringLiteral("Дыня %1").arg(i, 2, 10, QLatin1Char('0'))}}));
+        g.table->setOrder(1);
+        auto view = g.view(false);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->setFocus();
+        g.table->go(2);  // Груши, the first row
+        QCOMPARE(view->currentIndex().row(), 0);
+        QTest::keyClick(view.get(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->selectAll();
+        typeText(editor, QStringLiteral("яяя"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        const int last = g.model->rowCount() - 1;
+        QTRY_COMPARE(g.model->positionAt(last), std::uint32_t(2));  // the editor commits once the key is handled
+        QCOMPARE(view->currentIndex().row(), last);
+        QCOMPARE(g.table->position(), std::uint32_t(2));
+        QTRY_VERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
     }
 
     void keyboardFromNoCurrentRow() {

@@ -356,6 +356,37 @@ private Q_SLOTS:
         QCOMPARE(run.state.session.svt1, (state::Rgb{0, 255, 0}));  // "Синий" gives green
     }
 
+    // The colour box stores what was typed, letter by letter, never a name the box offers
+    // on its own: "С" alone is no colour's name (though "Серый" begins with it), so the
+    // colour stays; a whole name sets it.
+    void colourBoxStoresTheTypedText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("grey");  // the highlight turns grey; otherwise it stays green
+        QTest::newRow("first letter of a name") << QStringLiteral("С") << false;
+        QTest::newRow("part of a name") << QStringLiteral("Жел") << false;
+        QTest::newRow("whole name") << QStringLiteral("Серый") << true;
+    }
+    void colourBoxStoresTheTypedText() {
+        QFETCH(QString, typed);
+        QFETCH(bool, grey);
+        Folder f(true, true);
+        Run run(f.path(), 800);
+        QVERIFY(run.goesOn());
+        QCOMPARE(run.state.session.svt1, (state::Rgb{0, 255, 0}));
+        app::SettingsWindow window(run.state.session, run.outcome.window.get());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.colourBox()->setFocus();
+        QTRY_VERIFY(window.colourBox()->lineEdit()->hasFocus());
+        window.colourBox()->lineEdit()->selectAll();
+        typeText(window.colourBox()->lineEdit(), typed);
+        QCOMPARE(window.colourBox()->currentText(), typed);
+        data::TableLease nast = run.state.session.database->table(u"nast");
+        QCOMPARE(settings::read(*nast).svet, typed);
+        QCOMPARE(run.state.session.svt1, grey ? (state::Rgb{196, 196, 196}) : (state::Rgb{0, 255, 0}));
+    }
+
     // The third check box switches the current-law setting: the first time on, `nast` gets
     // its field under the window's own lease, and the other boxes go on writing to the new
     // table. Another holder of `nast` refuses the rewrite: a message, the box as it was.

@@ -64,6 +64,8 @@ SettingsWindow::SettingsWindow(state::Session& session, QWidget* parent) : QDial
     colour_->setObjectName(QStringLiteral("svet"));
     colour_->setEditable(true);
     colour_->setInsertPolicy(QComboBox::NoInsert);
+    // Typed text is stored as typed: no completion puts a name of the list in its place.
+    colour_->setCompleter(nullptr);
     colour_->addItems(settings::colourNames());
     // A stored name of the list is that item (the arrows go on from it); other text is shown as typed.
     if (const int item = colour_->findText(stored.svet); item >= 0) {

@@ -201,6 +201,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (position == 0 || !(flags(index) & Qt::ItemIsEditable)) return false;
     const GridColumn& column = columns_[std::size_t(index.column())];
     if (table_->position() != position) table_->go(position);
+    const int before = index.row();
     writing_ = true;
     const WriteBack outcome = writeBack(column, *table_, value.toString());
     writing_ = false;
@@ -213,10 +214,38 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     // The value went in, with "?" for the characters the code page lacks: the user is told.
     if (!outcome.message.isEmpty()) Q_EMIT valueRejected(outcome.message);
     if (!resetPending_) {
-        const int row = index.row();
-        Q_EMIT dataChanged(this->index(row, 0), this->index(row, int(columns_.size()) - 1));
+        // The record may stand elsewhere in the order now: its cells go with it.
+        const int after = table_->rowOf(position);
+        if (after >= 0 && after != before) {
+            followMovedRecord(before, after);
+        } else {
+            Q_EMIT dataChanged(this->index(before, 0), this->index(before, int(columns_.size()) - 1));
+        }
     }
     return true;
+}
+
+void GridModel::followMovedRecord(int from, int to) {
+    // One record left row `from` for row `to`; the rows between shifted by one towards
+    // `from`. Every index kept on a row (the view's current cell, an open editor's cell)
+    // goes to where its record is now.
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList kept = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(kept.size());
+    for (const QModelIndex& cell : kept) {
+        int row = cell.row();
+        if (row == from) {
+            row = to;
+        } else if (from < to && row > from && row <= to) {
+            --row;
+        } else if (to < from && row >= to && row < from) {
+            ++row;
+        }
+        moved.append(index(row, cell.column()));
+    }
+    changePersistentIndexList(kept, moved);
+    Q_EMIT layoutChanged();
 }
 
 void GridModel::onTableChange(const data::TableChange& change) {
@@ -424,6 +453,10 @@ GridView::GridView(GridModel* model, const ScreenLayout& layout, QWidget* parent
     });
     connect(model_, &QAbstractItemModel::modelReset, this, &GridView::followCursor);
     connect(model_, &GridModel::rowsRearranged, this, &GridView::scheduleFollowCursor);
+    // An edit moved the current record, and the current cell with it: it stays in sight.
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] {
+        if (currentIndex().isValid()) scrollTo(currentIndex());
+    });
     if (data::Table* table = model_->table()) {
         subscription_ = table->subscribe([this](const data::TableChange& change) {
             if (change.kind == data::TableChange::CursorMoved && sync_ != Sync::MovingCursor) followCursor();

@@ -100,7 +100,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // Writes the cell's field of its record at once through the column's binding (moving
-    // the table's cursor to the record first when it is elsewhere). A value that does not
+    // the table's cursor to the record first when it is elsewhere). When the value moves
+    // the record in the order, the view's current cell and an open editor go with the
+    // record to its new row: what is typed next goes into the same record. A value that does not
     // parse writes nothing and is reported by valueRejected(); one that does not fit, or a
     // failed write, by writeFailed(); a note of the store by valueRejected().
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -115,6 +117,7 @@ Q_SIGNALS:
 private:
     QString textOf(std::uint32_t position, int column, bool editing) const;
     bool highlighted(std::uint32_t position) const;
+    void followMovedRecord(int from, int to);
     void onTableChange(const data::TableChange& change);
     void resetNow();
     void scheduleReset();
