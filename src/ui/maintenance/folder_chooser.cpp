@@ -16,6 +16,7 @@ namespace {
 class RussianTypes : public QFileIconProvider {
 public:
     QString type(const QFileInfo& info) const override {
+        if (info.isRoot()) return QStringLiteral("Диск");
         if (info.isDir()) return QStringLiteral("Папка");
         const QString suffix = info.suffix();
         return suffix.isEmpty() ? QStringLiteral("Файл") : QStringLiteral("Файл %1").arg(suffix);
