@@ -157,7 +157,7 @@ void TestSalesBook::layoutFrom2012RowsTotalsAndMarks() {
     QCOMPARE(j.period.zzz, money("100.00"));
 
     QCOMPARE(s.name, QStringLiteral("Книга продаж"));
-    QVERIFY(s.gridLines && s.landscape);
+    QVERIFY(s.gridLines && s.landscape && s.a4);
     QCOMPARE(s.printZoom, 80);
     QCOMPARE(valueOf(s, "A1"), QVariant(QStringLiteral("КНИГА ПРОДАЖ")));
     QCOMPARE(formatOf(s, "A1"), (salesbook::CellFormat{true, 13, 0, false, false, false, false}));
@@ -312,6 +312,7 @@ void TestSalesBook::writtenFileReadsBack() {
     QVERIFY(!book.isEmpty());
     QCOMPARE(book[u"sheets"].toVariant().toStringList(), QStringList{QStringLiteral("Книга продаж")});
     QCOMPARE(book[u"orientation"].toString(), QStringLiteral("landscape"));
+    QCOMPARE(book[u"paperSize"].toInt(), 9);  // A4, not a spreadsheet's fallback to Letter
     QCOMPARE(book[u"scale"].toInt(), s.printZoom);  // none: 0
     QVERIFY(book[u"gridLines"].toBool());
     QStringList merged;

@@ -3,6 +3,7 @@
 // ways, the header orders, the seller and buyer sequences, the upkeep window, the
 // supplements window that does not make its caller wait, and the service list's bar.
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "data/database.h"
 #include "data/schema.h"
 #include "directories/directory_choices.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 #include <map>
@@ -468,6 +470,47 @@ private Q_SLOTS:
         QCOMPARE(shown, fields);
         QCOMPARE(withoutMenu, noEditMenu);
         QCOMPARE(w->searchBox()->contextMenuPolicy() != Qt::NoContextMenu, searchBoxMenu);
+    }
+
+    // At the program's font the account numbers and the codes of a supplier or a buyer show
+    // whole in their columns, every digit their fields hold, in both layouts.
+    void codesShowWhole_data() {
+        QTest::addColumn<QByteArray>("window");
+        for (const char* name : {"post", "postq", "post1", "post1q", "post2", "post2q", "pol", "polq", "pol2", "pol2q"})
+            QTest::newRow(name) << QByteArray(name);
+    }
+    void codesShowWhole() {
+        QFETCH(QByteArray, window);
+        const QFont desktop = QApplication::font();
+        QApplication::setFont(app::programFont());
+        const auto restore = qScopeGuard([desktop] { QApplication::setFont(desktop); });
+        Fixture f;
+        const WindowCase& c = windowCase(window);
+        const std::map<QString, QString> codes = {
+            {QStringLiteral("schet"), QStringLiteral("40702810900000012345")},
+            {QStringLiteral("korschet"), QStringLiteral("30101810400000000225")},
+            {QStringLiteral("bik"), QStringLiteral("044525225")},
+            {QStringLiteral("inn"), QStringLiteral("770123456789")},
+            {QStringLiteral("kpp"), QStringLiteral("770101001")},
+            {QStringLiteral("okpo"), QStringLiteral("0012345678")},
+            {QStringLiteral("okonh"), QStringLiteral("7110000000")}};
+        f.addRecord(c, QStringLiteral("а"), QStringLiteral("Альфа"));
+        data::TableLease t = f.table(c.table);
+        for (const auto& [field, value] : codes) Fixture::check(t->setValue(field, value));
+        auto w = f.open(window.constData());
+        ui::GridView* grid = w->grid();
+        const ui::GridModel* model = grid->gridModel();
+        // The room the item view gives a cell's text: the cell less a margin on each side.
+        const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        for (const auto& [field, value] : codes) {
+            const int column = model->columnOf(field.toLatin1().constData());
+            QVERIFY2(column >= 0, qPrintable(field));
+            const QModelIndex cell = model->index(0, column);
+            QCOMPARE(cell.data().toString().trimmed(), value);
+            const int room = grid->columnWidth(column) - 2 * margin;
+            QVERIFY2(grid->fontMetrics().elidedText(value, Qt::ElideRight, room) == value,
+                     qPrintable(QStringLiteral("%1: %2 px in %3 px").arg(field).arg(grid->fontMetrics().horizontalAdvance(value)).arg(room)));
+        }
     }
 
     void choice_data() {

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 using data::Decimal;
 using invoice::CorrectionWindow;
@@ -229,6 +231,48 @@ private Q_SLOTS:
         const QSize needed = w->minimumSizeHint();
         QVERIFY2(needed.width() <= 790 && needed.height() <= 545, qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
         QVERIFY(w->width() <= 800);
+    }
+
+    // At the program's font, in both layouts, the payment document and the currency boxes
+    // show a usual value whole.
+    void paymentAndCurrencyShowTheirValueWhole_data() {
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("normal") << false;
+        QTest::newRow("wide") << true;
+    }
+    void paymentAndCurrencyShowTheirValueWhole() {
+        QFETCH(bool, wide);
+        const QFont desktop = QApplication::font();
+        QApplication::setFont(app::programFont());
+        const auto restore = qScopeGuard([desktop] { QApplication::setFont(desktop); });
+        Fixture f;
+        const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});
+        const QString document = QStringLiteral("Платежное поручение № 1234");
+        f.regist->go(p);
+        QVERIFY(f.regist->setValues({{QStringLiteral("kdok"), document},
+                                     {QStringLiteral("valnam"), QStringLiteral("российский рубль")}})
+                    .ok());
+        f.state.journal.poz1 = p;
+        f.state.journal.regnomer = f.regist->record(p).number(u"nomer");
+        InvoiceWindow w(f.state, invoice::invoiceLayout(wide), {});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const char* name : {"kdok", "valnam"}) {
+            auto* box = w.findChild<QLineEdit*>(QLatin1String(name));
+            QVERIFY(box);
+            const QString text = box->text();
+            QVERIFY2(text == document || text == QStringLiteral("российский рубль"), qPrintable(text));
+            // The room QLineEdit gives its text: the contents of its frame, less its margin of
+            // two pixels on each side.
+            QStyleOptionFrame frame;
+            frame.initFrom(box);
+            frame.rect = box->rect();
+            frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+            const int room = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box).width() - 4;
+            const int needs = box->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(needs <= room, qPrintable(QStringLiteral("%1: %2 px in %3 px").arg(QLatin1String(name)).arg(needs).arg(room)));
+        }
+        QVERIFY(w.minimumSizeHint().width() <= (wide ? 1000 : 790));
     }
 
     // A value that does not fit names the box or the column by its caption.

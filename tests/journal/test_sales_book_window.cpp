@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -149,13 +150,19 @@ private Q_SLOTS:
             QVERIFY(marked(*f.regist).empty());
             QCOMPARE(visibleNumbers(*f.regist), std::vector<int>{4});
 
-            // No spreadsheet program: the user is told where the file is.
+            // No spreadsheet program: no error, the notice says where the book is written.
             w.salesBookOutput.open = [](const QString&) { return false; };
             answerPeriod(QDate(2012, 2, 1), QDate(2012, 2, 29), true);
             QTest::mouseClick(button, Qt::LeftButton);
-            QCOMPARE(errors.size(), 1);
-            QVERIFY(errors.first().contains(books + QStringLiteral("/Книга продаж за 01.02.2012-29.02.2012.xlsx")));
-            QVERIFY(QFile::exists(books + QStringLiteral("/Книга продаж за 01.02.2012-29.02.2012.xlsx")));
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+            const QString february = books + QStringLiteral("/Книга продаж за 01.02.2012-29.02.2012.xlsx");
+            QVERIFY(QFile::exists(february));
+            notice = w.findChild<journal::SalesBookNotice*>();
+            QVERIFY(notice && notice->isVisible());
+            QCOMPARE(notice->countText(), QStringLiteral("Книга продаж записана в файл %1\nНе удалось открыть ее в "
+                                                         "программе электронных таблиц; откройте файл сами.")
+                                              .arg(february));
+            notice->close();
 
             // A folder that cannot be written: a message, no file.
             w.salesBookOutput.folder = f.folder.file(QStringLiteral("нет такой папки"));
@@ -179,6 +186,52 @@ private Q_SLOTS:
         const QByteArray fromWindow = readBack(windowFile);
         QVERIFY(!fromWindow.isEmpty());
         QCOMPARE(readBack(toolFile), fromWindow);
+    }
+
+    // On a screen 800 pixels wide, in the normal layout, the closing notice of a book in a
+    // deep folder stays on the screen and shows its whole text, the path broken at its
+    // separators; written or not opened.
+    void theNoticeFitsTheScreen_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opened") << true;
+        QTest::newRow("no spreadsheet program") << false;
+    }
+    void theNoticeFitsTheScreen() {
+        QFETCH(bool, opens);
+        Fixture f;
+        addInvoices(f);
+        QStringList errors;
+        testing_support::HeardMessages heard({}, {}, [&](const QString& m) { errors << m; });
+        JournalWindow w(f.state, journal::journalLayout(false));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect screen = w.screen()->availableGeometry();
+        const QString books = f.folder.file(QStringLiteral("книги продаж нашей организации за текущий отчетный год/"
+                                                           "копии для бухгалтерии и для налоговой инспекции"));
+        QVERIFY(QDir().mkpath(books));
+        w.salesBookOutput.folder = books;
+        w.salesBookOutput.open = [&](const QString&) { return opens; };
+        answerPeriod(QDate(2012, 1, 1), QDate(2012, 1, 31), true);
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("salesBookButton")), Qt::LeftButton);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        auto* notice = w.findChild<journal::SalesBookNotice*>();
+        QVERIFY(notice && notice->isVisible());
+        const QString path = books + QStringLiteral("/Книга продаж за 01.01.2012-31.01.2012.xlsx");
+        QVERIFY(notice->countText().contains(path));
+        auto* count = notice->findChild<QLabel*>(QStringLiteral("salesBookCount"));
+        QVERIFY(count);
+        // The case is what it claims: on one line the text is wider than the screen.
+        QVERIFY(count->fontMetrics().horizontalAdvance(notice->countText()) > screen.width());
+        QVERIFY2(screen.contains(notice->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(notice->x()).arg(notice->y()).arg(notice->width()).arg(notice->height())));
+        // The text, as the label breaks it, fits the label; the bar is inside the notice.
+        const QRect room = count->contentsRect();
+        const QRect needs = count->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, count->text());
+        QVERIFY2(needs.width() <= room.width() && needs.height() <= room.height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(needs.width()).arg(needs.height()).arg(room.width()).arg(room.height())));
+        auto* bar = notice->findChild<QProgressBar*>();
+        QVERIFY(bar && notice->rect().contains(bar->geometry()));
+        notice->close();
     }
 };
 

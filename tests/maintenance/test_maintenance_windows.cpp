@@ -8,6 +8,7 @@
 
 #include "app/help_window.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "app/users_window.h"
 #include "directories/directory_choices.h"
 #include "invoice/invoice_window.h"
@@ -18,6 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTimer>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -49,6 +54,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void folderChooserDefaultsAndArguments();
+    void folderChooserDialogSpeaksRussian();
     void backupThroughItsWindows();
     void closeBoxesChangeNothing_data();
     void closeBoxesChangeNothing();
@@ -154,6 +160,40 @@ void MaintenanceWindowsTest::folderChooserDefaultsAndArguments() {
     QCOMPARE(chooserCalls_, (QStringList{QStringLiteral("main|Укажите папку|81|") + desktop,
                                          QStringLiteral("main|Укажите папку|81|/"),
                                          QStringLiteral("main|Куда?|1|") + desktop}));
+}
+
+// The toolkit's own folder dialog, as the program shows it: the list of a folder names its
+// columns and a folder's type in Russian.
+void MaintenanceWindowsTest::folderChooserDialogSpeaksRussian() {
+    app::installRussianTranslation(*QCoreApplication::instance());
+    maintenance::FolderChooser::setDialog({});
+    TempFolder root;
+    QVERIFY(QDir(root.path()).mkdir(QStringLiteral("книги")));
+    const QString folder = QDir(root.path()).filePath(QStringLiteral("книги"));
+    QStringList seen;  // what the list of the dialog shows: its headings, then the folder's cells
+    int tries = 0;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+        const QModelIndex row = model ? model->index(folder) : QModelIndex();
+        if (++tries < 200 && (!row.isValid() || row.siblingAtColumn(2).data().toString().isEmpty())) return;
+        for (int c = 0; model && c < model->columnCount(); ++c) {
+            if (view->isColumnHidden(c)) continue;
+            seen << model->headerData(c, Qt::Horizontal).toString() << row.siblingAtColumn(c).data().toString();
+        }
+        look.stop();
+        dialog->reject();
+    });
+    look.start(20);
+    maintenance::FolderChooser chooser;
+    QCOMPARE(chooser.BrowseFolders(QVariant::fromValue<QWidget*>(window_.get()), {}, {}, QVariant(17)), QString());
+    QVERIFY2(seen.contains(QStringLiteral("книги")) && seen.contains(QStringLiteral("Папка")), qPrintable(seen.join(u'|')));
+    for (const QString& text : {QStringLiteral("Folder"), QStringLiteral("Name"), QStringLiteral("Type"),
+                                QStringLiteral("Size"), QStringLiteral("Date Modified")})
+        QVERIFY2(!seen.contains(text), qPrintable(seen.join(u'|')));
 }
 
 void MaintenanceWindowsTest::backupThroughItsWindows() {

@@ -73,6 +73,27 @@ QString drawnText(const QString& pdf) {
     return flat(QString::fromUtf8(p.readAllStandardOutput()));
 }
 
+// The words of a page with their boxes in points (pdftotext -bbox).
+struct WordBox {
+    QString text;
+    double height = 0;
+};
+std::vector<WordBox> wordBoxes(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                          QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<WordBox> boxes;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto m = word.globalMatch(html); m.hasNext();) {
+        const QRegularExpressionMatch w = m.next();
+        boxes.push_back({w.captured(3), w.captured(2).toDouble() - w.captured(1).toDouble()});
+    }
+    return boxes;
+}
+
 const QString kColumn14 =
     QStringLiteral("Стоимость товара, подлежащего прослеживаемости, без налога на добавленную стоимость, в рублях");
 
@@ -199,6 +220,38 @@ private Q_SLOTS:
         const auto totals = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(caption); });
         QVERIFY(totals != lines.end());
         QCOMPARE(*totals, caption + QStringLiteral(" 600.00 Х 66.00 666.00"));
+    }
+
+    // The traceability columns 13 and 14 are wide enough for their headings' longest words at
+    // the head's size (eachEditionPrinted checks that the table still fits the page). A
+    // word's box height on the page follows the size it is set in.
+    void headingsInOneSize_data() {
+        QTest::addColumn<QDate>("dats");
+        QTest::addColumn<QStringList>("words");  // words found only in the headings of columns 13 and 14
+        QTest::newRow("534") << QDate(2021, 7, 5) << QStringList{QStringLiteral("используемой")};
+        QTest::newRow("1096") << QDate(2024, 11, 5) << QStringList{QStringLiteral("используемой"), QStringLiteral("рублях")};
+        QTest::newRow("2026") << QDate(2026, 2, 4) << QStringList{QStringLiteral("используемой"), QStringLiteral("рублях")};
+    }
+    void headingsInOneSize() {
+        QFETCH(QDate, dats);
+        QFETCH(QStringList, words);
+        testing_support::TempFolder folder;
+        const QString pdf = folder.file(QStringLiteral("form.pdf"));
+        QVERIFY(report::exportPdf(*invoice::layoutForInvoice(sampleForm(dats), true), pdf).ok());
+        const std::vector<WordBox> boxes = wordBoxes(pdf);
+        QVERIFY(!boxes.empty());
+        const auto heightOf = [&](const QString& word) {
+            const auto at = std::find_if(boxes.begin(), boxes.end(), [&](const WordBox& b) { return b.text == word; });
+            return at == boxes.end() ? 0.0 : at->height;
+        };
+        // The numbering row under the head is set in the head's own size.
+        const double headSize = heightOf(QStringLiteral("12а"));
+        QVERIFY(headSize > 0);
+        for (const QString& word : words) {
+            const double height = heightOf(word);
+            QVERIFY2(height > headSize * 0.97 && height < headSize * 1.03,
+                     qPrintable(QStringLiteral("%1: %2 against %3").arg(word).arg(height).arg(headSize)));
+        }
     }
 
     // An invoice whose every line is exempt reads «без НДС» under the VAT total.

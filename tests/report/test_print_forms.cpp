@@ -17,6 +17,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using report_testing::flat;
 using report_testing::money;
 using report_testing::pdfPages;
@@ -324,6 +326,63 @@ private Q_SLOTS:
         for (int i = 1; i <= 120; ++i) QVERIFY(all.contains(QString::number(1000 + i)));
         QVERIFY(long_.last().contains(QStringLiteral("Итого")));
         QVERIFY(!long_.first().contains(QStringLiteral("Итого")));
+    }
+
+    // An amount wider than its column is set smaller on one line, never broken at the blanks
+    // that group its digits: each reads whole on one line of the page, in the line's cells and
+    // the totals of the 2012 form and of an edition, and in the journal's rows and total.
+    void anAmountIsOneWord_data() {
+        QTest::addColumn<QString>("form");  // "invoice", "edition" or "journal"
+        QTest::newRow("the 1137 form") << "invoice";
+        QTest::newRow("an edition of 2024") << "edition";
+        QTest::newRow("the registration journal") << "journal";
+    }
+    void anAmountIsOneWord() {
+        QFETCH(QString, form);
+        const QString path = folder_.file(form + QStringLiteral("-amounts.pdf"));
+        QStringList amounts;
+        if (form == QLatin1String("journal")) {
+            journal::JournalReport r;
+            r.ddd1 = QDate(2012, 3, 1);
+            r.ddd2 = QDate(2012, 3, 31);
+            r.jjj = money("100001866878.86");
+            r.iii = money("15254521049.32");
+            journal::JournalReportRow row;
+            row.nomer = data::Decimal::fromInt(15);
+            row.dats = QDate(2012, 3, 1);
+            row.pokup = QStringLiteral("ЗАО «Василек»");
+            row.summands = money("99999999999.99");
+            row.nds = money("15254521049.32");
+            r.rows = {row};
+            render(journal::JournalReportLayout(r), path);
+            amounts = {QStringLiteral("100 001 866 878.86"), QStringLiteral("15 254 521 049.32"),
+                       QStringLiteral("99 999 999 999.99")};
+        } else {
+            invoice::InvoiceForm f = sampleForm(form == QLatin1String("edition") ? QDate(2024, 11, 5) : QDate(2012, 3, 5));
+            invoice::InvoiceLine& l = f.lines.front();
+            l.kolvo = money("1000000.000");
+            l.cena = money("10000.00");
+            l.stoim = money("10000000000.00");
+            l.sumnalog = money("1800000000.00");
+            l.stoimnds = money("11800000000.00");
+            f.header.summas = money("10000000000.00");
+            f.header.nds = money("1800000000.00");
+            f.header.summands = money("11800000000.00");
+            render(*invoice::layoutForInvoice(f, form == QLatin1String("edition")), path);
+            amounts = {QStringLiteral("1000000"), QStringLiteral("10 000.00"), QStringLiteral("10 000 000 000.00"),
+                       QStringLiteral("1 800 000 000.00"), QStringLiteral("11 800 000 000.00")};
+        }
+        const QStringList pages = pdfPages(path, report_testing::TextMode::Physical);
+        QCOMPARE(pages.size(), 1);
+        const QStringList lines = report_testing::flatLines(pages.first());
+        for (const QString& amount : amounts) {
+            // Blanks on both sides: the amount is not the end of a longer number cut short.
+            const QString word = u' ' + amount + u' ';
+            const bool whole = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+                return (u' ' + line + u' ').contains(word);
+            });
+            QVERIFY2(whole, qPrintable(amount + u'\n' + lines.join(u'\n')));
+        }
     }
 
     // Whatever font the machine has: a text wider than its box is set smaller, whole, and the

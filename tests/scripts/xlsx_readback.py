@@ -56,6 +56,7 @@ def main():
     out = {
         "sheets": wb.sheetnames,
         "orientation": ws.page_setup.orientation,
+        "paperSize": int(ws.page_setup.paperSize) if ws.page_setup.paperSize is not None else None,
         "scale": ws.page_setup.scale,
         "gridLines": ws.sheet_view.showGridLines is not False,
         "widths": widths,

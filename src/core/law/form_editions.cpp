@@ -20,10 +20,11 @@ ColumnEdit add(std::optional<V> after, const char* number, const char* heading, 
 const char kTraceUnit[] = "Количественная единица измерения товара, используемая в целях осуществления прослеживаемости";
 
 // From 01.07.2021 (№ 534): the line's number first, the name 1а, the kind code 1б, the
-// traceability columns 11 to 13. The widths fit 19 columns on A4 landscape.
+// traceability columns 11 to 13. The widths fit 19 columns on A4 landscape; columns 13 and
+// 14 hold their headings' longest word («прослеживаемости,») in the head's size.
 std::vector<ColumnEdit> edits534() {
     return {add(std::nullopt, "1", "№ п/п", 6, nullptr, V::RowNumber),
-            change(V::Tovar, "1а", nullptr, 32),
+            change(V::Tovar, "1а", nullptr, 28.5),
             add(V::Tovar, "1б", "Код вида товара", 11),
             resize(V::Kod1, 8),
             resize(V::Edizm, 13),
@@ -39,19 +40,19 @@ std::vector<ColumnEdit> edits534() {
             change(V::Nomtam, nullptr,
                    "Регистрационный номер декларации на товары или регистрационный номер партии товара, "
                    "подлежащего прослеживаемости",
-                   26),
+                   23),
             add(V::Nomtam, "12", "код", 8, kTraceUnit),
             add(V::Nomtam, "12а", "условное обозначение", 11, kTraceUnit),
             add(V::Nomtam, "13",
                 "Количество товара, подлежащего прослеживаемости, в количественной единице измерения товара, "
                 "используемой в целях осуществления прослеживаемости",
-                13)};
+                22)};
 }
 
 std::vector<ColumnEdit> edits1096() {
     std::vector<ColumnEdit> e = edits534();
     e.push_back(add(V::Nomtam, "14",
-                    "Стоимость товара, подлежащего прослеживаемости, без налога на добавленную стоимость, в рублях", 14));
+                    "Стоимость товара, подлежащего прослеживаемости, без налога на добавленную стоимость, в рублях", 22));
     return e;
 }
 
@@ -83,7 +84,7 @@ const std::vector<FormEdition>& editions() {
              std::vector<ColumnEdit> e = edits534();
              // Without column 14 the name and the declaration take its room.
              for (ColumnEdit& c : e) {
-                 if (c.column == V::Tovar && c.kind == Kind::Change) c.widthMm = 40;
+                 if (c.column == V::Tovar && c.kind == Kind::Change) c.widthMm = 43.5;
                  if (c.column == V::Nomtam && c.kind == Kind::Change) c.widthMm = 30;
              }
              return e;

@@ -124,6 +124,7 @@ Sheet buildSalesBook(const Layout& layout, const Seller& seller, const state::Pe
     sheet.name = sheetName();
     sheet.gridLines = true;
     sheet.landscape = true;
+    sheet.a4 = true;
     sheet.printZoom = layout.printZoom;
 
     heading(sheet, 1, QStringLiteral("КНИГА ПРОДАЖ"), 13, true);

@@ -3,8 +3,8 @@
 // selection of cells addressed by row and column or by an A1 range ("A7:A10"): a value (a
 // text or a number), bold, a font size, thin lines on the four edges of every selected cell,
 // the number format "0.00", centred horizontally, top vertically, merged into one cell,
-// wrapped; a whole column's width in character units; the page landscape with a print zoom;
-// the grid lines shown. Nothing else: no formulas, row heights, font names or colours.
+// wrapped; a whole column's width in character units; the page landscape on A4 paper with a
+// print zoom; the grid lines shown. Nothing else: no formulas, row heights, font names or colours.
 //
 // The model is what a test looks at; salesbook/xlsx_writer.h turns it into a workbook file.
 
@@ -57,6 +57,7 @@ public:
     QString name;
     bool gridLines = false;
     bool landscape = false;
+    bool a4 = false;                 // the paper is A4; else the spreadsheet's default
     int printZoom = 0;               // per cent; 0: not set
 
     // The selection the cell operations work on. A bad A1 text selects nothing.

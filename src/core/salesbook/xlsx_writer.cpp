@@ -18,6 +18,9 @@
 namespace salesbook {
 namespace {
 
+// The paper code of A4 in a worksheet's page set-up.
+constexpr std::uint8_t kA4Paper = 9;
+
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // What libxlsxwriter's failure means for the user.
@@ -126,6 +129,7 @@ data::Status writeXlsx(const Sheet& sheet, const QString& path, const WriteProgr
     if (ws) {
         worksheet_gridlines(ws, sheet.gridLines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
         if (sheet.landscape) worksheet_set_landscape(ws);
+        if (sheet.a4) worksheet_set_paper(ws, kA4Paper);
         if (sheet.printZoom > 0) worksheet_set_print_scale(ws, std::uint16_t(sheet.printZoom));
         for (const auto& [column, width] : sheet.columnWidths())
             worksheet_set_column(ws, lxw_col_t(column - 1), lxw_col_t(column - 1), width, nullptr);

@@ -28,17 +28,18 @@ GridColumn column(ui::FieldBinding cell, int width, HeaderOrders orders = {}) {
 // A text cell edited in place.
 ui::FieldBinding text(const char* field, const char* caption) { return {.field = field, .caption = QString::fromUtf8(caption)}; }
 
-// The bank, address, codes and telephone of a supplier or a buyer, in their order.
+// The bank, address, codes and telephone of a supplier or a buyer, in their order. The
+// accounts and codes are as wide as every digit their fields hold at the program's font.
 void addDetails(std::vector<GridColumn>& c) {
     c.push_back(column(text("nambank", "Название банка"), 180));
-    c.push_back(column(text("schet", "Рассчетный счет"), 160));
-    c.push_back(column(text("korschet", "Корр. счет"), 160));
+    c.push_back(column(text("schet", "Рассчетный счет"), 225));
+    c.push_back(column(text("korschet", "Корр. счет"), 225));
     c.push_back(column(text("adres", "Адрес"), 240));
-    c.push_back(column(text("bik", "БИК"), 90));
-    c.push_back(column(text("inn", "ИНН"), 110));
-    c.push_back(column(text("kpp", "КПП"), 90));
-    c.push_back(column(text("okpo", "ОКПО"), 100));
-    c.push_back(column(text("okonh", "ОКОНХ"), 100));
+    c.push_back(column(text("bik", "БИК"), 105));
+    c.push_back(column(text("inn", "ИНН"), 135));
+    c.push_back(column(text("kpp", "КПП"), 105));
+    c.push_back(column(text("okpo", "ОКПО"), 115));
+    c.push_back(column(text("okonh", "ОКОНХ"), 115));
     c.push_back(column(text("telef", "Телефон"), 130));
 }
 

@@ -291,7 +291,8 @@ void InvoiceWindow::buildScreen() {
     connect(remove, &QPushButton::clicked, this, &InvoiceWindow::deleteLine);
 
     // The header: number, date and the two boxes; the four counterparties in pairs; the
-    // payment document and the currency; the supplements.
+    // payment document and the currency, each on a row of its own, so that both boxes show a
+    // usual value whole; the supplements.
     auto* header = new QGridLayout;
     header->addWidget(label(QStringLiteral("Номер"), nomer), 0, 0);
     auto* numberRow = new QHBoxLayout;
@@ -315,15 +316,15 @@ void InvoiceWindow::buildScreen() {
     documentRow->addWidget(kdok, 1);
     documentRow->addWidget(label(QStringLiteral("от"), datkdok));
     documentRow->addWidget(datkdok);
-    header->addLayout(documentRow, 3, 1);
-    header->addWidget(label(QStringLiteral("Валюта: наименование"), valnam), 3, 2);
+    header->addLayout(documentRow, 3, 1, 1, 3);
     auto* currencyRow = new QHBoxLayout;
+    currencyRow->addWidget(label(QStringLiteral("Валюта: наименование"), valnam));
     currencyRow->addWidget(valnam, 1);
     currencyRow->addWidget(label(QStringLiteral("код"), valkod));
     currencyRow->addWidget(valkod);
-    header->addLayout(currencyRow, 3, 3);
-    header->addWidget(label(QStringLiteral("Дополнения"), dopoln), 4, 0);
-    header->addWidget(dopoln, 4, 1, 1, 3);
+    header->addLayout(currencyRow, 4, 0, 1, 4);
+    header->addWidget(label(QStringLiteral("Дополнения"), dopoln), 5, 0);
+    header->addWidget(dopoln, 5, 1, 1, 3);
     header->setColumnStretch(1, 1);
     header->setColumnStretch(3, 1);
 

@@ -8,6 +8,7 @@
 #include "widgets/error_handler.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,15 +16,24 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace journal {
 namespace {
 
 // The notice is repainted at most this often while the book is built.
 constexpr int kRepaintMs = 100;
+// The notice keeps this far from the screen's edges.
+constexpr int kScreenMargin = 8;
+
+// A place to break a line after each separator of a path: a long path wraps there instead
+// of running off the screen.
+const QChar kBreak(0x200B);  // zero width space
 
 }  // namespace
 
@@ -43,17 +53,33 @@ SalesBookNotice::SalesBookNotice(QWidget* parent) : QFrame(parent, Qt::Tool | Qt
     text->setFont(bold);
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("salesBookCount"));
+    count_->setWordWrap(true);
     bar_ = new QProgressBar(this);
     bar_->setTextVisible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addWidget(count_);
     layout->addWidget(bar_);
-    if (parent) {
-        adjustSize();
-        const QWidget* top = parent->window();
-        move(top->mapToGlobal(top->rect().center()) - rect().center());
-    }
+    if (parent) fitOnScreen();
+}
+
+void SalesBookNotice::fitOnScreen() {
+    const QWidget* top = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = top && top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const int widest = std::max(minimumSizeHint().width(), area.width() - 2 * kScreenMargin);
+    // The width of the text on one line if the screen has room, else the screen's.
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    const int oneLine = count_->fontMetrics().horizontalAdvance(countText()) + margins.left() + margins.right() + 2;
+    const int width = std::min(widest, std::max(sizeHint().width(), oneLine));
+    resize(width, std::max(layout()->totalHeightForWidth(width), sizeHint().height()));
+    const QPoint centre = top ? top->mapToGlobal(top->rect().center()) : area.center();
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(centre);
+    const QRect inside = area.adjusted(kScreenMargin, kScreenMargin, -kScreenMargin, -kScreenMargin);
+    placed.moveLeft(std::clamp(placed.left(), inside.left(), std::max(inside.left(), inside.right() - placed.width() + 1)));
+    placed.moveTop(std::clamp(placed.top(), inside.top(), std::max(inside.top(), inside.bottom() - placed.height() + 1)));
+    move(placed.topLeft());
 }
 
 void SalesBookNotice::setProgress(int done, int total) {
@@ -71,13 +97,17 @@ void SalesBookNotice::setWriting(int done, int total) {
 }
 
 void SalesBookNotice::setFinished(const QString& text) {
-    count_->setText(text);
+    QString breakable = text;
+    breakable.replace(QLatin1Char('/'), QStringLiteral("/") + kBreak);
+    breakable.replace(QLatin1Char('\\'), QStringLiteral("\\") + kBreak);
+    count_->setText(breakable);
     bar_->setRange(0, 1);
     bar_->setValue(1);
+    fitOnScreen();
     repaint();
 }
 
-QString SalesBookNotice::countText() const { return count_->text(); }
+QString SalesBookNotice::countText() const { return QString(count_->text()).remove(kBreak); }
 
 void SalesBookNotice::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
@@ -160,14 +190,17 @@ void JournalWindow::salesBook() {
                     notice->close();
                     report(written.message());
                 } else {
-                    notice->setFinished(QStringLiteral("Книга продаж записана в файл %1").arg(QDir::toNativeSeparators(path)));
+                    const QString done =
+                        QStringLiteral("Книга продаж записана в файл %1").arg(QDir::toNativeSeparators(path));
+                    notice->setFinished(done);
                     const bool opened = salesBookOutput.open
                                             ? salesBookOutput.open(path)
                                             : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                    // The book is written all the same: the notice says so, and that it is
+                    // for the user to open.
                     if (!opened)
-                        report(QStringLiteral("Не удалось открыть книгу продаж в программе электронных таблиц. "
-                                              "Книга записана в файл %1")
-                                   .arg(QDir::toNativeSeparators(path)));
+                        notice->setFinished(done + QStringLiteral("\nНе удалось открыть ее в программе электронных "
+                                                                  "таблиц; откройте файл сами."));
                 }
             }
         }

@@ -39,6 +39,8 @@ public:
     void setProgress(int done, int total);
     // Rows of the sheet handed to the file, of `total`.
     void setWriting(int done, int total);
+    // The closing text (the file written, and whether it opened); a long path is broken
+    // at its separators, so the whole notice stays on the screen.
     void setFinished(const QString& text);
     QString countText() const;
 
@@ -50,6 +52,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Sized for its text, no wider than the screen, centred over the program's window and
+    // kept inside the screen.
+    void fitOnScreen();
+
     QLabel* count_ = nullptr;
     QProgressBar* bar_ = nullptr;
 };

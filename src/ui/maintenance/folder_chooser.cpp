@@ -3,14 +3,30 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QStandardPaths>
 
 namespace maintenance {
 namespace {
 
+// The type column of the dialog's list in Russian: the toolkit's own provider names the
+// kinds in English ("Folder") whatever translation is loaded.
+class RussianTypes : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot()) return QStringLiteral("Диск");
+        if (info.isDir()) return QStringLiteral("Папка");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("Файл") : QStringLiteral("Файл %1").arg(suffix);
+    }
+};
+
 QString toolkitDialog(QWidget* owner, const QString& prompt, int flags, const QString& root) {
+    RussianTypes types;  // outlives the dialog that uses it
     QFileDialog dialog(owner, prompt, root);
+    dialog.setIconProvider(&types);
     dialog.setObjectName(QStringLiteral("folderDialog"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,6 +1,7 @@
 #include "report/form_painter.h"
 
 #include "data/store_log.h"
+#include "report/form_text.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -78,13 +79,18 @@ struct Laid {
     double height = 0;
 };
 
-// Breaks the text into lines of the width: at word boundaries, and inside a word only when
-// `anywhere`.
-Laid layOut(const QString& text, const QFont& font, double width, Qt::Alignment alignment, bool anywhere) {
+// How a text is broken into lines of the width.
+enum class Breaks { Words, Anywhere, None };
+
+// Breaks the text into lines of the width: at word boundaries, also inside a word, or not
+// at all.
+Laid layOut(const QString& text, const QFont& font, double width, Qt::Alignment alignment, Breaks breaks) {
     Laid laid;
     QTextLayout layout(text, font);
     QTextOption option(alignment & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
+    option.setWrapMode(breaks == Breaks::Anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                       : breaks == Breaks::None   ? QTextOption::NoWrap
+                                                  : QTextOption::WordWrap);
     layout.setTextOption(option);
     // Kept after the lines are laid out, so that the glyph runs are not shaped again.
     layout.setCacheEnabled(true);
@@ -127,29 +133,34 @@ void logShrunk(const QString& text, const QFont& font, double widthMm, double to
 
 // The smallest share of its size a text shrinks to; below it, a word is broken instead.
 constexpr double kSmallestShare = 0.5;
+// A text that is never broken shrinks as far as it must, down to this size in points.
+constexpr double kSmallestUnbrokenSize = 1.0;
 
 }  // namespace
 
 TextBlock::TextBlock(const QString& text, const QFont& font, double width, QPaintDevice* device,
-                     Qt::Alignment alignment)
+                     Qt::Alignment alignment, Wrap wrap)
     : width_(width) {
     QString wrapped = text;
     wrapped.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QFont used = fontFor(font, device);
     const double size = font.pointSizeF();
     pointSize_ = size;
-    Laid laid = layOut(wrapped, used, width, alignment, false);
+    const bool unbroken = wrap == Wrap::Never;
+    const Breaks breaks = unbroken ? Breaks::None : Breaks::Words;
+    Laid laid = layOut(wrapped, used, width, alignment, breaks);
     if (laid.widest > width && width > 0 && size > 0) {
         // A word wider than the box: the whole text in a smaller size, never a word cut.
-        for (int attempt = 0; attempt < 4 && laid.widest > width && pointSize_ > size * kSmallestShare; ++attempt) {
-            pointSize_ = std::max(size * kSmallestShare, pointSize_ * width / laid.widest * 0.995);
+        const double smallest = unbroken ? std::min(size, kSmallestUnbrokenSize) : size * kSmallestShare;
+        for (int attempt = 0; attempt < 8 && laid.widest > width && pointSize_ > smallest; ++attempt) {
+            pointSize_ = std::max(smallest, pointSize_ * width / laid.widest * 0.995);
             QFont smaller = font;
             smaller.setPointSizeF(pointSize_);
             used = fontFor(smaller, device);
-            laid = layOut(wrapped, used, width, alignment, false);
+            laid = layOut(wrapped, used, width, alignment, breaks);
         }
-        const bool broken = laid.widest > width;
-        if (broken) laid = layOut(wrapped, used, width, alignment, true);
+        const bool broken = !unbroken && laid.widest > width;
+        if (broken) laid = layOut(wrapped, used, width, alignment, Breaks::Anywhere);
         logShrunk(text, font, width / (device ? device->logicalDpiX() / 25.4 : 1.0), pointSize_, broken);
     }
     runs_ = std::move(laid.runs);
@@ -257,7 +268,8 @@ GridTable::Row GridTable::measure(std::vector<Cell> cells) const {
         if (kept != box.constEnd()) {
             row.blocks.push_back(*kept);
         } else {
-            row.blocks.emplace_back(cell.text, bodyFont_, spanWidth(column, cell.span) - 2 * padding_, device_, alignment);
+            row.blocks.emplace_back(cell.text, bodyFont_, spanWidth(column, cell.span) - 2 * padding_, device_, alignment,
+                                    isAmountText(cell.text) ? Wrap::Never : Wrap::Words);
             if (box.size() < kKeptTexts) box.insert(cell.text, row.blocks.back());
         }
         tallest = std::max(tallest, row.blocks.back().height());

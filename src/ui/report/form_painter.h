@@ -53,17 +53,22 @@ private:
     std::vector<Part> parts_;
 };
 
+// How a text may be broken over lines: at word boundaries, or never (an amount, one word
+// whatever blanks group its digits).
+enum class Wrap { Words, Never };
+
 // A text laid out in a given width, shaped once: the glyphs measured are the glyphs drawn.
 // It is broken at word boundaries; a word wider than the width is not cut: the whole text
 // is set in a smaller size until its widest word fits, and the program's log says so
 // (data::storeLog). Only a word that would need less than half the size is broken inside,
-// and the log says that too. An empty text is one line high. Glyphs stand on whole
-// device units, so the pages' text is written compactly.
+// and the log says that too. A text that is never wrapped stays one line and is set as
+// small as it takes to fit. An empty text is one line high. Glyphs stand on whole device
+// units, so the pages' text is written compactly.
 class TextBlock {
 public:
     TextBlock() = default;
     TextBlock(const QString& text, const QFont& font, double width, QPaintDevice* device,
-              Qt::Alignment alignment = Qt::AlignLeft);
+              Qt::Alignment alignment = Qt::AlignLeft, Wrap wrap = Wrap::Words);
     double height() const { return height_; }
     double width() const { return width_; }
     // The point size the text is set in: below the font's when it had to shrink to fit.
@@ -111,6 +116,8 @@ public:
     double headHeight() const;
     double width() const;
 
+    // A cell whose text is an amount (report::isAmountText) is set on one line, smaller
+    // when it is too wide, and never broken; other texts wrap at word boundaries.
     Row measure(std::vector<Cell> cells) const;
     // One row of values, one cell per column.
     Row measure(const QStringList& values) const;

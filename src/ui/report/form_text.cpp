@@ -24,6 +24,22 @@ QString longDateText(int day, const QString& monthGenitive, int year) {
     return QStringLiteral("%1 %2 %3 г.").arg(day).arg(monthGenitive).arg(year);
 }
 
+bool isAmountText(const QString& text) {
+    const QString t = text.trimmed();
+    const ui::MoneySeparators separators = ui::moneySeparators();
+    bool digit = false, decimal = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        const bool group = c == separators.group || c.isSpace();
+        const bool point = !group && (c == separators.decimal || c == QLatin1Char('.') || c == QLatin1Char(','));
+        if (c.isDigit()) digit = true;
+        else if (group && digit && !decimal) continue;
+        else if (point && digit && !decimal) decimal = true;
+        else if (!(c == QLatin1Char('-') && i == 0)) return false;
+    }
+    return digit;
+}
+
 QString pairText(const QString& a, const QString& b, const QString& separator) {
     const QString x = a.trimmed(), y = b.trimmed();
     if (x.isEmpty() && y.isEmpty()) return {};

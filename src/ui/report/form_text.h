@@ -14,6 +14,10 @@ QString quantityText(const data::Decimal& value);
 QString dateText(const QDate& date);
 // "5 марта 2012 г." from the date parts; empty when the year is 0 (an empty date).
 QString longDateText(int day, const QString& monthGenitive, int year);
+// Whether a text is an amount or another figure: digits with an optional leading minus,
+// group separators (blanks) between them and one decimal separator, as moneyText and
+// quantityText write them. Such a text is one word on a form.
+bool isAmountText(const QString& text);
 // "a/b", or empty when both are blank.
 QString pairText(const QString& a, const QString& b, const QString& separator = QStringLiteral("/"));
 
