@@ -88,6 +88,8 @@ void Notice::show(QWidget* parent, const QString& text, int milliseconds) {
     CloseOnInput filter(loop);
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may end up to a twentieth early; the notice stays its whole time.
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     // Its time over, the notice goes at once, also while a window opened over it still runs.
     QObject::connect(&timer, &QTimer::timeout, &window, &QWidget::hide);
