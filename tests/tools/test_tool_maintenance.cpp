@@ -65,9 +65,14 @@ void ToolMaintenanceTest::backupLoadAndReindexFromTheCommandLine() {
     auto source = openDatabase(a.path(), fast());
     auto target = openDatabase(b.path(), fast());
     for (const QString& t : dataTables()) QCOMPARE(recordsOf(*target, t), recordsOf(*source, t));
-    // A damaged table in the folder: the others load, the exit status says it failed.
+    // A damaged table in the backup: its list of files refuses the whole backup.
     target.reset();
     writeFile(media.path() + QStringLiteral("/fbackup/pol.dbf"), "not a table");
+    const ToolRun cut = runTool({QStringLiteral("-C"), b.path(), QStringLiteral("load"), media.path() + QStringLiteral("/fbackup")});
+    QCOMPARE(cut.exitCode, 1);
+    QVERIFY2(cut.err.contains(QStringLiteral("неполон (файл pol.dbf занимает 11 байт")), qPrintable(cut.err));
+    // Without the list, as in an earlier version's folder: the others load, the exit status says it failed.
+    QVERIFY(QFile::remove(media.path() + QStringLiteral("/fbackup/journal-backup.lst")));
     const ToolRun damaged = runTool({QStringLiteral("-C"), b.path(), QStringLiteral("load"), media.path() + QStringLiteral("/fbackup")});
     QCOMPARE(damaged.exitCode, 1);
     QVERIFY2(damaged.err.contains(QStringLiteral("Таблица pol не загружена")), qPrintable(damaged.err));
@@ -113,6 +118,8 @@ void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
             oldRecords[t] = recordsOf(*b, t);
         }
     }
+    int differing = 0;  // tables whose records the load changes
+    for (const QString& t : dataTables()) differing += newRecords[t] != oldRecords[t] ? 1 : 0;
     int mixed = 0;
     for (int delay : {5, 20, 40, 70, 100, 150, 220, 300, 450, 700}) {
         copyFolder(pristine.path(), work.path());
@@ -137,6 +144,8 @@ void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
             }
         }
         if (replaced > 0 && replaced < 8) ++mixed;
+        QVERIFY2(replaced == 0 || replaced == differing,
+                 qPrintable(QStringLiteral("после %1 мс заменены %2 таблиц из %3").arg(delay).arg(replaced).arg(differing)));
         const ToolRun check = runTool({QStringLiteral("-C"), work.path(), QStringLiteral("check")});
         QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
         // The next load finishes what was cut short.

@@ -8,7 +8,8 @@
 // Before it looks for anything, the database takes the lock file journal.lck of the
 // working folder and keeps it while it is open, so a second copy of the program on the
 // same folder is told the database is in use; it also holds the container for exclusive
-// use, as other xBase engines expect.
+// use, as other xBase engines expect. With the lock taken it completes a load that was cut
+// short and removes the temporary files of writes cut short (data/interrupted.h).
 //
 // Each table is open at most once; table() opens it shared on first use and hands out
 // leases on the same Table (and so the same cursor) to everyone after that. A table is
@@ -83,6 +84,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     const QString& folder() const { return folder_; }  // where the files are
+    const QString& workingFolder() const { return workingFolder_; }
+    FileSystem& fileSystem() const { return *fs_; }
     QString filePath(const QString& table, const QString& extension = QStringLiteral("dbf")) const;
 
     // A lease on the table, opened shared on first use; empty and `error` set when it
