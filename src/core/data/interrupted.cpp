@@ -25,7 +25,7 @@ bool processGone(qint64 pid) {
 // A temporary file that a write cut short left: NAME.<pid>-<n>.tmp of a database file, or
 // the start-up's probe.
 bool isStaleTemporary(const QString& entry) {
-    static const QRegularExpression temporary(QStringLiteral("^.+\\.(dbf|cdx|fpt|dbc|dct|dcx)\\.(\\d+)-\\d+\\.tmp$"),
+    static const QRegularExpression temporary(QStringLiteral("^.+\\.(dbf|cdx|fpt|dbc|dct|dcx|intent)\\.(\\d+)-\\d+\\.tmp$"),
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression probe(QStringLiteral("^journal-probe-[A-Za-z0-9]{6}$"));
     if (probe.match(entry).hasMatch()) return true;
