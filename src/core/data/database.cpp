@@ -235,9 +235,8 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
                                                           "Освободите место или исправьте права и запустите программу снова.")
                                                .arg(done.message(), QDir::toNativeSeparators(f)));
                 if (done->found)
-                    db->notices_ << QStringLiteral("Загрузка из архива, прерванная в прошлый раз, завершена: %1.")
-                                        .arg(done->completed.isEmpty() ? QStringLiteral("все файлы уже были на месте")
-                                                                       : QStringLiteral("заменены файлы ") + done->completed.join(QStringLiteral(", ")));
+                    db->notices_ << QStringLiteral("Загрузка из архива, прерванная в прошлый раз, завершена (заменено файлов: %1).")
+                                        .arg(done->completed.size());
             }
         }
     }
