@@ -56,6 +56,29 @@ void putSign(const QString& folder) {
     for (const char* n : {"journal.dbc", "journal.dct", "journal.dcx"}) writeFile(QDir(folder).filePath(QLatin1String(n)), "x");
 }
 
+// The real file system, with a creation that fails (a full disk) and renames onto one name
+// that fail a number of times.
+class FaultyFileSystem final : public data::FileSystem {
+public:
+    QString failCreate;    // a creation whose path holds this fails
+    QString failRenameTo;  // a rename onto a path ending so fails...
+    int renameFailures = 0;  // ...this many times
+    data::Result<std::unique_ptr<data::File>> open(const QString& path, Access access) override {
+        if (access == Access::Create && !failCreate.isEmpty() && path.contains(failCreate))
+            return data::Status::failure(QStringLiteral("%1: на диске нет места").arg(QFileInfo(path).fileName()));
+        return data::FileSystem::real().open(path, access);
+    }
+    bool exists(const QString& path) override { return data::FileSystem::real().exists(path); }
+    data::Status rename(const QString& from, const QString& to) override {
+        if (!failRenameTo.isEmpty() && to.endsWith(failRenameTo) && renameFailures > 0) {
+            --renameFailures;
+            return data::Status::failure(QStringLiteral("%1: ошибка ввода-вывода на диске").arg(QFileInfo(from).fileName()));
+        }
+        return data::FileSystem::real().rename(from, to);
+    }
+    data::Status remove(const QString& path) override { return data::FileSystem::real().remove(path); }
+};
+
 bool setImmutable(const QString& path, bool on) {
     return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
 }
@@ -84,6 +107,8 @@ private Q_SLOTS:
     void loadRefusesABackupCutShort();
     void loadCutShortEndsWhollyOldOrWhollyNew_data();
     void loadCutShortEndsWhollyOldOrWhollyNew();
+    void loadFaultsEndWhollyOldOrWhollyNew_data();
+    void loadFaultsEndWhollyOldOrWhollyNew();
     void openRemovesWhatRunsCutShortLeft();
     void heldTableRefusesEveryStep();
     void reindexRestoresADamagedIndexAndSparesTheOthers();
@@ -649,6 +674,55 @@ void BackupLoadTest::loadCutShortEndsWhollyOldOrWhollyNew() {
     reopened->table(u"regist")->setOrder(data::schema::regist::kByNumber);
     QCOMPARE(bool(reopened->table(u"regist")->findKey(u"nomer", 4)), !wholeNew);
     QCOMPARE(reopened->notices().join(QLatin1Char('\n')).contains(QStringLiteral("прерванная в прошлый раз, завершена")), wholeNew);
+    QVERIFY(!data::hasIntent(b.path()));
+    QVERIFY(QDir(b.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void BackupLoadTest::loadFaultsEndWhollyOldOrWhollyNew_data() {
+    QTest::addColumn<QString>("failCreate");
+    QTest::addColumn<int>("renameFailures");  // of the rename onto regist.cdx, the fourth of 14
+    QTest::addColumn<bool>("loaded");         // the load reports every table loaded
+    QTest::addColumn<bool>("wholeNew");       // after the next open
+    QTest::newRow("no room for the intent") << QStringLiteral("journal-load.intent") << 0 << false << false;
+    QTest::newRow("a rename fails once") << QString() << 1 << true << true;
+    QTest::newRow("a rename keeps failing") << QString() << 2 << false << true;
+}
+
+void BackupLoadTest::loadFaultsEndWhollyOldOrWhollyNew() {
+    QFETCH(QString, failCreate);
+    QFETCH(int, renameFailures);
+    QFETCH(bool, loaded);
+    QFETCH(bool, wholeNew);
+    TempFolder a, b, media;
+    auto source = openDatabase(a.path(), fast());
+    fillJournal(*source);
+    QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
+    FaultyFileSystem faulty;
+    data::Database::Options options = fast();
+    options.fs = &faulty;
+    auto target = openDatabase(b.path(), options);
+    fillJournal(*target, 5);
+    std::map<QString, QStringList> old, fresh;
+    for (const QString& t : dataTables()) {
+        old[t] = recordsOf(*target, t);
+        fresh[t] = recordsOf(*source, t);
+    }
+    faulty.failCreate = failCreate;
+    faulty.failRenameTo = QStringLiteral("/regist.cdx");
+    faulty.renameFailures = renameFailures;
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, media.file(QStringLiteral("fbackup")));
+    QCOMPARE(load.ok(), loaded);
+    QCOMPARE(int(load.tables.size()), 8);
+    if (!loaded) {
+        const QString messages = load.messages().join(QLatin1Char('\n'));
+        QVERIFY2(messages.contains(renameFailures > 0 ? QStringLiteral("будет завершена при следующем запуске программы")
+                                                      : QStringLiteral("не удалось записать список замен")),
+                 qPrintable(messages));
+    }
+    QCOMPARE(data::hasIntent(b.path()), !loaded && wholeNew);
+    target.reset();
+    auto reopened = openDatabase(b.path(), fast());
+    for (const QString& t : dataTables()) QCOMPARE(recordsOf(*reopened, t), wholeNew ? fresh[t] : old[t]);
     QVERIFY(!data::hasIntent(b.path()));
     QVERIFY(QDir(b.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
