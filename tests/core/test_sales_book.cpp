@@ -143,6 +143,7 @@ private slots:
     void writtenFileReadsBack_data();
     void writtenFileReadsBack();
     void commandWritesTheSameWorkbook();
+    void writeRemovesWhatACutWriteOfTheBookLeft();
     void writerFailuresLeaveNoFile();
 };
 
@@ -450,6 +451,22 @@ void TestSalesBook::writerFailuresLeaveNoFile() {
     QVERIFY(!refused.ok());
     QVERIFY(refused.message().contains(QStringLiteral("нельзя записать")));
     QVERIFY(QDir(locked).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+void TestSalesBook::writeRemovesWhatACutWriteOfTheBookLeft() {
+    testing_support::TempFolder folder;
+    Sheet s;
+    s.name = QStringLiteral("Книга продаж");
+    s.select(QStringLiteral("A1"));
+    s.setValue(QStringLiteral("1"));
+    const QString cut = folder.file(QStringLiteral(".книга-Ab12Cd.part"));
+    const QString other = folder.file(QStringLiteral(".другая-Ab12Cd.part"));
+    testing_support::writeFile(cut, "cut short");
+    testing_support::writeFile(other, "another book's");
+    QVERIFY(salesbook::writeXlsx(s, folder.file(QStringLiteral("книга.xlsx"))).ok());
+    QVERIFY(!QFileInfo::exists(cut));
+    QVERIFY(QFileInfo::exists(other));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestSalesBook)

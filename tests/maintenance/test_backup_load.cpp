@@ -5,6 +5,8 @@
 #include "data/cdx_file.h"
 #include "data/store_log.h"
 #include "maintenance/backup.h"
+#include "maintenance/backup_manifest.h"
+#include "data/interrupted.h"
 #include "maintenance/load.h"
 #include "maintenance/reindex.h"
 
@@ -17,6 +19,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+
+#include <map>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -51,6 +56,29 @@ void putSign(const QString& folder) {
     for (const char* n : {"journal.dbc", "journal.dct", "journal.dcx"}) writeFile(QDir(folder).filePath(QLatin1String(n)), "x");
 }
 
+// The real file system, with a creation that fails (a full disk) and renames onto one name
+// that fail a number of times.
+class FaultyFileSystem final : public data::FileSystem {
+public:
+    QString failCreate;    // a creation whose path holds this fails
+    QString failRenameTo;  // a rename onto a path ending so fails...
+    int renameFailures = 0;  // ...this many times
+    data::Result<std::unique_ptr<data::File>> open(const QString& path, Access access) override {
+        if (access == Access::Create && !failCreate.isEmpty() && path.contains(failCreate))
+            return data::Status::failure(QStringLiteral("%1: на диске нет места").arg(QFileInfo(path).fileName()));
+        return data::FileSystem::real().open(path, access);
+    }
+    bool exists(const QString& path) override { return data::FileSystem::real().exists(path); }
+    data::Status rename(const QString& from, const QString& to) override {
+        if (!failRenameTo.isEmpty() && to.endsWith(failRenameTo) && renameFailures > 0) {
+            --renameFailures;
+            return data::Status::failure(QStringLiteral("%1: ошибка ввода-вывода на диске").arg(QFileInfo(from).fileName()));
+        }
+        return data::FileSystem::real().rename(from, to);
+    }
+    data::Status remove(const QString& path) override { return data::FileSystem::real().remove(path); }
+};
+
 bool setImmutable(const QString& path, bool on) {
     return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
 }
@@ -71,6 +99,17 @@ private Q_SLOTS:
     void largeTableLoadsPieceByPieceWithItsIndex();
     void damagedTableKeepsItsRecordsAndTheRestLoads();
     void unwritableBackupFolderIsRefusedAndKept();
+    void backupOntoTheDatabaseItselfIsRefused_data();
+    void backupOntoTheDatabaseItselfIsRefused();
+    void backupCutShortKeepsThePreviousWhole_data();
+    void backupCutShortKeepsThePreviousWhole();
+    void loadRefusesABackupCutShort_data();
+    void loadRefusesABackupCutShort();
+    void loadCutShortEndsWhollyOldOrWhollyNew_data();
+    void loadCutShortEndsWhollyOldOrWhollyNew();
+    void loadFaultsEndWhollyOldOrWhollyNew_data();
+    void loadFaultsEndWhollyOldOrWhollyNew();
+    void openRemovesWhatRunsCutShortLeft();
     void heldTableRefusesEveryStep();
     void reindexRestoresADamagedIndexAndSparesTheOthers();
     void reindexGoesOnPastATableAnotherProgramHolds();
@@ -140,7 +179,7 @@ void BackupLoadTest::secondBackupReplacesTheFirstAndSparesOtherFiles() {
     QVERIFY(!QFileInfo::exists(fbackup + QStringLiteral("/other.dbf")));
     QVERIFY(!QFileInfo::exists(fbackup + QStringLiteral("/regist.dbf.4242-7.tmp")));
     QCOMPARE(readFile(fbackup + QStringLiteral("/regist.dbf")), readFile(a.file(QStringLiteral("regist.dbf"))));
-    QCOMPARE(QDir(fbackup).entryList(QDir::Files | QDir::Hidden).size(), 18);  // 17 files and the note
+    QCOMPARE(QDir(fbackup).entryList(QDir::Files | QDir::Hidden).size(), 19);  // 17 files, their list and the note
 }
 
 void BackupLoadTest::parentOfTheBackupHasNoSignAndChangesNothing() {
@@ -336,6 +375,8 @@ void BackupLoadTest::damagedTableKeepsItsRecordsAndTheRestLoads() {
     QByteArray damaged = readFile(fbackup + QStringLiteral("/regist.dbf"));
     damaged.truncate(damaged.size() - 700);
     writeFile(fbackup + QStringLiteral("/regist.dbf"), damaged);
+    // Without the list of files, as the folder of an earlier version: the tables it holds load.
+    QVERIFY(QFile::remove(QDir(fbackup).filePath(QLatin1String(maintenance::kManifestName))));
     auto target = openDatabase(b.path(), fast());
     fillJournal(*target, 5);
     const QStringList regist = recordsOf(*target, QStringLiteral("regist"));
@@ -465,6 +506,245 @@ void BackupLoadTest::reindexGoesOnPastATableAnotherProgramHolds() {
     QCOMPARE(refused.size(), 1);
     QVERIFY2(refused[0].startsWith(QStringLiteral("Таблица post не переиндексирована: таблица post открыта другой программой")),
              qPrintable(refused[0]));
+}
+
+void BackupLoadTest::backupOntoTheDatabaseItselfIsRefused_data() {
+    QTest::addColumn<QString>("working");  // the working folder, under the chosen one
+    QTest::addColumn<bool>("link");        // fbackup is a link to the working folder
+    QTest::newRow("the working folder is named fbackup") << QStringLiteral("fbackup") << false;
+    QTest::newRow("fbackup links to the working folder") << QStringLiteral("firm") << true;
+    QTest::newRow("fbackup holds the working folder") << QStringLiteral("fbackup/firm") << false;
+}
+
+void BackupLoadTest::backupOntoTheDatabaseItselfIsRefused() {
+    QFETCH(QString, working);
+    QFETCH(bool, link);
+    TempFolder media;
+    const QString folder = QDir(media.path()).filePath(working);
+    QVERIFY(QDir().mkpath(folder));
+    if (link) QVERIFY(QFile::link(folder, media.file(QStringLiteral("fbackup"))));
+    auto db = openDatabase(folder, fast());
+    fillJournal(*db);
+    QVERIFY(db->closeAllTables());
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QByteArray regist = readFile(QDir(folder).filePath(QStringLiteral("regist.dbf")));
+    for (const QString& chosen : {media.path(), media.path() + QStringLiteral("/./")}) {
+        const maintenance::BackupOutcome outcome = maintenance::backupDatabase(*db, chosen);
+        QVERIFY2(outcome.refusal.startsWith(QStringLiteral("Архивирование не выполнено")) &&
+                     outcome.refusal.contains(QStringLiteral("рабочая папка базы данных journal")),
+                 qPrintable(outcome.refusal));
+        QVERIFY(outcome.copied.isEmpty());
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("regist.dbf"))), regist);
+    QCOMPARE(recordsOf(*db, QStringLiteral("regist")).size(), 2);
+}
+
+void BackupLoadTest::backupCutShortKeepsThePreviousWhole_data() {
+    QTest::addColumn<QString>("stopAt");   // the step after which the backup stops, as a kill there
+    QTest::addColumn<QString>("missing");  // a file of the database that is not there to copy
+    QTest::addColumn<bool>("newInPlace");  // the new set has taken the place of the old
+    QTest::newRow("killed after the first copy") << QStringLiteral("copied fils.dbf") << QString() << false;
+    QTest::newRow("killed after the tables") << QStringLiteral("copied scheta.dbf") << QString() << false;
+    QTest::newRow("killed before the list") << QStringLiteral("copied journal.dcx") << QString() << false;
+    QTest::newRow("killed after the list") << QStringLiteral("listed") << QString() << false;
+    QTest::newRow("killed after the swap") << QStringLiteral("swapped") << QString() << true;
+    QTest::newRow("a file cannot be copied") << QString() << QStringLiteral("tovar.cdx") << false;
+}
+
+void BackupLoadTest::backupCutShortKeepsThePreviousWhole() {
+    QFETCH(QString, stopAt);
+    QFETCH(QString, missing);
+    QFETCH(bool, newInPlace);
+    TempFolder a, b, media;
+    auto db = openDatabase(a.path(), fast());
+    fillJournal(*db);
+    QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
+    const QString fbackup = media.file(QStringLiteral("fbackup"));
+    writeFile(fbackup + QStringLiteral("/readme.txt"), "заметка");
+    const QStringList before = recordsOf(*db, QStringLiteral("regist"));
+    appendRecord(*db->table(u"regist"), {{QStringLiteral("nomer"), 77}});
+    const QStringList after = recordsOf(*db, QStringLiteral("regist"));
+    QVERIFY(db->closeAllTables());
+    if (!missing.isEmpty()) QVERIFY(QFile::rename(a.file(missing), a.file(QStringLiteral("aside"))));
+    const maintenance::BackupOutcome cut = maintenance::backupDatabase(*db, media.path(), [&](const QString& step) { return step != stopAt; });
+    if (!missing.isEmpty()) {
+        QVERIFY(!cut.ok());
+        QVERIFY2(cut.refusal.startsWith(QStringLiteral("Архивирование не выполнено: ")) && cut.refusal.contains(missing) &&
+                     cut.refusal.contains(QStringLiteral("Прежний архив")),
+                 qPrintable(cut.refusal));
+        QVERIFY(QFile::rename(a.file(QStringLiteral("aside")), a.file(missing)));
+    }
+    // fbackup holds one whole set, which loads: the old one, or the new once it took the place.
+    auto target = openDatabase(b.path(), fast());
+    fillJournal(*target, 5);
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, fbackup);
+    QVERIFY2(load.ok(), qPrintable(load.messages().join(QLatin1Char('\n'))));
+    QCOMPARE(int(load.tables.size()), 8);
+    QCOMPARE(recordsOf(*target, QStringLiteral("regist")), newInPlace ? after : before);
+    QCOMPARE(readFile(fbackup + QStringLiteral("/readme.txt")), QByteArray("заметка"));
+    // The next backup puts right what was left beside and completes.
+    const maintenance::BackupOutcome next = maintenance::backupDatabase(*db, media.path());
+    QVERIFY2(next.ok(), qPrintable(next.refusal));
+    QCOMPARE(QDir(media.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("fbackup")});
+    QCOMPARE(QDir(fbackup).entryList(QDir::Files | QDir::Hidden).size(), 19);
+    QCOMPARE(readFile(fbackup + QStringLiteral("/readme.txt")), QByteArray("заметка"));
+    QVERIFY(maintenance::loadDatabase(*target, fbackup).ok());
+    QCOMPARE(recordsOf(*target, QStringLiteral("regist")), after);
+}
+
+void BackupLoadTest::loadRefusesABackupCutShort_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("keep");  // bytes of the file left; -1: the file is gone
+    QTest::addColumn<QString>("named");
+    QTest::newRow("invoice lines missing") << QStringLiteral("scheta.dbf") << -1 << QStringLiteral("нет файла scheta.dbf");
+    QTest::newRow("invoices cut short") << QStringLiteral("regist.dbf") << 600 << QStringLiteral("файл regist.dbf занимает 600 байт");
+    QTest::newRow("an index file missing") << QStringLiteral("tovar.cdx") << -1 << QStringLiteral("нет файла tovar.cdx");
+}
+
+void BackupLoadTest::loadRefusesABackupCutShort() {
+    QFETCH(QString, file);
+    QFETCH(int, keep);
+    QFETCH(QString, named);
+    TempFolder a, b, media;
+    auto source = openDatabase(a.path(), fast());
+    fillJournal(*source);
+    QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
+    const QString fbackup = media.file(QStringLiteral("fbackup"));
+    if (keep < 0) QVERIFY(QFile::remove(QDir(fbackup).filePath(file)));
+    else writeFile(QDir(fbackup).filePath(file), readFile(QDir(fbackup).filePath(file)).left(keep));
+    auto target = openDatabase(b.path(), fast());
+    fillJournal(*target, 5);
+    std::map<QString, QStringList> before;
+    for (const QString& t : dataTables()) before[t] = recordsOf(*target, t);
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, fbackup);
+    QVERIFY(!load.ok());
+    QVERIFY(load.tables.empty());
+    QVERIFY2(load.refusal.startsWith(QStringLiteral("Загрузка не выполнена: архив в папке")) && load.refusal.contains(QStringLiteral("неполон")) &&
+                 load.refusal.contains(named),
+             qPrintable(load.refusal));
+    for (const QString& t : dataTables()) QCOMPARE(recordsOf(*target, t), before[t]);
+}
+
+void BackupLoadTest::loadCutShortEndsWhollyOldOrWhollyNew_data() {
+    QTest::addColumn<QString>("stopAt");  // the step after which the load stops, as a kill there
+    QTest::addColumn<bool>("wholeNew");
+    // 14 renames: the eight table files and the index files of six of them.
+    QTest::newRow("killed after the first replacement") << QStringLiteral("built fils") << false;
+    QTest::newRow("killed after the last replacement") << QStringLiteral("built dopol") << false;
+    QTest::newRow("killed after the intent") << QStringLiteral("intent") << true;
+    QTest::newRow("killed after a table file") << QStringLiteral("renamed 1") << true;
+    QTest::newRow("killed between two tables") << QStringLiteral("renamed 5") << true;
+    QTest::newRow("killed after a table's index file") << QStringLiteral("renamed 7") << true;
+    QTest::newRow("killed after the last rename") << QStringLiteral("renamed 14") << true;
+}
+
+void BackupLoadTest::loadCutShortEndsWhollyOldOrWhollyNew() {
+    QFETCH(QString, stopAt);
+    QFETCH(bool, wholeNew);
+    TempFolder a, b, media;
+    auto source = openDatabase(a.path(), fast());
+    fillJournal(*source);
+    QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
+    auto target = openDatabase(b.path(), fast());
+    fillJournal(*target, 5);
+    // Every table of the database differs from the backup's.
+    for (const auto& [table, field] : {std::pair{u"fils", "fname"}, {u"login", "userid"}, {u"pol", "kod"}, {u"post", "kod"},
+                                       {u"tovar", "kod"}, {u"dopol", "ndop"}}) {
+        appendRecord(*target->table(table), {{QString::fromLatin1(field), QStringLiteral("другой")}});
+    }
+    std::map<QString, QStringList> old, fresh;
+    for (const QString& t : dataTables()) {
+        old[t] = recordsOf(*target, t);
+        fresh[t] = recordsOf(*source, t);
+        QVERIFY(old[t] != fresh[t]);
+    }
+    bool reached = false;
+    maintenance::loadDatabase(*target, media.file(QStringLiteral("fbackup")), [&](const QString& step) {
+        reached = reached || step == stopAt;
+        return step != stopAt;
+    });
+    QVERIFY(reached);
+    target.reset();
+    // The next start: every table old, or every table new, each with an index file that agrees.
+    StoreLog log;
+    auto reopened = openDatabase(b.path(), fast());
+    for (const QString& t : dataTables()) QCOMPARE(recordsOf(*reopened, t), wholeNew ? fresh[t] : old[t]);
+    QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(QLatin1Char('\n'))));
+    reopened->table(u"regist")->setOrder(data::schema::regist::kByNumber);
+    QCOMPARE(bool(reopened->table(u"regist")->findKey(u"nomer", 4)), !wholeNew);
+    QCOMPARE(reopened->notices().join(QLatin1Char('\n')).contains(QStringLiteral("прерванная в прошлый раз, завершена")), wholeNew);
+    QVERIFY(!data::hasIntent(b.path()));
+    QVERIFY(QDir(b.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void BackupLoadTest::loadFaultsEndWhollyOldOrWhollyNew_data() {
+    QTest::addColumn<QString>("failCreate");
+    QTest::addColumn<int>("renameFailures");  // of the rename onto regist.cdx, the fourth of 14
+    QTest::addColumn<bool>("loaded");         // the load reports every table loaded
+    QTest::addColumn<bool>("wholeNew");       // after the next open
+    QTest::newRow("no room for the intent") << QStringLiteral("journal-load.intent") << 0 << false << false;
+    QTest::newRow("a rename fails once") << QString() << 1 << true << true;
+    QTest::newRow("a rename keeps failing") << QString() << 2 << false << true;
+}
+
+void BackupLoadTest::loadFaultsEndWhollyOldOrWhollyNew() {
+    QFETCH(QString, failCreate);
+    QFETCH(int, renameFailures);
+    QFETCH(bool, loaded);
+    QFETCH(bool, wholeNew);
+    TempFolder a, b, media;
+    auto source = openDatabase(a.path(), fast());
+    fillJournal(*source);
+    QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
+    FaultyFileSystem faulty;
+    data::Database::Options options = fast();
+    options.fs = &faulty;
+    auto target = openDatabase(b.path(), options);
+    fillJournal(*target, 5);
+    std::map<QString, QStringList> old, fresh;
+    for (const QString& t : dataTables()) {
+        old[t] = recordsOf(*target, t);
+        fresh[t] = recordsOf(*source, t);
+    }
+    faulty.failCreate = failCreate;
+    faulty.failRenameTo = QStringLiteral("/regist.cdx");
+    faulty.renameFailures = renameFailures;
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, media.file(QStringLiteral("fbackup")));
+    QCOMPARE(load.ok(), loaded);
+    QCOMPARE(int(load.tables.size()), 8);
+    if (!loaded) {
+        const QString messages = load.messages().join(QLatin1Char('\n'));
+        QVERIFY2(messages.contains(renameFailures > 0 ? QStringLiteral("будет завершена при следующем запуске программы")
+                                                      : QStringLiteral("не удалось записать список замен")),
+                 qPrintable(messages));
+    }
+    QCOMPARE(data::hasIntent(b.path()), !loaded && wholeNew);
+    target.reset();
+    auto reopened = openDatabase(b.path(), fast());
+    for (const QString& t : dataTables()) QCOMPARE(recordsOf(*reopened, t), wholeNew ? fresh[t] : old[t]);
+    QVERIFY(!data::hasIntent(b.path()));
+    QVERIFY(QDir(b.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void BackupLoadTest::openRemovesWhatRunsCutShortLeft() {
+    TempFolder a;
+    {
+        auto db = openDatabase(a.path(), fast());
+        fillJournal(*db);
+    }
+    const QString ownPid = QString::number(::getpid());
+    const QStringList leftovers{QStringLiteral("nast.dbf.4194303-1.tmp"), QStringLiteral("regist.cdx.4194303-2.tmp"),
+                                QStringLiteral("journal.dct.4194303-1.tmp"), QStringLiteral("journal-load.intent.4194303-3.tmp"),
+                                QStringLiteral(".load-regist.dbf"),
+                                QStringLiteral(".load-regist.cdx"), QStringLiteral("journal-probe-Ab12Cd")};
+    // Not the program's: a file of another kind, and the write of a process still running.
+    const QStringList kept{QStringLiteral("notes.txt.4194303-1.tmp"), QStringLiteral("regist.dbf.") + ownPid + QStringLiteral("-1.tmp")};
+    for (const QString& name : leftovers + kept) writeFile(a.file(name), "cut short");
+    auto db = openDatabase(a.path(), fast());
+    for (const QString& name : leftovers) QVERIFY2(!QFileInfo::exists(a.file(name)), qPrintable(name));
+    for (const QString& name : kept) QVERIFY2(QFileInfo::exists(a.file(name)), qPrintable(name));
+    QCOMPARE(recordsOf(*db, QStringLiteral("regist")).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(BackupLoadTest)

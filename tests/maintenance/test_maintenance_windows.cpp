@@ -56,6 +56,7 @@ private Q_SLOTS:
     void folderChooserDefaultsAndArguments();
     void folderChooserDialogSpeaksRussian();
     void backupThroughItsWindows();
+    void backupWithTheFolderLeftEmptyIsRefused();
     void closeBoxesChangeNothing_data();
     void closeBoxesChangeNothing();
     void loadThroughItsWindows_data();
@@ -219,6 +220,27 @@ void MaintenanceWindowsTest::backupThroughItsWindows() {
     auto arput = state_->session.database->table(u"arput");
     arput->go(1);
     QCOMPARE(arput->text(u"put").trimmed(), media_->path());
+}
+
+void MaintenanceWindowsTest::backupWithTheFolderLeftEmptyIsRefused() {
+    // Nothing typed and nothing chosen: the backup is refused as the command line refuses
+    // it, and nothing is written at the root of the file system.
+    const bool rootHadOne = QFileInfo::exists(QStringLiteral("/fbackup"));
+    start(app::MainWindow::ServiceBar::Backup);
+    proceed(QStringLiteral("pred3"), [&](maintenance::FolderWindow& w) {
+        w.folderBox()->clear();
+        QTest::keyClicks(w.folderBox(), QStringLiteral("   "));
+        w.nextButton()->click();
+    });
+    QCOMPARE(state_->dialogs.ee, 1);
+    QCOMPARE(errors_, QStringList{maintenance::noFolderRefusal()});
+    QVERIFY(errors_[0].startsWith(QStringLiteral("Архивирование не выполнено")));
+    QVERIFY(notices_.empty());
+    if (!rootHadOne) {
+        const bool written = QFileInfo::exists(QStringLiteral("/fbackup"));
+        if (written) QDir(QStringLiteral("/fbackup")).removeRecursively();
+        QVERIFY(!written);
+    }
 }
 
 void MaintenanceWindowsTest::closeBoxesChangeNothing_data() {

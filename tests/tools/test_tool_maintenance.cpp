@@ -65,9 +65,14 @@ void ToolMaintenanceTest::backupLoadAndReindexFromTheCommandLine() {
     auto source = openDatabase(a.path(), fast());
     auto target = openDatabase(b.path(), fast());
     for (const QString& t : dataTables()) QCOMPARE(recordsOf(*target, t), recordsOf(*source, t));
-    // A damaged table in the folder: the others load, the exit status says it failed.
+    // A damaged table in the backup: its list of files refuses the whole backup.
     target.reset();
     writeFile(media.path() + QStringLiteral("/fbackup/pol.dbf"), "not a table");
+    const ToolRun cut = runTool({QStringLiteral("-C"), b.path(), QStringLiteral("load"), media.path() + QStringLiteral("/fbackup")});
+    QCOMPARE(cut.exitCode, 1);
+    QVERIFY2(cut.err.contains(QStringLiteral("неполон (файл pol.dbf занимает 11 байт")), qPrintable(cut.err));
+    // Without the list, as in an earlier version's folder: the others load, the exit status says it failed.
+    QVERIFY(QFile::remove(media.path() + QStringLiteral("/fbackup/journal-backup.lst")));
     const ToolRun damaged = runTool({QStringLiteral("-C"), b.path(), QStringLiteral("load"), media.path() + QStringLiteral("/fbackup")});
     QCOMPARE(damaged.exitCode, 1);
     QVERIFY2(damaged.err.contains(QStringLiteral("Таблица pol не загружена")), qPrintable(damaged.err));
@@ -103,6 +108,11 @@ void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
     {
         auto db = openDatabase(pristine.path(), fast());
         fillJournal(*db, 4);
+        // Every table differs from the backup's, so a table left old among new ones shows.
+        for (const auto& [table, field] : {std::pair{u"fils", "fname"}, {u"login", "userid"}, {u"pol", "kod"}, {u"post", "kod"},
+                                           {u"tovar", "kod"}, {u"dopol", "ndop"}}) {
+            appendRecord(*db->table(table), {{QString::fromLatin1(field), QStringLiteral("другой")}});
+        }
     }
     std::map<QString, QStringList> oldRecords, newRecords;
     {
@@ -113,7 +123,9 @@ void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
             oldRecords[t] = recordsOf(*b, t);
         }
     }
-    int mixed = 0;
+    int differing = 0;  // tables whose records the load changes
+    for (const QString& t : dataTables()) differing += newRecords[t] != oldRecords[t] ? 1 : 0;
+    int intents = 0;
     for (int delay : {5, 20, 40, 70, 100, 150, 220, 300, 450, 700}) {
         copyFolder(pristine.path(), work.path());
         QProcess p;
@@ -124,6 +136,13 @@ void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
         QThread::msleep(std::uint64_t(delay));
         p.kill();
         p.waitForFinished();
+        // Cut in the middle of its renames: the check says so (it completes nothing itself).
+        if (QFileInfo::exists(work.file(QStringLiteral("journal-load.intent")))) {
+            const ToolRun cut = runTool({QStringLiteral("-C"), work.path(), QStringLiteral("check")});
+            QCOMPARE(cut.exitCode, 1);
+            QVERIFY2(cut.out.contains(QStringLiteral("загрузка из архива была прервана и не завершена")), qPrintable(cut.out));
+            ++intents;
+        }
         // Every table is the old one or the new one, never a part; the index files agree
         // with their tables once the database has been opened (a missing one is rebuilt).
         int replaced = 0;
@@ -136,7 +155,8 @@ void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
                 if (isNew && now != oldRecords[t]) ++replaced;
             }
         }
-        if (replaced > 0 && replaced < 8) ++mixed;
+        QVERIFY2(replaced == 0 || replaced == differing,
+                 qPrintable(QStringLiteral("после %1 мс заменены %2 таблиц из %3").arg(delay).arg(replaced).arg(differing)));
         const ToolRun check = runTool({QStringLiteral("-C"), work.path(), QStringLiteral("check")});
         QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
         // The next load finishes what was cut short.
@@ -144,7 +164,7 @@ void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY(QDir(work.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
     }
-    qInfo("loads killed between two tables: %d of 10", mixed);
+    qInfo("loads killed in the middle of the renames: %d of 10", intents);
 }
 
 QTEST_GUILESS_MAIN(ToolMaintenanceTest)

@@ -6,6 +6,7 @@
 
 #include "data/cdx_file.h"
 #include "data/container.h"
+#include "data/interrupted.h"
 #include "data/memo_file.h"
 #include "data/schema.h"
 #include "data/table.h"
@@ -322,6 +323,16 @@ int runCheck(const QString& workingFolder, std::FILE* out) {
     }
     Report report(out);
     ReadOnlyFileSystem fs;
+    // A load cut short: its tables are part old, part new until the database is next opened
+    // for writing, which completes it (the check itself writes nothing).
+    for (const QString& folder : {db.folder, db.workingFolder}) {
+        if (data::hasIntent(folder)) {
+            report.fault(QStringLiteral("%1: загрузка из архива была прервана и не завершена; её завершит следующий запуск "
+                                        "программы или команда journal-tool, открывающая базу для записи")
+                             .arg(QLatin1String(data::kIntentFileName)));
+            break;
+        }
+    }
     checkContainer(db, fs, report);
     for (const data::TableSchema& t : data::schema::tables()) checkTable(t, db, fs, report);
     if (report.faults() == 0)

@@ -23,6 +23,8 @@ std::unique_ptr<data::Database> openDatabaseForWriting(const QString& workingFol
         exitCode = kExitFaults;
         return nullptr;
     }
+    // What the open put right (a load cut short completed, an index file built anew).
+    for (const QString& notice : (*opened)->notices()) printLine(stdout, notice);
     exitCode = kExitOk;
     return std::move(opened.value());
 }

@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "data/container.h"
+#include "data/interrupted.h"
 #include "settings/settings.h"
 
 #include <QDir>
@@ -222,6 +223,20 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
             const QString sub = databaseSubfolder(working);
             if (!sub.isEmpty()) {
                 if (Status s = finishCreation(sub, *db->fs_); !s) return s;
+            }
+            // A load cut short is completed (or its replacements thrown away) and the
+            // temporary files of writes cut short go, before any table is opened.
+            for (const QString& f : {working, sub}) {
+                if (f.isEmpty()) continue;
+                auto done = completeInterrupted(*db->fs_, f);
+                if (!done)
+                    return Status::failure(QStringLiteral("Загрузка из архива, прерванная в прошлый раз, не завершена (%1): таблицы "
+                                                          "базы данных journal в папке %2 могут быть частью старыми, частью новыми. "
+                                                          "Освободите место или исправьте права и запустите программу снова.")
+                                               .arg(done.message(), QDir::toNativeSeparators(f)));
+                if (done->found)
+                    db->notices_ << QStringLiteral("Загрузка из архива, прерванная в прошлый раз, завершена (заменено файлов: %1).")
+                                        .arg(done->completed.size());
             }
         }
     }

@@ -9,7 +9,9 @@
 // working folder and keeps it while it is open, so a second copy of the program on the
 // same folder is told the database is in use. It holds the container open shared, like
 // its tables, so that other xBase tools can open the database beside it (to read it) but
-// none can take the container for exclusive use meanwhile.
+// none can take the container for exclusive use meanwhile. With the lock taken it completes
+// a load that was cut short and removes the temporary files of writes cut short
+// (data/interrupted.h).
 //
 // Each table is open at most once; table() opens it shared on first use and hands out
 // leases on the same Table (and so the same cursor) to everyone after that. A table is
@@ -84,6 +86,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     const QString& folder() const { return folder_; }  // where the files are
+    const QString& workingFolder() const { return workingFolder_; }
+    FileSystem& fileSystem() const { return *fs_; }
     QString filePath(const QString& table, const QString& extension = QStringLiteral("dbf")) const;
 
     // A lease on the table, opened shared on first use; empty and `error` set when it

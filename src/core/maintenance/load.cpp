@@ -1,9 +1,11 @@
 #include "maintenance/load.h"
 
+#include "maintenance/backup_manifest.h"
 #include "maintenance/folder_files.h"
 #include "maintenance/value_fit.h"
 
 #include "data/dbf_format.h"
+#include "data/interrupted.h"
 #include "data/file_io.h"
 #include "data/index_keys.h"
 #include "data/parallel.h"
@@ -24,8 +26,6 @@
 namespace maintenance {
 namespace {
 
-constexpr const char* kReplacementPrefix = ".load-";
-
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // A companion of a table file (its index file), with the letter case of its extension.
@@ -39,7 +39,7 @@ QString companion(const QString& path, const char* extension) {
 // The replacement of a table file is built beside it under a name of its own.
 QString replacementOf(const QString& original) {
     const QFileInfo info(original);
-    return info.path() + QLatin1Char('/') + QLatin1String(kReplacementPrefix) + info.fileName();
+    return info.path() + QLatin1Char('/') + QLatin1String(data::kReplacementPrefix) + info.fileName();
 }
 
 void removeIfThere(const QString& path) {
@@ -137,11 +137,17 @@ data::Status buildReplacement(const data::Table& original, QByteArray header, co
     return {};
 }
 
-// The folder's table file whose records replace `name`'s: built beside the table, then
-// renamed in. Fills `out` with what happened. The table's old file stays open until its
-// replacement has taken its name, and is then handed to `oldFile` (the caller lets go of it).
-void loadTable(data::Database& db, const QString& name, const QString& source, const std::function<void(const QString&)>& beforeRename,
-               TableLoad& out, std::unique_ptr<data::Table>& oldFile) {
+// A table whose replacement is built and waits to be put in place with the others.
+struct Prepared {
+    std::size_t outcome = 0;            // its TableLoad in the outcome
+    std::unique_ptr<data::Table> held;  // the old file, kept for exclusive use until then
+    QString original, temp, index, tempIndex;
+    bool indexed = false;
+};
+
+// Builds, beside the table `name`, its replacement from the folder's table file `source`
+// and fills `prepared`; a failure is put into `out` and leaves nothing beside the table.
+void prepareTable(data::Database& db, const QString& name, const QString& source, TableLoad& out, Prepared& prepared) {
     const data::TableSchema* schema = data::schema::find(name);
     // Exclusive use of the table's file; its records are not read, as they are replaced.
     auto held = db.holdFileExclusively(name);
@@ -152,7 +158,6 @@ void loadTable(data::Database& db, const QString& name, const QString& source, c
     const QString original = (*held)->path();
     const QString temp = replacementOf(original);
     const QString tempIndex = companion(temp, "cdx");
-    const bool indexed = !schema->orders.empty();
     auto dropReplacement = [&] {
         removeIfThere(temp);
         removeIfThere(tempIndex);
@@ -180,33 +185,12 @@ void loadTable(data::Database& db, const QString& name, const QString& source, c
         out.failure = built.message();
         return;
     }
-    if (beforeRename) beforeRename(name);
-
-    // The files are put in place: the old index file first goes, so the folder never holds
-    // an index file that belongs to another table file than the one beside it. The old table
-    // file stays locked (and open) until its replacement has taken its name.
-    const QString index = companion(original, "cdx");
-    if (indexed && QFileInfo::exists(index)) {
-        if (!QFile::remove(index)) {
-            dropReplacement();
-            out.failure = QStringLiteral("не удалось заменить индексный файл %1").arg(native(index));
-            return;
-        }
-        data::syncFolderOf(original);
-    }
-    if (data::Status s = data::FileSystem::real().rename(temp, original); !s) {
-        dropReplacement();
-        out.failure = s.message();
-        return;
-    }
-    data::syncFolderOf(original);
-    if (indexed) {
-        // Should this fail, the table is in place without an index file, which is built
-        // anew from it when the table is next opened.
-        if (data::FileSystem::real().rename(tempIndex, index)) data::syncFolderOf(original);
-    }
-    out.replaced = true;
-    oldFile = std::move(*held);
+    prepared.held = std::move(*held);
+    prepared.original = original;
+    prepared.temp = temp;
+    prepared.tempIndex = tempIndex;
+    prepared.index = companion(original, "cdx");
+    prepared.indexed = !schema->orders.empty();
 }
 
 }  // namespace
@@ -251,12 +235,13 @@ QStringList LoadOutcome::messages() const {
 void removeLeftovers(const QString& databaseFolder) {
     const QDir dir(databaseFolder);
     for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (entry.startsWith(QLatin1String(kReplacementPrefix))) QFile::remove(dir.filePath(entry));
+        if (entry.startsWith(QLatin1String(data::kReplacementPrefix))) QFile::remove(dir.filePath(entry));
     }
 }
 
-LoadOutcome loadDatabase(data::Database& db, const QString& folder, const std::function<void(const QString&)>& beforeRename) {
+LoadOutcome loadDatabase(data::Database& db, const QString& folder, const LoadStop& stop) {
     LoadOutcome out;
+    auto goOn = [&](const QString& step) { return !stop || stop(step); };
     if (!hasDatabaseSign(folder)) {
         out.signMissing = true;
         return out;
@@ -268,33 +253,91 @@ LoadOutcome loadDatabase(data::Database& db, const QString& folder, const std::f
                           .arg(native(folder));
         return out;
     }
+    // A backup that lists its files is taken only whole.
+    if (const QStringList missing = incompleteBackup(folder); !missing.isEmpty()) {
+        out.refusal = QStringLiteral("Загрузка не выполнена: архив в папке %1 неполон (%2). Ничего не изменено; выберите "
+                                     "полный архив.")
+                          .arg(native(folder), missing.join(QStringLiteral("; ")));
+        return out;
+    }
     if (data::Status s = db.closeAllTables(); !s) {
         out.refusal = QStringLiteral("Загрузка не выполнена: %1").arg(s.message());
         return out;
     }
+    data::FileSystem& fs = db.fileSystem();
+    // What an earlier load left: its renames completed, or its replacements thrown away.
+    if (auto done = data::completeInterrupted(fs, db.folder()); !done) {
+        out.refusal = QStringLiteral("Загрузка не выполнена: прежняя загрузка не завершена (%1)").arg(done.message());
+        return out;
+    }
     removeLeftovers(db.folder());
-    // The old files of the replaced tables are let go on threads of their own: the last
-    // close of a large file that has lost its name frees its pages, which takes a while, and
-    // the next table need not wait for it.
-    std::vector<std::thread> releases;
+
+    // Every replacement is built first; the old files stay locked meanwhile.
+    std::vector<Prepared> prepared;
     for (const QString& name : loadedTables()) {
         const QString source = findFile(folder, name + QStringLiteral(".dbf"));
         if (source.isEmpty()) continue;
         TableLoad t;
         t.table = name;
-        std::unique_ptr<data::Table> oldFile;
-        loadTable(db, name, source, beforeRename, t, oldFile);
-        if (oldFile) {
-            try {
-                releases.emplace_back([file = std::move(oldFile)]() mutable { file.reset(); });
-            } catch (const std::system_error&) {
-                // No thread to be had: the file was let go here, with the lambda.
-            }
-        }
+        Prepared p;
+        prepareTable(db, name, source, t, p);
         out.tables.push_back(std::move(t));
+        if (p.held) {
+            p.outcome = out.tables.size() - 1;
+            prepared.push_back(std::move(p));
+        }
+        if (!goOn(QStringLiteral("built ") + name)) return out;
+    }
+    if (prepared.empty()) {
         db.closeAllTables();
+        return out;
+    }
+    // Then they are put in place together, under an intent record that the next open of
+    // the database completes should this be cut short: the tables end all old or all new.
+    // Each table file is followed by its index file, which its old table file never meets.
+    std::vector<data::PlannedRename> renames;
+    for (const Prepared& p : prepared) {
+        renames.push_back({p.temp, p.original});
+        if (p.indexed) renames.push_back({p.tempIndex, p.index});
+    }
+    auto fail = [&](const QString& why) {
+        for (const Prepared& p : prepared) out.tables[p.outcome].failure = why;
+    };
+    if (data::Status s = data::writeIntent(fs, db.folder(), renames); !s) {
+        for (const Prepared& p : prepared) {
+            removeIfThere(p.temp);
+            removeIfThere(p.tempIndex);
+        }
+        fail(QStringLiteral("не удалось записать список замен: %1").arg(s.message()));
+        return out;
+    }
+    if (!goOn(QStringLiteral("intent"))) return out;
+    bool stopped = false;
+    data::Status put = data::carryOutIntent(fs, db.folder(), renames, [&](int i) {
+        stopped = !goOn(QStringLiteral("renamed %1").arg(i + 1));
+        return !stopped;
+    });
+    if (stopped) return out;
+    if (!put) {
+        // Once more, for a fault that passed; else the next start completes it.
+        if (auto again = data::completeInterrupted(fs, db.folder()); !again) {
+            fail(QStringLiteral("замена файлов прервана (%1); она будет завершена при следующем запуске программы").arg(put.message()));
+            return out;
+        }
+    }
+    for (const Prepared& p : prepared) out.tables[p.outcome].replaced = true;
+    // The old files of the replaced tables are let go on threads of their own: the last
+    // close of a large file that has lost its name frees its pages, which takes a while.
+    std::vector<std::thread> releases;
+    for (Prepared& p : prepared) {
+        try {
+            releases.emplace_back([file = std::move(p.held)]() mutable { file.reset(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the file was let go here, with the lambda.
+        }
     }
     for (std::thread& t : releases) t.join();
+    db.closeAllTables();
     return out;
 }
 

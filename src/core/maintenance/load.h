@@ -5,13 +5,14 @@
 // then each of the eight tables whose table file the folder holds, in their order, gets the
 // folder's records that are not marked deleted, field by field by name.
 //
-// A table is replaced whole or not at all: its replacement is built beside it (same
-// structure, the folder's records appended, its index file written), synced, and only then
-// renamed in; a replacement that fails leaves the table with its records, and the outcome
-// names the table and says why. The index file stays in step with the renamed table: the
-// old index file is removed before the table file is renamed in and the new one renamed in
-// after it, so at every moment the folder holds either a matching index file or none, and
-// a missing one is built anew from its table when the table is next opened.
+// The tables are replaced all together or not at all: each replacement is built beside its
+// table (same structure, the folder's records appended, its index file written) and synced;
+// a replacement that fails leaves its table with its records, and the outcome names the
+// table and says why. The replacements built are then put in place under an intent record
+// (data/interrupted.h), so a load cut short at any moment ends, at the next open of the
+// database, with every table old or every table new. A backup that lists its files
+// (backup_manifest.h) is taken only when every file it lists is there whole; a folder
+// without such a list (an earlier installation's) is taken as it is.
 
 #include "data/database.h"
 
@@ -55,11 +56,15 @@ struct LoadOutcome {
     QStringList messages() const;
 };
 
+// Asked at each step of a load: "built <table>" once a table's replacement is built (or
+// failed), "intent" once the intent record is written, "renamed <n>" after each rename.
+// False stops the load on the spot, leaving the files as a kill there would (tests).
+using LoadStop = std::function<bool(const QString& step)>;
+
 // Loads the tables found in `folder` into the database. Every table is closed first
-// (refused, changing nothing, while one is held); each is taken for exclusive use while it
-// is replaced. `beforeRename`, when set, runs for each table after its replacement is
-// complete and before it is renamed in (tests stop a load there).
-LoadOutcome loadDatabase(data::Database& db, const QString& folder, const std::function<void(const QString& table)>& beforeRename = {});
+// (refused, changing nothing, while one is held); each is taken for exclusive use while its
+// replacement is built and until it is put in place.
+LoadOutcome loadDatabase(data::Database& db, const QString& folder, const LoadStop& stop = {});
 
 // Removes what a load cut short left behind in the database folder (replacements not
 // renamed in). Called at the start of every load.

@@ -104,6 +104,14 @@ data::Status writeXlsx(const Sheet& sheet, const QString& path, const WriteProgr
         return data::Status::failure(
             QStringLiteral("В папку %1 нельзя записать файл: книга продаж не записана.").arg(shown(folder)));
 
+    // What a write of the same book cut short left (a kill, a power cut) goes first.
+    {
+        const QString prefix = QLatin1Char('.') + target.completeBaseName() + QLatin1Char('-');
+        const QDir dir(folder);
+        for (const QString& entry : dir.entryList({prefix + QStringLiteral("??????.part")}, QDir::Files | QDir::Hidden)) {
+            if (entry.size() == prefix.size() + 11) QFile::remove(dir.filePath(entry));
+        }
+    }
     // The temporary name is taken now, so no other writer picks it; libxlsxwriter writes the
     // file anew under that name.
     QTemporaryFile temporary(folder + QStringLiteral("/.") + target.completeBaseName() + QStringLiteral("-XXXXXX.part"));

@@ -180,6 +180,11 @@ void arh(const MaintenanceContext& context) {
         window.exec();
     }
     if (state.dialogs.ee != 1) return;
+    // No folder is no folder: not the root of the file system.
+    if (state.dialogs.aaFolder.trimmed().isEmpty()) {
+        ui::err(context.owner, noFolderRefusal());
+        return;
+    }
     ui::Notice::show(context.owner, QStringLiteral("Начато архивирование базы в папку \\fbackup\\"), 3000);
     closeAll(context);
     data::Database* db = databaseOf(context);
@@ -189,7 +194,11 @@ void arh(const MaintenanceContext& context) {
         ui::err(context.owner, outcome.refusal);
         return;
     }
-    for (const QString& failure : outcome.failures) ui::err(context.owner, failure);
+    // A backup that did not complete is never reported as done.
+    if (!outcome.ok()) {
+        for (const QString& failure : outcome.failures) ui::err(context.owner, QStringLiteral("Архивирование не выполнено: %1").arg(failure));
+        return;
+    }
     ui::Notice::show(context.owner, QStringLiteral("Архивирование базы завершено!"), 2000);
 }
 
