@@ -1,9 +1,12 @@
 // invoice-journal: the journal of issued VAT invoices, on the database `journal` of the
-// current working folder.
+// current working folder, or of the user's working folder with --user-folder (the desktop
+// menu's call).
 
 #include "state/app_state.h"
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "data/name_fault.h"
+#include "settings/user_folder.h"
 #include "widgets/error_handler.h"
 
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QSocketNotifier>
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include <csignal>
@@ -33,6 +37,7 @@ void onShutdownSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = app::answerInformationOptions(argc, argv)) return *answered;
     QApplication application(argc, argv);
     app::installRussianTranslation(application);
     // A field or order name that a table lacks goes to the error handler, once a name and
@@ -71,7 +76,15 @@ int main(int argc, char** argv) {
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 0;
-    app::StartUpOutcome outcome = app::startUp(state, QDir::currentPath(), screenWidth);
+    QString folder = QDir::currentPath();
+    if (app::wantsUserFolder(argc, argv)) {
+        folder = settings::userWorkingFolder();
+        if (!QDir().mkpath(folder)) {
+            ui::err(nullptr, QStringLiteral("Не удалось создать рабочую папку %1").arg(QDir::toNativeSeparators(folder)));
+            return 1;
+        }
+    }
+    app::StartUpOutcome outcome = app::startUp(state, folder, screenWidth);
     if (!outcome.window) return outcome.failure.isEmpty() || shutdownRequested ? 0 : 1;
     if (shutdownRequested) {
         outcome.window->exitWithoutConfirmation();
