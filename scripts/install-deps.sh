@@ -13,6 +13,9 @@ packages=(
   # The forms load DejaVuSansCondensed.ttf and DejaVuSansCondensed-Bold.ttf
   # (src/ui/report/form_painter.cpp), which only fonts-dejavu-extra has.
   fonts-dejavu-core fonts-dejavu-extra
+  # The Debian package (scripts/package.sh): the PNG icons are rendered from the SVG, the
+  # package's dependencies found by dpkg-shlibdeps, and the package checked by lintian.
+  librsvg2-bin dpkg-dev lintian
 )
 
 missing=()
