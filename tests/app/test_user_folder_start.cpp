@@ -23,7 +23,7 @@ void startAndEnd(const QString& home, const QString& expected) {
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(JOURNAL_PROGRAM_PATH), {QStringLiteral("--user-folder")});
     QVERIFY(program.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(expected + QStringLiteral("/regist.dbf")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(expected + QStringLiteral("/regist.dbf")), 20000);
     ::kill(pid_t(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -80,7 +80,10 @@ int main(int argc, char** argv) {
     if (app::wantsUserFolder(argc, argv)) {
         folder = settings::userWorkingFolder();
         if (!QDir().mkpath(folder)) {
-            ui::err(nullptr, QStringLiteral("Не удалось создать рабочую папку %1").arg(QDir::toNativeSeparators(folder)));
+            ui::err(nullptr, QStringLiteral("Не удалось создать рабочую папку %1.\nДругую папку задает строка "
+                                            "workingFolder=ПАПКА в файле %2.")
+                                 .arg(QDir::toNativeSeparators(folder),
+                                      QDir::toNativeSeparators(settings::userConfigFile())));
             return 1;
         }
     }
