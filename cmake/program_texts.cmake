@@ -7,6 +7,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/app_version.h.in ${JOURNAL_GENERATED_DI
 
 function(journal_program_texts program symbol)
   set(source ${PROJECT_SOURCE_DIR}/doc/${program}.txt)
+  # An edit of the file configures again, so the header and the page follow it.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   file(READ ${source} text)
   string(FIND "${text}" "\n" end_of_summary)
   if(end_of_summary LESS 1)
