@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package: installs what is missing (with lintian and dpkg-dev), builds
 # both programs in Release into build-package/, writes build-package/invoice-journal_<version>_<arch>.deb
-# with cpack, and checks it with lintian. Fails when lintian finds an error; its warnings
-# are printed.
+# with cpack, and checks the menu entry with desktop-file-validate and the package with
+# lintian. Fails when either finds an error; lintian's warnings are printed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$here/build-package}
@@ -19,5 +19,6 @@ rm -f "$build_dir"/*.deb
 (cd "$build_dir" && cpack -G DEB >/dev/null)
 deb=$(ls "$build_dir"/*.deb)
 echo "Пакет: $deb"
+desktop-file-validate "$here/packaging/invoice-journal.desktop"
 # lintian refuses to run as root unless told to; errors make it exit non-zero.
 lintian --allow-root --tag-display-limit 0 "$deb"
