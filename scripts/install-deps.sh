@@ -13,6 +13,10 @@ packages=(
   # The forms load DejaVuSansCondensed.ttf and DejaVuSansCondensed-Bold.ttf
   # (src/ui/report/form_painter.cpp), which only fonts-dejavu-extra has.
   fonts-dejavu-core fonts-dejavu-extra
+  # The Debian package (scripts/package.sh): the PNG icons are rendered from the SVG, the
+  # package's dependencies found by dpkg-shlibdeps, the menu entry checked by
+  # desktop-file-validate and the package by lintian.
+  librsvg2-bin dpkg-dev desktop-file-utils lintian
 )
 
 missing=()

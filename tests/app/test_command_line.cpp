@@ -3,6 +3,7 @@
 // with a Russian usage line and nothing created. Read by the function and by the program.
 
 #include "startup/command_line.h"
+#include "app_version.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -25,32 +26,37 @@ private Q_SLOTS:
         QTest::addColumn<int>("action");
         QTest::addColumn<QString>("folder");   // Run: relative to the test's folder
         QTest::addColumn<QString>("message");  // Refused: a part of the message
+        QTest::addColumn<bool>("userFolder");
         using C = startup::CommandLine;
-        QTest::newRow("nothing: the current folder") << QStringList{} << int(C::Run) << "cur" << "";
-        QTest::newRow("a folder") << QStringList{"work"} << int(C::Run) << "cur/work" << "";
-        QTest::newRow("a folder through ..") << QStringList{"../work/"} << int(C::Run) << "work" << "";
-        QTest::newRow("after --, a name with a dash") << QStringList{"--", "-dash"} << int(C::Run) << "cur/-dash" << "";
-        QTest::newRow("--help") << QStringList{"--help"} << int(C::Help) << "" << "";
-        QTest::newRow("-h after a folder") << QStringList{"work", "-h"} << int(C::Help) << "" << "";
-        QTest::newRow("--version") << QStringList{"--version"} << int(C::Version) << "" << "";
-        QTest::newRow("an unknown option") << QStringList{"--bogus"} << int(C::Refused) << "" << "Неизвестный параметр «--bogus»";
-        QTest::newRow("a Qt option") << QStringList{"-platform", "offscreen"} << int(C::Refused) << "" << "«-platform»";
-        QTest::newRow("two folders") << QStringList{"work", "../work"} << int(C::Refused) << "" << "больше одной";
-        QTest::newRow("a folder that is not there") << QStringList{"missing"} << int(C::Refused) << "" << "«missing» не найдена";
-        QTest::newRow("a file, not a folder") << QStringList{"file.txt"} << int(C::Refused) << "" << "не папка";
-        QTest::newRow("an empty folder name") << QStringList{""} << int(C::Refused) << "" << "пустой";
+        QTest::newRow("nothing: the current folder") << QStringList{} << int(C::Run) << "cur" << "" << false;
+        QTest::newRow("a folder") << QStringList{"work"} << int(C::Run) << "cur/work" << "" << false;
+        QTest::newRow("a folder through ..") << QStringList{"../work/"} << int(C::Run) << "work" << "" << false;
+        QTest::newRow("after --, a name with a dash") << QStringList{"--", "-dash"} << int(C::Run) << "cur/-dash" << "" << false;
+        QTest::newRow("--help") << QStringList{"--help"} << int(C::Help) << "" << "" << false;
+        QTest::newRow("-h after a folder") << QStringList{"work", "-h"} << int(C::Help) << "" << "" << false;
+        QTest::newRow("--version") << QStringList{"--version"} << int(C::Version) << "" << "" << false;
+        QTest::newRow("an unknown option") << QStringList{"--bogus"} << int(C::Refused) << "" << "Неизвестный параметр «--bogus»" << false;
+        QTest::newRow("a Qt option") << QStringList{"-platform", "offscreen"} << int(C::Refused) << "" << "«-platform»" << false;
+        QTest::newRow("two folders") << QStringList{"work", "../work"} << int(C::Refused) << "" << "больше одной" << false;
+        QTest::newRow("a folder that is not there") << QStringList{"missing"} << int(C::Refused) << "" << "«missing» не найдена" << false;
+        QTest::newRow("a file, not a folder") << QStringList{"file.txt"} << int(C::Refused) << "" << "не папка" << false;
+        QTest::newRow("--user-folder") << QStringList{"--user-folder"} << int(C::Run) << "cur" << "" << true;
+        QTest::newRow("--user-folder with a folder") << QStringList{"work", "--user-folder"} << int(C::Refused) << "" << "вместе не указываются" << false;
+        QTest::newRow("an empty folder name") << QStringList{""} << int(C::Refused) << "" << "пустой" << false;
     }
     void parsing() {
         QFETCH(QStringList, arguments);
         QFETCH(int, action);
         QFETCH(QString, folder);
         QFETCH(QString, message);
+        QFETCH(bool, userFolder);
         testing_support::TempFolder root;
         for (const char* made : {"cur", "cur/work", "work", "cur/-dash"}) QVERIFY(QDir(root.path()).mkpath(QLatin1String(made)));
         testing_support::writeFile(root.file(QStringLiteral("cur/file.txt")), "x");
         const startup::CommandLine parsed = startup::parseCommandLine(arguments, root.file(QStringLiteral("cur")));
         QCOMPARE(int(parsed.action), action);
         if (action == startup::CommandLine::Run) QCOMPARE(parsed.folder, QDir(root.path()).canonicalPath() + QLatin1Char('/') + folder);
+        if (action == startup::CommandLine::Run) QCOMPARE(parsed.userFolder, userFolder);
         if (action == startup::CommandLine::Refused) QVERIFY2(parsed.message.contains(message), qPrintable(parsed.message));
     }
 
@@ -90,9 +96,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        const QString usage = QStringLiteral("Использование: invoice-journal [ПАПКА] | --help | --version\n");
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << "";
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "invoice-journal 1.0\n" << "";
+        const QString usage = QStringLiteral("Использование: invoice-journal [ПАПКА | --user-folder] | --help | --version\n");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "invoice-journal [ПАПКА]" << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("invoice-journal %1\n").arg(QLatin1String(app_version::kVersion)) << "";
         QTest::newRow("unknown option") << QStringList{"--folder=x"} << 2 << "" << "Неизвестный параметр «--folder=x».\n" + usage;
         QTest::newRow("missing folder") << QStringList{"nowhere"} << 2 << "" << "Рабочая папка «nowhere» не найдена.\n" + usage;
     }
@@ -111,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(program.waitForFinished(20000));
         QCOMPARE(program.exitCode(), exitCode);
         const QString stdOut = QString::fromUtf8(program.readAllStandardOutput());
-        if (arguments.first() == QLatin1String("--help")) QVERIFY2(stdOut.startsWith(out) && stdOut.contains(QStringLiteral("--version")), qPrintable(stdOut));
+        if (arguments.first() == QLatin1String("--help")) QVERIFY2(stdOut.contains(out) && stdOut.contains(QStringLiteral("--user-folder")) && stdOut.contains(QStringLiteral("--version")), qPrintable(stdOut));
         else QCOMPARE(stdOut, out);
         QCOMPARE(QString::fromUtf8(program.readAllStandardError()), err);
         QCOMPARE(entriesOf(current.path()), QStringList());

@@ -11,6 +11,7 @@
 //   journal-tool [-C DIR] backup DIR2                  backs the database up into DIR2/fbackup
 //   journal-tool [-C DIR] load DIR2                    loads the tables found in DIR2
 //   journal-tool [-C DIR] reindex                      rebuilds the index files of regist, post and pol
+//   journal-tool --help | --version
 //
 // DIR is the working folder (the current folder by default); the database's files are
 // in it or in its sub-folder DATABASE. check, dump, print and journal never write, create or
@@ -30,6 +31,9 @@
 #include "settings.h"
 #include "salesbook.h"
 
+#include "app_version.h"
+#include "journal_tool_help.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -39,34 +43,13 @@
 
 #include <memory>
 
+#include <cstdio>
+
 namespace {
 
-void usage() {
-    tool::printLine(stderr, QStringLiteral("Использование:\n"
-                                           "  journal-tool [-C ПАПКА] check\n"
-                                           "      проверить таблицы, индексные файлы и контейнер базы данных journal\n"
-                                           "  journal-tool [-C ПАПКА] dump ТАБЛИЦА\n"
-                                           "      вывести записи таблицы (имя таблицы или путь к файлу .dbf)\n"
-                                           "  journal-tool [-C ПАПКА] print НОМЕР ФАЙЛ.pdf\n"
-                                           "      записать в PDF счет-фактуру с этим номером (форма по дате счета-фактуры)\n"
-                                           "  journal-tool [-C ПАПКА] journal С ПО ФАЙЛ.pdf\n"
-                                           "      записать в PDF журнал учета за период, даты в виде ДД.ММ.ГГГГ\n"
-                                           "  journal-tool [-C ПАПКА] settings\n"
-                                           "      показать настройки программы\n"
-                                           "  journal-tool [-C ПАПКА] settings current-law on|off\n"
-                                           "      включить или отключить ставки НДС и бланки по действующему закону\n"
-                                           "  journal-tool [-C ПАПКА] salesbook С ПО ФАЙЛ.xlsx\n"
-                                           "      записать книгу продаж за период (отметки книги продаж ставятся, как в окне)\n"
-                                           "  journal-tool [-C ПАПКА] login on|off\n"
-                                           "      включить или отключить вход по паролю (база не должна быть открыта)\n"
-                                           "  journal-tool [-C ПАПКА] backup ПАПКА\n"
-                                           "      архивировать базу данных в папку ПАПКА/fbackup\n"
-                                           "  journal-tool [-C ПАПКА] load ПАПКА\n"
-                                           "      загрузить таблицы из архива или папки предыдущей версии\n"
-                                           "  journal-tool [-C ПАПКА] reindex\n"
-                                           "      перестроить индексы таблиц regist, post и pol\n"
-                                           "ПАПКА — рабочая папка программы (по умолчанию текущая)."));
-}
+// The text of --help, also the manual page's (doc/journal-tool.txt). --help prints it on
+// the standard output; a wrong call, on the error output.
+void usage(std::FILE* stream) { std::fputs(program_texts::kJournalToolHelp, stream); }
 
 // print and journal paint, which needs Qt's GUI module; they run on the offscreen platform
 // unless one is named, so no display is needed. check and dump run without it.
@@ -108,14 +91,17 @@ int main(int argc, char** argv) {
         const QString& a = args[i];
         if (a == QLatin1String("-C")) {
             if (i + 1 >= args.size()) {
-                usage();
+                usage(stderr);
                 return tool::kExitUsage;
             }
             folder = args[++i];
         } else if (a.startsWith(QLatin1String("-C")) && a.size() > 2) {
             folder = a.mid(2);
         } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
-            usage();
+            usage(stdout);
+            return tool::kExitOk;
+        } else if (a == QLatin1String("--version")) {
+            std::printf("journal-tool %s\n", app_version::kVersion);
             return tool::kExitOk;
         } else {
             rest << a;
@@ -135,6 +121,6 @@ int main(int argc, char** argv) {
     if (rest.size() == 2 && (rest[0] == QLatin1String("backup") || rest[0] == QLatin1String("load")))
         return tool::runMaintenance(folder, rest[0], rest[1]);
     if (rest.size() == 1 && rest[0] == QLatin1String("reindex")) return tool::runMaintenance(folder, rest[0], QString());
-    usage();
+    usage(stderr);
     return tool::kExitUsage;
 }

@@ -1,23 +1,18 @@
 #include "startup/command_line.h"
 
+#include "app_version.h"
+#include "invoice_journal_help.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace startup {
 
-QString usageLine() { return QStringLiteral("Использование: invoice-journal [ПАПКА] | --help | --version"); }
+QString usageLine() { return QStringLiteral("Использование: invoice-journal [ПАПКА | --user-folder] | --help | --version"); }
 
-QString helpText() {
-    return usageLine() + QStringLiteral(
-               "\n\n"
-               "Журнал выставленных счетов-фактур. База данных journal хранится в рабочей папке;\n"
-               "в папке без базы данных создаётся новая, пустая.\n\n"
-               "  ПАПКА      рабочая папка (по умолчанию текущая папка); она должна существовать\n"
-               "  --help     показать эту справку и выйти\n"
-               "  --version  показать версию программы и выйти\n");
-}
+QString helpText() { return QString::fromUtf8(program_texts::kInvoiceJournalHelp); }
 
-QString versionText() { return QStringLiteral("invoice-journal %1").arg(QLatin1String(kVersion)); }
+QString versionText() { return QStringLiteral("invoice-journal %1").arg(QLatin1String(app_version::kVersion)); }
 
 CommandLine parseCommandLine(const QStringList& arguments, const QString& currentFolder) {
     CommandLine result;
@@ -43,6 +38,10 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& curren
             result.action = CommandLine::Version;
             return result;
         }
+        if (!optionsEnd && argument == QLatin1String("--user-folder")) {
+            result.userFolder = true;
+            continue;
+        }
         if (!optionsEnd && argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-"))
             return refuse(QStringLiteral("Неизвестный параметр «%1».").arg(argument));
         if (given) return refuse(QStringLiteral("Указано больше одной рабочей папки: «%1» и «%2».").arg(folder, argument));
@@ -50,6 +49,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const QString& curren
         folder = argument;
         given = true;
     }
+    if (given && result.userFolder)
+        return refuse(QStringLiteral("Рабочая папка «%1» и --user-folder вместе не указываются.").arg(folder));
     if (!given) {
         result.folder = QDir::cleanPath(QDir(currentFolder).absolutePath());
         return result;

@@ -1,15 +1,13 @@
 #pragma once
 // The command line of invoice-journal: an optional working folder (the current folder
-// when none is given), `--help` and `--version`. It is read before anything else starts,
+// when none is given), `--user-folder` (the desktop menu's call: the user's working folder,
+// settings/user_folder.h), `--help` and `--version`. It is read before anything else starts,
 // so that a wrong argument ends the run with a usage line and nothing created.
 
 #include <QString>
 #include <QStringList>
 
 namespace startup {
-
-// The program's version, as `--version` prints it.
-inline constexpr char kVersion[] = "1.0";
 
 struct CommandLine {
     enum Action {
@@ -20,6 +18,7 @@ struct CommandLine {
     };
     Action action = Run;
     QString folder;   // Run: the working folder, absolute and clean
+    bool userFolder = false;  // Run: --user-folder, the user's working folder in place of `folder`
     QString message;  // Refused: what is wrong, in Russian
 };
 
@@ -27,11 +26,11 @@ struct CommandLine {
 // A folder that does not exist or is not a folder is refused: no database is made in it.
 CommandLine parseCommandLine(const QStringList& arguments, const QString& currentFolder);
 
-// "Использование: invoice-journal [ПАПКА] | --help | --version"
+// "Использование: invoice-journal [ПАПКА | --user-folder] | --help | --version"
 QString usageLine();
-// The usage line with what each argument does.
+// What --help prints: the text of doc/invoice-journal.txt, which the manual page is made of too.
 QString helpText();
-// "invoice-journal 1.0"
+// "invoice-journal " and the project's version
 QString versionText();
 
 }  // namespace startup

@@ -1,10 +1,12 @@
-// invoice-journal [FOLDER]: the journal of issued VAT invoices, on the database `journal`
-// of the working folder (the folder given, else the current folder).
+// invoice-journal [FOLDER | --user-folder]: the journal of issued VAT invoices, on the
+// database `journal` of the working folder (the folder given, the user's working folder with
+// --user-folder, which the desktop menu calls, else the current folder).
 
 #include "state/app_state.h"
 #include "app/startup.h"
 #include "data/name_fault.h"
 #include "startup/command_line.h"
+#include "settings/user_folder.h"
 #include "widgets/error_handler.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QSocketNotifier>
 
 #include <memory>
+#include <optional>
 #include <set>
 
 #include <csignal>
@@ -54,11 +57,6 @@ int main(int argc, char** argv) {
     case startup::CommandLine::Run:
         break;
     }
-    if (!QDir::setCurrent(command.folder)) {
-        std::fputs(qUtf8Printable(QStringLiteral("Нельзя перейти в рабочую папку «%1».\n").arg(QDir::toNativeSeparators(command.folder))), stderr);
-        return 2;
-    }
-
     QApplication application(argc, argv);
     app::installRussianTranslation(application);
     // A field or order name that a table lacks goes to the error handler, once a name and
@@ -97,7 +95,22 @@ int main(int argc, char** argv) {
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->geometry().width() : 0;
-    app::StartUpOutcome outcome = app::startUp(state, command.folder, screenWidth);
+    QString folder = command.folder;
+    if (command.userFolder) {
+        folder = settings::userWorkingFolder();
+        if (!QDir().mkpath(folder)) {
+            ui::err(nullptr, QStringLiteral("Не удалось создать рабочую папку %1.\nДругую папку задает строка "
+                                            "workingFolder=ПАПКА в файле %2.")
+                                 .arg(QDir::toNativeSeparators(folder),
+                                      QDir::toNativeSeparators(settings::userConfigFile())));
+            return 1;
+        }
+    }
+    if (!QDir::setCurrent(folder)) {
+        std::fputs(qUtf8Printable(QStringLiteral("Нельзя перейти в рабочую папку «%1».\n").arg(QDir::toNativeSeparators(folder))), stderr);
+        return 2;
+    }
+    app::StartUpOutcome outcome = app::startUp(state, folder, screenWidth);
     if (!outcome.window) return outcome.failure.isEmpty() || shutdownRequested ? 0 : 1;
     if (shutdownRequested) {
         outcome.window->exitWithoutConfirmation();
