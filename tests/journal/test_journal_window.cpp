@@ -88,7 +88,7 @@ private Q_SLOTS:
     void aReadOnlyInvoiceTableIsListedAndEveryChangeRefused() {
         NoWritesTo fs(QStringLiteral("regist.dbf"));  // outlives the database that uses it
         Fixture f;
-        const QDate today = QDate::currentDate();
+        const QDate today = ui::today();
         f.addInvoice({7, today, "ООО Первый", "ООО Второй"});
         f.addInvoice({8, today, "ООО Третий", "ООО Четвёртый"});
         QVERIFY(reopenThrough(f, fs));
@@ -123,7 +123,7 @@ private Q_SLOTS:
     void anUnreadableInvoiceTableIsNoEmptyJournal() {
         NoWritesTo fs(QStringLiteral("regist.dbf"), true);
         Fixture f;
-        f.addInvoice({7, QDate::currentDate(), "ООО Первый", "ООО Второй"});
+        f.addInvoice({7, ui::today(), "ООО Первый", "ООО Второй"});
         QVERIFY(reopenThrough(f, fs));
 
         JournalWindow w(f.state, journal::journalLayout(false));
@@ -137,7 +137,7 @@ private Q_SLOTS:
 
     void opensOnTheCurrentMonthInDateOrder() {
         Fixture f;
-        const QDate today = QDate::currentDate();
+        const QDate today = ui::today();
         const QDate otherMonth = today.addMonths(-1);
         f.addInvoice({3, today, "b", "x"});
         f.addInvoice({1, otherMonth, "a", "y"});
@@ -609,7 +609,7 @@ private Q_SLOTS:
     // still move its current cell.
     void tabLeavesTheList() {
         Fixture f;
-        const QDate today = QDate::currentDate();
+        const QDate today = ui::today();
         f.addInvoice({1, today, "a", "x"});
         f.addInvoice({2, today, "b", "y"});
         JournalWindow w(f.state, journal::journalLayout(false));

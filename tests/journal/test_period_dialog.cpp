@@ -8,7 +8,7 @@
 #include "journal/month_view.h"
 #include "journal/period_dialog.h"
 
-#include <QDateEdit>
+#include "widgets/date_box.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -93,7 +93,7 @@ private Q_SLOTS:
             bool popups = false, modal = false, focusOnStart = false;
             QPoint centre, screenCentre;
         } seen;
-        const QDate today = QDate::currentDate();
+        const QDate today = ui::today();
         const bool confirmed = runDialog(f, [&](PeriodDialog& d) {
             seen.name = d.objectName();
             seen.title = d.windowTitle();
@@ -227,7 +227,7 @@ private Q_SLOTS:
                 else d.close();
             });
             QVERIFY(!again);
-            QCOMPARE(shownStart, QDate::currentDate());
+            QCOMPARE(shownStart, ui::today());
             QCOMPARE(f.state.dialogs.vvv, 0);
             QCOMPARE(f.state.period.ddd1, QDate(2012, 5, 1));
             QCOMPARE(f.state.period.ddd2, QDate(2012, 5, 1));

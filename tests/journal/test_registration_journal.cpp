@@ -12,7 +12,7 @@
 #include "report/report_fixture.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "widgets/date_box.h"
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>

@@ -13,7 +13,7 @@
 #include "support/heard_messages.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "widgets/date_box.h"
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
