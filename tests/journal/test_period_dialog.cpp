@@ -139,10 +139,9 @@ private Q_SLOTS:
     }
 
     // Keyboard alone: type the first day, Tab, type the last day, Enter. The period
-    // replaces the month view; the dates are not compared. A date is typed as digits alone
-    // (each section's digits replace it and move on to the next one) or as it is shown,
-    // with its points: a point typed after a section that the digits already left is not
-    // taken as a step over the next section.
+    // replaces the month view; the dates are not compared. A date is typed as its digits
+    // alone or as it is shown, with its points (test_date_typing types every date box in
+    // every way on several days).
     void confirmedByKeyboard_data() {
         QTest::addColumn<QString>("fromTyped");
         QTest::addColumn<QString>("toTyped");
