@@ -174,6 +174,17 @@ private Q_SLOTS:
         QVERIFY(f.notices.empty());
     }
 
+    // Under a clock set for the whole run (CI's run under libfaketime sets
+    // JOURNAL_EXPECT_TODAY to its day), the program's today is that day.
+    void theProgramsTodayIsTheSystemDay() {
+        const QByteArray expected = qgetenv("JOURNAL_EXPECT_TODAY");
+        if (expected.isEmpty()) QSKIP("no clock set for this run");
+        const QDate day = QDate::fromString(QString::fromLatin1(expected), Qt::ISODate);
+        QVERIFY(day.isValid());
+        QCOMPARE(QDate::currentDate(), day);
+        QCOMPARE(ui::today(), day);
+    }
+
     // A picker left holding no date does not confirm: the user is told in Russian, the text
     // stays as typed, and nothing is stored.
     void aPickerWithNoDateIsNamed_data() {
