@@ -102,6 +102,11 @@ JournalWindow::JournalWindow(JournalSlices state, const ui::ScreenLayout& layout
 }
 
 JournalWindow::~JournalWindow() {
+    // The boxes may still speak while the window's children are destroyed (the month box
+    // takes the typed name as its item when its text box loses the focus): not to this
+    // window any more.
+    if (monthList_) disconnect(monthList_, nullptr, this, nullptr);
+    if (yearSpinner_) disconnect(yearSpinner_, nullptr, this, nullptr);
     // The window lets go of its own leases first; a table another window still holds stays
     // open for it.
     if (list_) list_->detach();

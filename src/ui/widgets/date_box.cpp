@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -30,6 +31,9 @@ DateBox::DateBox(QWidget* parent) : QLineEdit(parent) {
     calendar_ = new QCalendarWidget(popup_);
     calendar_->setObjectName(QStringLiteral("calendar"));
     calendar_->setGridVisible(true);
+    // Month and day names in Russian, weeks from Monday, whatever the system's language.
+    calendar_->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+    calendar_->setFirstDayOfWeek(Qt::Monday);
     auto* layout = new QVBoxLayout(popup_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(calendar_);
