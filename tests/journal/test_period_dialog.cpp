@@ -7,8 +7,8 @@
 #include "format/formats.h"
 #include "journal/month_view.h"
 #include "journal/period_dialog.h"
-
 #include "widgets/date_box.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>

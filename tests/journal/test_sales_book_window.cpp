@@ -13,7 +13,6 @@
 #include "support/heard_messages.h"
 
 #include <QComboBox>
-#include "widgets/date_box.h"
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
