@@ -10,6 +10,8 @@ packages=(
   libxlsxwriter-dev zlib1g-dev libsodium-dev
   libbenchmark-dev
   poppler-utils python3 python3-dbf python3-dbfread python3-openpyxl
+  # CI runs the tests once more under a clock set to another day (.ci/run).
+  faketime
   # The forms load DejaVuSansCondensed.ttf and DejaVuSansCondensed-Bold.ttf
   # (src/ui/report/form_painter.cpp), which only fonts-dejavu-extra has.
   fonts-dejavu-core fonts-dejavu-extra

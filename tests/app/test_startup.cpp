@@ -6,6 +6,7 @@
 #include "app/splash_window.h"
 #include "app/startup.h"
 #include "journal/journal_window.h"
+#include "support/fixed_today.h"
 #include "support/temp_folder.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
@@ -329,10 +330,11 @@ void StartupTest::closeBoxExitsWithoutQuestion() {
 // The pad closes every window and table and opens the journal on the current month,
 // whatever was shown before.
 void StartupTest::reopenJournalStartsAfresh() {
+    const testing_support::FixedToday day(QDate(2027, 4, 15));
     Started run;
     QVERIFY(run.start(1023));
     app::MainWindow& window = run.window();
-    const QDate today = QDate::currentDate();
+    const QDate today = ui::today();
 
     auto* journal = journalOf(window);
     QVERIFY(journal);

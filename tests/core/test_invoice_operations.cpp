@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "journal/invoice_operations.h"
 #include "state/copied_header.h"
+#include "support/fixed_today.h"
 #include "support/journal_database.h"
 #include "support/temp_folder.h"
 
@@ -258,6 +259,8 @@ private Q_SLOTS:
     }
 
     void copiedHeaderCarriesEveryValue() {
+        const QDate kToday(2027, 4, 15);
+        const testing_support::FixedToday day(kToday);
         Journal j;
         j.addInvoice(1);
         std::vector<std::pair<QString, data::Value>> original;
@@ -282,7 +285,7 @@ private Q_SLOTS:
                  journal::NumberingOutcome::Made);
         const data::Record copy = j.regist->current();
         for (const auto& [field, value] : original) QVERIFY2(copy.value(field) == value, qPrintable(field));
-        QCOMPARE(copy.date(u"dats"), QDate::currentDate());
+        QCOMPARE(copy.date(u"dats"), kToday);
     }
 };
 

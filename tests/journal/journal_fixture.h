@@ -5,6 +5,7 @@
 #include "app/modal_helper.h"
 #include "state/app_state.h"
 #include "data/database.h"
+#include "format/today.h"
 #include "journal/journal_model.h"
 #include "journal/journal_window.h"
 #include "journal/numbering_dialog.h"
@@ -13,8 +14,9 @@
 #include "support/journal_database.h"
 #include "support/temp_folder.h"
 
+#include "widgets/date_box.h"
+
 #include <QApplication>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -37,15 +39,23 @@ struct Invoice {
     QString pokup;
 };
 
+// The day the windows take for today unless a test sets another: a day of a month of 30
+// days, away from the ends of the month and of the year.
+inline const QDate kToday(2027, 4, 15);
+
 class Fixture {
 public:
     Fixture() {
+        ui::setToday(kToday);
         state.session.database = testing_support::openDatabase(folder.path());
         state.session.workingFolder = folder.path();
         regist = state.session.database->table(u"regist");
         scheta = state.session.database->table(u"scheta");
         post = state.session.database->table(u"post");
     }
+    ~Fixture() { ui::setToday(QDate()); }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 
     // Appends an invoice; returns its storage position.
     std::uint32_t addInvoice(const Invoice& i) {

@@ -7,6 +7,7 @@
 #include "journal/month_view.h"
 #include "widgets/edit_menu.h"
 #include "format/formats.h"
+#include "format/today.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -88,7 +89,7 @@ private Q_SLOTS:
     void aReadOnlyInvoiceTableIsListedAndEveryChangeRefused() {
         NoWritesTo fs(QStringLiteral("regist.dbf"));  // outlives the database that uses it
         Fixture f;
-        const QDate today = QDate::currentDate();
+        const QDate today = ui::today();
         f.addInvoice({7, today, "ООО Первый", "ООО Второй"});
         f.addInvoice({8, today, "ООО Третий", "ООО Четвёртый"});
         QVERIFY(reopenThrough(f, fs));
@@ -123,7 +124,7 @@ private Q_SLOTS:
     void anUnreadableInvoiceTableIsNoEmptyJournal() {
         NoWritesTo fs(QStringLiteral("regist.dbf"), true);
         Fixture f;
-        f.addInvoice({7, QDate::currentDate(), "ООО Первый", "ООО Второй"});
+        f.addInvoice({7, ui::today(), "ООО Первый", "ООО Второй"});
         QVERIFY(reopenThrough(f, fs));
 
         JournalWindow w(f.state, journal::journalLayout(false));
@@ -137,7 +138,7 @@ private Q_SLOTS:
 
     void opensOnTheCurrentMonthInDateOrder() {
         Fixture f;
-        const QDate today = QDate::currentDate();
+        const QDate today = ui::today();
         const QDate otherMonth = today.addMonths(-1);
         f.addInvoice({3, today, "b", "x"});
         f.addInvoice({1, otherMonth, "a", "y"});
@@ -255,6 +256,86 @@ private Q_SLOTS:
         QApplication::sendEvent(&w, &activate);
         QCOMPARE(numbers(w), (std::vector<int>{4}));
         QCOMPARE(currentNumber(f), 4);
+    }
+
+    // The keys typed into the month box stay there while each value on the way applies,
+    // even when the first value is an empty month: "май" letter by letter, and Down
+    // twice from "январь", in both layouts.
+    void theMonthBoxKeepsTheKeysTypedIntoIt_data() {
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<bool>("byName");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("m");
+        QTest::addColumn<std::vector<int>>("listed");
+        for (const bool wide : {false, true}) {
+            const char* layout = wide ? "wide" : "normal";
+            QTest::addRow("%s, май typed", layout) << wide << true << "май" << "5" << std::vector<int>{1};
+            QTest::addRow("%s, Down twice", layout) << wide << false << "март" << "3" << std::vector<int>{2};
+        }
+    }
+    void theMonthBoxKeepsTheKeysTypedIntoIt() {
+        QFETCH(bool, wide);
+        QFETCH(bool, byName);
+        QFETCH(QString, shown);
+        QFETCH(QString, m);
+        QFETCH(std::vector<int>, listed);
+        Fixture f;
+        ui::setToday(QDate(2012, 1, 10));  // the window opens on January 2012, which is empty
+        f.addInvoice({1, QDate(2012, 5, 3), "", ""});
+        f.addInvoice({2, QDate(2012, 3, 5), "", ""});
+        JournalWindow w(f.state, journal::journalLayout(wide));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(numbers(w).empty());
+        w.monthList()->setFocus(Qt::TabFocusReason);
+        QVERIFY(w.monthList()->lineEdit()->hasSelectedText());
+        // Each key goes where the focus is when it is pressed, after the events the one
+        // before it started.
+        const auto press = [](Qt::Key key, const QString& text) {
+            QWidget* target = QApplication::focusWidget();
+            QVERIFY(target);
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &down);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &up);
+            QTest::qWait(20);
+        };
+        if (byName) {
+            for (QChar c : QStringLiteral("май")) press(Qt::Key_unknown, QString(c));
+        } else {
+            press(Qt::Key_Down, {});
+            press(Qt::Key_Down, {});
+        }
+        QCOMPARE(w.monthList()->currentText(), shown);
+        QCOMPARE(f.state.journal.m, m);
+        QCOMPARE(numbers(w), listed);
+        QVERIFY(w.monthList()->hasFocus() || w.monthList()->lineEdit()->hasFocus());
+    }
+
+    // After a change of year, which shows the whole year, the month picked from the list
+    // is shown even when the list already showed it: January, picked again in January.
+    void aMonthPickedAgainAfterAYearChangeIsShown() {
+        Fixture f;
+        ui::setToday(QDate(2027, 1, 4));
+        f.addInvoice({1, QDate(2012, 1, 15), "", ""});
+        f.addInvoice({2, QDate(2012, 10, 1), "", ""});
+        JournalWindow w(f.state, journal::journalLayout(false));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.yearSpinner()->setValue(2012);
+        QCOMPARE(numbers(w), (std::vector<int>{1, 2}));
+        QCOMPARE(w.monthList()->currentIndex(), 0);
+        // The list opened by the keyboard, and its item taken with Enter.
+        w.monthList()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* popup = w.monthList()->view();
+        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_VERIFY(!popup->isVisible());
+        QCOMPARE(f.state.journal.m, QStringLiteral("1"));
+        QCOMPARE(numbers(w), (std::vector<int>{1}));
     }
 
     // Back from another program, or from a modal box the journal did not open (the exit
@@ -609,7 +690,7 @@ private Q_SLOTS:
     // still move its current cell.
     void tabLeavesTheList() {
         Fixture f;
-        const QDate today = QDate::currentDate();
+        const QDate today = ui::today();
         f.addInvoice({1, today, "a", "x"});
         f.addInvoice({2, today, "b", "y"});
         JournalWindow w(f.state, journal::journalLayout(false));

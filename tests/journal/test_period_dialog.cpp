@@ -7,8 +7,8 @@
 #include "format/formats.h"
 #include "journal/month_view.h"
 #include "journal/period_dialog.h"
+#include "widgets/date_box.h"
 
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -93,7 +93,7 @@ private Q_SLOTS:
             bool popups = false, modal = false, focusOnStart = false;
             QPoint centre, screenCentre;
         } seen;
-        const QDate today = QDate::currentDate();
+        const QDate today = ui::today();
         const bool confirmed = runDialog(f, [&](PeriodDialog& d) {
             seen.name = d.objectName();
             seen.title = d.windowTitle();
@@ -139,10 +139,9 @@ private Q_SLOTS:
     }
 
     // Keyboard alone: type the first day, Tab, type the last day, Enter. The period
-    // replaces the month view; the dates are not compared. A date is typed as digits alone
-    // (each section's digits replace it and move on to the next one) or as it is shown,
-    // with its points: a point typed after a section that the digits already left is not
-    // taken as a step over the next section.
+    // replaces the month view; the dates are not compared. A date is typed as its digits
+    // alone or as it is shown, with its points (test_date_typing types every date box in
+    // every way on several days).
     void confirmedByKeyboard_data() {
         QTest::addColumn<QString>("fromTyped");
         QTest::addColumn<QString>("toTyped");
@@ -227,7 +226,7 @@ private Q_SLOTS:
                 else d.close();
             });
             QVERIFY(!again);
-            QCOMPARE(shownStart, QDate::currentDate());
+            QCOMPARE(shownStart, ui::today());
             QCOMPARE(f.state.dialogs.vvv, 0);
             QCOMPARE(f.state.period.ddd1, QDate(2012, 5, 1));
             QCOMPARE(f.state.period.ddd2, QDate(2012, 5, 1));

@@ -12,7 +12,6 @@
 #include "report/report_fixture.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>

@@ -13,7 +13,6 @@
 #include "support/heard_messages.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>

@@ -4,6 +4,7 @@
 // fails when the control does nothing.
 #include "maintenance_fixture.h"
 #include "app/modal_helper.h"
+#include "support/fixed_today.h"
 #include "support/heard_messages.h"
 #include "support/temp_folder.h"
 
@@ -45,7 +46,7 @@ public:
         fillJournal(*state.session.database);
         // An invoice of the current month with a line, which the journal shows.
         appendRecord(*state.session.database->table(u"regist"),
-                     {{QStringLiteral("nomer"), 50}, {QStringLiteral("dats"), QDate::currentDate()},
+                     {{QStringLiteral("nomer"), 50}, {QStringLiteral("dats"), ui::today()},
                       {QStringLiteral("pokup"), QStringLiteral("Текущий")}});
         appendRecord(*state.session.database->table(u"scheta"),
                      {{QStringLiteral("schfakt"), 50}, {QStringLiteral("tovar"), QStringLiteral("Гайка")},
@@ -115,6 +116,7 @@ public:
     }
     std::uint32_t records(const char* table) { return state.session.database->table(QString::fromLatin1(table))->recordCount(); }
 
+    testing_support::FixedToday day{QDate(2027, 4, 15)};  // the journal opens on April 2027
     TempFolder folder;
     TempFolder media;
     AppState state;
@@ -298,7 +300,7 @@ const std::vector<Row>& rows() {
          }},
         {"journal: month list", "shows the invoices of the month chosen",
          [](Walk& w) {
-             const int now = QDate::currentDate().month();
+             const int now = ui::today().month();
              w.in<QComboBox>(w.journal(), "monthList")->setCurrentIndex(now == 1 ? 1 : 0);
              QTRY_COMPARE(w.journalRows(), 0);
          }},

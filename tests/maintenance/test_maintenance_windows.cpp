@@ -3,6 +3,7 @@
 // times, the folder chooser, the close boxes, and tables held by windows that stay open.
 #include "maintenance_fixture.h"
 #include "app/modal_helper.h"
+#include "support/fixed_today.h"
 #include "support/heard_messages.h"
 #include "support/temp_folder.h"
 
@@ -73,6 +74,7 @@ private:
 
     std::unique_ptr<TempFolder> folder_;
     std::unique_ptr<TempFolder> media_;
+    std::unique_ptr<testing_support::FixedToday> today_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<app::MainWindow> window_;
     std::unique_ptr<HeardMessages> heard_;
@@ -83,6 +85,7 @@ private:
 };
 
 void MaintenanceWindowsTest::init() {
+    today_ = std::make_unique<testing_support::FixedToday>(QDate(2027, 4, 15));  // the journal opens on April 2027
     folder_ = std::make_unique<TempFolder>();
     media_ = std::make_unique<TempFolder>();
     state_ = std::make_unique<AppState>();
@@ -114,6 +117,7 @@ void MaintenanceWindowsTest::cleanup() {
     maintenance::FolderChooser::setDialog({});
     heard_.reset();
     state_.reset();
+    today_.reset();
 }
 
 void MaintenanceWindowsTest::start(app::MainWindow::ServiceBar bar) {
@@ -457,7 +461,7 @@ void MaintenanceWindowsTest::chosenOverEveryOpenWindow() {
         QVERIFY(maintenance::backupDatabase(*db, media_->path()).ok());
     }
     window_->journalPad()->trigger();
-    appendRecord(*state_->session.database->table(u"regist"), {{QStringLiteral("nomer"), 50}, {QStringLiteral("dats"), QDate::currentDate()}});
+    appendRecord(*state_->session.database->table(u"regist"), {{QStringLiteral("nomer"), 50}, {QStringLiteral("dats"), ui::today()}});
     window_->journalPad()->trigger();  // the journal afresh, on the invoice of this month
     auto* journal = qobject_cast<journal::JournalWindow*>(window_->journalWindow());
     QVERIFY(journal);

@@ -40,6 +40,18 @@ QString relaxed(QString format) {
     return format;
 }
 
+// The form's day, month and year as eight digits without separators, in the form's order:
+// "ddMMyyyy" for "dd.MM.yyyy", "MMddyyyy" for "M/d/yyyy".
+QString digitsOnly(const QString& format) {
+    QString digits;
+    for (QChar c : format) {
+        if (c != QLatin1Char('d') && c != QLatin1Char('M') && c != QLatin1Char('y')) continue;
+        if (!digits.isEmpty() && digits.back() == c) continue;
+        digits += c == QLatin1Char('y') ? QStringLiteral("yyyy") : QString(2, c);
+    }
+    return digits;
+}
+
 }  // namespace
 
 QString shortDateFormat() {
@@ -67,6 +79,9 @@ QDate parseDate(const QString& text) {
     const QString format = shortDateFormat();
     QDate date = QDate::fromString(trimmed, format);
     if (!date.isValid()) date = QDate::fromString(trimmed, relaxed(format));
+    // Typed as the digits alone, as a date picker takes them: "31052012".
+    static const QRegularExpression eightDigits(QStringLiteral("^[0-9]{8}$"));
+    if (!date.isValid() && eightDigits.match(trimmed).hasMatch()) date = QDate::fromString(trimmed, digitsOnly(format));
     return date;
 }
 

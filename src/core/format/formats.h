@@ -17,7 +17,9 @@ QString shortDateFormat();
 // A locale's short date form with a four-digit year ("M/d/yy" becomes "M/d/yyyy").
 QString shortDateFormatOf(const QLocale& locale);
 QString formatDate(const QDate& date);  // empty text for the empty date
-QDate parseDate(const QString& text);    // invalid for empty or bad text
+// A typed date: in the short form, with one-digit days and months, or as the form's eight
+// digits without separators ("31052012"). Invalid for empty or bad text.
+QDate parseDate(const QString& text);
 
 // The date form as a bookkeeper reads it: "ДД.ММ.ГГГГ" for "dd.MM.yyyy".
 QString readableDateFormat(const QString& format);

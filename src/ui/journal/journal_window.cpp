@@ -2,6 +2,7 @@
 
 #include "state/screen_tables.h"
 #include "data/table.h"
+#include "format/today.h"
 #include "journal/invoice_operations.h"
 #include "journal/journal_model.h"
 #include "journal/journal_report.h"
@@ -64,7 +65,7 @@ JournalWindow::JournalWindow(JournalSlices state, const ui::ScreenLayout& layout
     }
 
     // On opening: the current month and year, order by date, the first record.
-    const QDate today = QDate::currentDate();
+    const QDate today = ui::today();
     state_.dialogs.vvv = 0;
     state_.journal.m = QString::number(today.month());
     state_.journal.g = QString::number(today.year());
@@ -101,6 +102,11 @@ JournalWindow::JournalWindow(JournalSlices state, const ui::ScreenLayout& layout
 }
 
 JournalWindow::~JournalWindow() {
+    // The boxes may still speak while the window's children are destroyed (the month box
+    // takes the typed name as its item when its text box loses the focus): not to this
+    // window any more.
+    if (monthList_) disconnect(monthList_, nullptr, this, nullptr);
+    if (yearSpinner_) disconnect(yearSpinner_, nullptr, this, nullptr);
     // The window lets go of its own leases first; a table another window still holds stays
     // open for it.
     if (list_) list_->detach();
@@ -177,7 +183,11 @@ void JournalWindow::buildScreen() {
     const auto keepListedAfterEdit = [this] {
         if (modalDepth_ > 0 || !isVisible() || hasCurrentRecord()) return;
         keepCurrentListed();
-        focusAndRedraw();
+        // Only an edit in the list takes the focus back to it: a month being typed or a
+        // year being spun keeps the focus in its box, so the next key goes there too.
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == list_ || list_->isAncestorOf(focus)) focusAndRedraw();
+        else list_->viewport()->update();
     };
     connect(model_, &QAbstractItemModel::modelReset, this, keepListedAfterEdit, Qt::QueuedConnection);
     connect(model_, &ui::GridModel::rowsRearranged, this, keepListedAfterEdit, Qt::QueuedConnection);
@@ -198,6 +208,12 @@ void JournalWindow::buildScreen() {
 
     connect(yearSpinner_, &QSpinBox::valueChanged, this, &JournalWindow::yearChanged);
     connect(monthList_, &QComboBox::currentTextChanged, this, &JournalWindow::monthChanged);
+    // A month picked from the list shows that month even when the list already showed it
+    // (after a change of year, which shows the whole year): no change of value comes then.
+    connect(monthList_, &QComboBox::activated, this, [this] {
+        if (monthViewFresh_ && appliedG_ == state_.journal.g && appliedM_ == state_.journal.m) return;
+        monthChanged(monthList_->currentText());
+    });
 
     const auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);

@@ -1,13 +1,14 @@
 #include "journal/period_dialog.h"
 
 #include "format/formats.h"
+#include "format/today.h"
 #include "journal/period.h"
+#include "widgets/date_box.h"
 #include "widgets/error_handler.h"
+#include "widgets/notice.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -17,54 +18,7 @@
 namespace journal {
 
 namespace {
-
-// A date picker whose Tab and Shift+Tab go to the next and previous control, as everywhere
-// else in the dialog, instead of walking its day, month and year; typing a section's digits
-// moves on to the next section, and the arrow keys move between them. A date may be typed
-// as it is shown, with its separators: a separator typed right after the digits that
-// filled a section and moved on is taken as that same step, so "01.05.2012" gives the 1st
-// of May and does not skip the month.
-class DatePicker : public QDateEdit {
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent* key) override {
-        const bool moved = movedOnByDigits_;
-        movedOnByDigits_ = false;
-        const QString text = key->text();
-        const bool one = text.size() == 1 && text.at(0).isPrint();
-        if (moved && one && !text.at(0).isLetterOrNumber() && !text.at(0).isSpace()) {
-            key->accept();  // the step the digits already took
-            return;
-        }
-        const int before = currentSectionIndex();
-        QDateEdit::keyPressEvent(key);
-        movedOnByDigits_ = one && text.at(0).isDigit() && currentSectionIndex() == before + 1;
-    }
-
-    void focusInEvent(QFocusEvent* event) override {
-        movedOnByDigits_ = false;
-        QDateEdit::focusInEvent(event);
-    }
-
-    bool event(QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-            if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
-                QWidget::focusNextPrevChild(forward);
-                return true;
-            }
-        }
-        return QDateEdit::event(event);
-    }
-
-private:
-    bool movedOnByDigits_ = false;  // the last key was a digit that filled its section
-};
-
+constexpr int kBadDateNoticeMs = 3000;
 }  // namespace
 
 PeriodDialog::PeriodDialog(PeriodSlices state, data::TableLease invoices, QWidget* parent)
@@ -80,10 +34,8 @@ PeriodDialog::PeriodDialog(PeriodSlices state, data::TableLease invoices, QWidge
     periodLabel->setObjectName(QStringLiteral("periodLabel"));
 
     const auto picker = [this](const char* name) {
-        QDateEdit* edit = new DatePicker(this);
+        auto* edit = new ui::DateBox(this);
         edit->setObjectName(QLatin1String(name));
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(ui::shortDateFormat());
         return edit;
     };
     startPicker_ = picker("startPicker");
@@ -135,8 +87,8 @@ void PeriodDialog::showEvent(QShowEvent* event) {
 // Each picker is set on its own, so a picker that refuses today still leaves the other set
 // and the dialog open.
 void PeriodDialog::presetToday() {
-    const QDate today = QDate::currentDate();
-    for (QDateEdit* edit : {startPicker_, endPicker_}) {
+    const QDate today = ui::today();
+    for (ui::DateBox* edit : {startPicker_, endPicker_}) {
         ui::guard(this, [&] {
             edit->setDate(today);
             if (edit->date() != today) {
@@ -155,7 +107,22 @@ void PeriodDialog::centreOnScreen() {
     move(frame.topLeft());
 }
 
+// A picker whose text reads as no date keeps the dialog open, with the text as typed and
+// the focus on it.
+bool PeriodDialog::refuseBadDate(ui::DateBox* picker, const QString& caption) {
+    if (picker->date().isValid()) return false;
+    const QString form = ui::readableDateFormat(ui::shortDateFormat());
+    const QString typed = picker->text().trimmed();
+    const QString message =
+        typed.isEmpty() ? QStringLiteral("Введите дату в поле «%1» в виде %2.").arg(caption, form)
+                        : QStringLiteral("Неверная дата «%1» в поле «%2»: введите дату в виде %3.").arg(typed, caption, form);
+    ui::Notice::show(this, message, kBadDateNoticeMs);
+    picker->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void PeriodDialog::confirm() {
+    if (refuseBadDate(startPicker_, QStringLiteral("с")) || refuseBadDate(endPicker_, QStringLiteral("по"))) return;
     state_.dialogs.vvv = 1;
     state_.period.ddd1 = startPicker_->date();
     state_.period.ddd2 = endPicker_->date();

@@ -21,11 +21,13 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QPushButton;
 
 namespace data {
 class Table;
+}
+namespace ui {
+class DateBox;
 }
 
 namespace journal {
@@ -50,11 +52,12 @@ public:
     // Shows the dialog modally; true when the user confirmed (`vvv` is 1).
     static bool run(PeriodSlices state, data::TableLease invoices, QWidget* parent);
 
-    QDateEdit* startPicker() const { return startPicker_; }
-    QDateEdit* endPicker() const { return endPicker_; }
+    ui::DateBox* startPicker() const { return startPicker_; }
+    ui::DateBox* endPicker() const { return endPicker_; }
     QPushButton* nextButton() const { return nextButton_; }
 
-    // "Далее".
+    // "Далее". A picker that holds no date (cleared, or typed as no date) is named in a
+    // notice and the dialog stays open.
     void confirm();
 
 protected:
@@ -63,11 +66,12 @@ protected:
 private:
     void presetToday();
     void centreOnScreen();
+    bool refuseBadDate(ui::DateBox* picker, const QString& caption);
 
     PeriodSlices state_;
     data::TableLease invoices_;
-    QDateEdit* startPicker_ = nullptr;
-    QDateEdit* endPicker_ = nullptr;
+    ui::DateBox* startPicker_ = nullptr;
+    ui::DateBox* endPicker_ = nullptr;
     QPushButton* nextButton_ = nullptr;
 };
 
