@@ -192,6 +192,18 @@ Result<DbfHeader> parseHeader(const QByteArray& bytes, std::int64_t fileSize, co
     }
     if (!terminated)
         return noTerminator();
+    // The records start right after the descriptors: the terminator and, in the container
+    // dialect, the backlink. Other dialects' writers may leave one more byte after the
+    // terminator. A header length that says otherwise would read every record shifted.
+    {
+        const int expected = pos + 1 + (containerDialect ? DbfHeader::kBacklinkSize : 0);
+        const bool agrees = containerDialect ? h.headerLength == expected : (h.headerLength == expected || h.headerLength == expected + 1);
+        if (!agrees)
+            return Status::failure(failText(fileName, QStringLiteral("длина заголовка (%1 байт) не согласуется с описаниями полей "
+                                                                     "(полей: %2, заголовок должен занимать %3 байт): записи "
+                                                                     "читались бы со сдвигом, таблица не открыта")
+                                                          .arg(h.headerLength).arg(h.fields.size()).arg(expected)));
+    }
     if (h.fields.empty())
         return Status::failure(failText(fileName, QStringLiteral("в таблице нет полей")));
     // Fields must not overlap.
@@ -224,6 +236,20 @@ Result<DbfHeader> parseHeader(const QByteArray& bytes, std::int64_t fileSize, co
         h.backlink = end < 0 ? link : link.left(end);
     }
     return h;
+}
+
+Status checkRecordStarts(const char* records, std::uint32_t count, std::size_t recordLength, std::uint32_t position,
+                         const QString& fileName) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const char c = records[std::size_t(i) * recordLength];
+        if (c == ' ' || c == '*') continue;
+        return Status::failure(failText(fileName, QStringLiteral("запись %1 начинается с байта 0x%2, а не с пробела или «*»: "
+                                                                 "записи лежат не там, где их указывает заголовок (длина заголовка "
+                                                                 "или записи неверна), таблица не открыта")
+                                                      .arg(position + i)
+                                                      .arg(std::uint8_t(c), 2, 16, QLatin1Char('0'))));
+    }
+    return {};
 }
 
 QByteArray buildHeader(const DbfHeader& h) {
