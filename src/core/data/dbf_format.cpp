@@ -133,11 +133,6 @@ Result<DbfHeader> parseHeader(const QByteArray& bytes, std::int64_t fileSize, co
         return Status::failure(failText(fileName, QStringLiteral("заголовок прочитан не полностью")));
     if (h.recordLength < 1)
         return Status::failure(failText(fileName, QStringLiteral("длина записи равна нулю")));
-    const std::int64_t need = std::int64_t(h.headerLength) + std::int64_t(h.recordCount) * h.recordLength;
-    if (need > fileSize)
-        return Status::failure(failText(fileName, QStringLiteral("в заголовке %1 записей, а файл вмещает только %2 (файл усечён или заголовок повреждён)")
-                                                      .arg(h.recordCount)
-                                                      .arg((fileSize - h.headerLength) / h.recordLength)));
     // Field descriptors up to the 0x0D terminator.
     int pos = 32;
     int nextOffset = 1;
@@ -204,6 +199,12 @@ Result<DbfHeader> parseHeader(const QByteArray& bytes, std::int64_t fileSize, co
                                                                      "читались бы со сдвигом, таблица не открыта")
                                                           .arg(h.headerLength).arg(h.fields.size()).arg(expected)));
     }
+    // Only a header that agrees with itself says how many records the file must hold.
+    const std::int64_t need = std::int64_t(h.headerLength) + std::int64_t(h.recordCount) * h.recordLength;
+    if (need > fileSize)
+        return Status::failure(failText(fileName, QStringLiteral("в заголовке %1 записей, а файл вмещает только %2 (файл усечён или заголовок повреждён)")
+                                                      .arg(h.recordCount)
+                                                      .arg((fileSize - h.headerLength) / h.recordLength)));
     if (h.fields.empty())
         return Status::failure(failText(fileName, QStringLiteral("в таблице нет полей")));
     // Fields must not overlap.
