@@ -152,7 +152,7 @@ data::Status writeXlsx(const Sheet& sheet, const QString& path, const WriteProgr
         return data::Status::failure(QStringLiteral("Файл %1 уже существует: книга продаж не записана.").arg(shown(path)));
     if (const QString fault = folderFault(folder); !fault.isEmpty())
         return data::Status::failure(
-            QStringLiteral("В папку %1 нельзя записать файл: %2. Книга продаж не записана.").arg(shown(folder), fault));
+            QStringLiteral("В папку %1 нельзя записать файл (%2): книга продаж не записана.").arg(shown(folder), fault));
     const QByteArray encodedFolder = QFile::encodeName(folder);
     const long limit = nameLimit(encodedFolder);
     const qsizetype nameBytes = QFile::encodeName(target.fileName()).size();
