@@ -30,6 +30,12 @@ struct Users {
         if (!login->markDeleted().ok()) qFatal("mark");
         appendRecord(*login, {{"userid", QStringLiteral("Поломанный")}, {"pwhash", QStringLiteral("$argon2id$v=19$испорчено")}});
         appendRecord(*login, {{"userid", QStringLiteral("Текст")}, {"pwhash", QStringLiteral("просто текст")}});
+        // Well-formed hash texts whose parameters would keep a check busy for ages.
+        const QString real = users::hashPassword(QStringLiteral("секрет"));
+        const QString params = real.section(QLatin1Char('$'), 3, 3);
+        appendRecord(*login, {{"userid", QStringLiteral("Долгий")}, {"pwhash", QString(real).replace(params, QStringLiteral("m=8,t=4294967295,p=1"))}});
+        appendRecord(*login, {{"userid", QStringLiteral("Жадный")}, {"pwhash", QString(real).replace(params, QStringLiteral("m=4194304,t=2,p=1"))}});
+        appendRecord(*login, {{"userid", QStringLiteral("Широкий")}, {"pwhash", QString(real).replace(params, QStringLiteral("m=65536,t=2,p=64"))}});
     }
 };
 
@@ -106,6 +112,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("content");
         QTest::newRow("broken argon2id text") << "Поломанный" << 7u << "испорчено";
         QTest::newRow("plain text") << "текст" << 8u << "просто текст";
+        QTest::newRow("huge pass count") << "Долгий" << 9u << "4294967295";
+        QTest::newRow("huge memory") << "Жадный" << 10u << "4194304";
+        QTest::newRow("many lanes") << "Широкий" << 11u << "p=64";
     }
     void damagedHashIsRefusedAndLogged() {
         QFETCH(QString, name);
@@ -115,7 +124,10 @@ private Q_SLOTS:
         QStringList log;
         data::setStoreLog([&log](const QString& line) { log << line; });
         for (const QString& typed : {QString(), content, QStringLiteral("$argon2id$v=19$испорчено")}) {
+            QElapsedTimer clock;
+            clock.start();
             const users::LoginOutcome outcome = users::checkLogin(*u.login, name, typed);
+            QVERIFY2(clock.elapsed() < 2000, "the refusal must come at once");
             QVERIFY(!outcome.accepted);
             QVERIFY(outcome.damaged);
             QCOMPARE(outcome.position, position);
@@ -124,6 +136,7 @@ private Q_SLOTS:
         QVERIFY(log[0].contains(QLatin1String("login")));
         QVERIFY(log[0].contains(QString::number(position)));
         QVERIFY(!log[0].contains(content));
+        QVERIFY(!users::isHashText(u.login->record(position).text(u"pwhash")));
         QCOMPARE(u.login->record(position).text(u"pwhash").trimmed().isEmpty(), false);  // left as it was
     }
 
@@ -158,7 +171,7 @@ private Q_SLOTS:
         Users u;
         QVERIFY(users::addUser(*u.login).ok());
         const std::uint32_t added = u.login->position();
-        QCOMPARE(added, 9u);
+        QCOMPARE(added, 12u);
         // With the blank row 3 gone, the empty name finds the user just added.
         u.login->go(3);
         QVERIFY(u.login->markDeleted().ok());

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,7 @@ private slots:
     void commandWritesTheSameWorkbook();
     void writeRemovesWhatACutWriteOfTheBookLeft();
     void writerFailuresLeaveNoFile();
+    void writerFailuresSayTheCauseInRussianAlone();
 };
 
 void TestSalesBook::layoutFrom2012RowsTotalsAndMarks() {
@@ -467,6 +469,62 @@ void TestSalesBook::writeRemovesWhatACutWriteOfTheBookLeft() {
     QVERIFY(!QFileInfo::exists(cut));
     QVERIFY(QFileInfo::exists(other));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// What the process wrote to its standard error stream while `run` ran.
+template <typename Run>
+QByteArray stderrOf(Run run) {
+    std::fflush(stderr);
+    char name[] = "/tmp/stderr-XXXXXX";
+    const int sink = ::mkstemp(name);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(sink, STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(sink);
+    QByteArray text = testing_support::readFile(QString::fromLatin1(name));
+    ::unlink(name);
+    return text;
+}
+
+// Each failure is one Russian message naming its true cause, and the writer's library
+// prints nothing of its own.
+void TestSalesBook::writerFailuresSayTheCauseInRussianAlone() {
+    testing_support::TempFolder folder;
+    Sheet s;
+    s.name = QStringLiteral("Книга продаж");
+    for (int r = 1; r <= 40; ++r) {
+        s.select(QStringLiteral("A%1").arg(r));
+        s.setValue(QStringLiteral("строка %1").arg(r));
+    }
+    // The folder goes away while the book is written: the library fails to create the file.
+    const QString gone = folder.file(QStringLiteral("уйдёт"));
+    QVERIFY(QDir().mkdir(gone));
+    data::Status removed;
+    const QByteArray printed = stderrOf([&] {
+        removed = salesbook::writeXlsx(s, gone + QStringLiteral("/книга.xlsx"), [&](int done, int) {
+            if (done == 20) QDir(gone).removeRecursively();
+        });
+    });
+    QVERIFY(!removed.ok());
+    QVERIFY2(printed.isEmpty(), printed.constData());
+    QVERIFY2(removed.message().contains(QStringLiteral("такой папки нет")), qPrintable(removed.message()));
+    QVERIFY2(!removed.message().contains(QStringLiteral("места")), qPrintable(removed.message()));
+
+    // A name the folder cannot take is said to be too long, before anything is written.
+    const QString tooLong = folder.file(QString(200, QChar(0x0416)) + QStringLiteral(".xlsx"));
+    const data::Status refused = salesbook::writeXlsx(s, tooLong);
+    QVERIFY(!refused.ok());
+    QVERIFY2(refused.message().contains(QStringLiteral("слишком длинное")), qPrintable(refused.message()));
+    QVERIFY(QDir(folder.path()).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // A name that fits is written, though a temporary name made longer from it would not fit.
+    const QString longest = folder.file(QString(250, QLatin1Char('k')) + QStringLiteral(".xlsx"));
+    const data::Status written = salesbook::writeXlsx(s, longest);
+    QVERIFY2(written.ok(), qPrintable(written.message()));
+    QCOMPARE(readBack(longest)[u"cells"].toObject()[u"A40"].toObject()[u"value"].toString(), QStringLiteral("строка 40"));
 }
 
 QTEST_GUILESS_MAIN(TestSalesBook)

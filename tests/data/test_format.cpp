@@ -212,6 +212,43 @@ private Q_SLOTS:
         QByteArray unterminated = good + records;
         unterminated.replace(32 + 2 * 32, 12, QByteArray("\x20journal.dbc", 12));
         QTest::newRow("no field terminator") << unterminated << "нет признака конца описаний полей";
+        // A header length a byte off would read every record shifted by that byte.
+        for (const int shift : {1, -1}) {
+            QByteArray shifted = good + records;
+            put16(shifted, 8, good.size() + shift);
+            QTest::newRow(shift > 0 ? "header length a byte too long" : "header length a byte too short")
+                << shifted << QStringLiteral("длина заголовка (%1 байт) не согласуется с описаниями полей").arg(good.size() + shift);
+        }
+        QByteArray flag = good + records;
+        flag[good.size() + 10] = 'x';
+        QTest::newRow("record without a deletion flag") << flag << "запись 2 начинается с байта 0x78";
+    }
+
+    // The header lengths other writers give a table: the container dialect's with the
+    // backlink, the plain dialect's with or without a byte after the terminator. The records
+    // are read from there.
+    void headerLengthsOfOtherWritersOpen_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("backlink");  // bytes after the terminator
+        QTest::newRow("container dialect") << 0x30 << 263;
+        QTest::newRow("plain dialect") << 0x03 << 0;
+        QTest::newRow("plain dialect, a pad byte") << 0x03 << 1;
+    }
+    void headerLengthsOfOtherWritersOpen() {
+        QFETCH(int, version);
+        QFETCH(int, backlink);
+        QByteArray header = headerWith({{"NAME", 'C', 4, 0}, {"N", 'N', 5, 0}}, 2, 10);
+        header.truncate(32 + 2 * 32 + 1 + backlink);
+        header[0] = char(version);
+        put16(header, 8, header.size());
+        testing_support::TempFolder folder;
+        const QString path = folder.file("t.dbf");
+        writeFile(path, header + QByteArray(" abcd    1*efgh    2") + "\x1A");
+        auto t = Table::open(path, Table::Options{});
+        QVERIFY2(t, qPrintable(t.message()));
+        QCOMPARE((*t)->recordCount(), 2u);
+        QCOMPARE((*t)->text(u"name"), QStringLiteral("abcd"));
+        QVERIFY((*t)->record(2).isDeleted());
     }
     void unreadableFilesAreRefusedAndLeftAlone() {
         QFETCH(QByteArray, bytes);

@@ -7,11 +7,18 @@
 
 #include "data/database.h"
 #include "data/table.h"
+#include "users/passwords.h"
 
 #include <QDate>
 #include <QStringList>
 
 namespace testing_support {
+
+// The hash of the fixture's user's password, made once per run.
+inline const QString& adminHash() {
+    static const QString hash = users::hashPassword(QStringLiteral("пароль"));
+    return hash;
+}
 
 inline void fillJournal(data::Database& db, int invoices = 3) {
     using data::Decimal;
@@ -50,7 +57,7 @@ inline void fillJournal(data::Database& db, int invoices = 3) {
     auto dopol = db.table(u"dopol");
     appendRecord(*dopol, {{QStringLiteral("ndop"), QStringLiteral("1")}, {QStringLiteral("dopoln"), QStringLiteral("По договору №5")}});
     auto login = db.table(u"login");
-    appendRecord(*login, {{QStringLiteral("userid"), QStringLiteral("admin")}, {QStringLiteral("pwhash"), QStringLiteral("salt$hash")},
+    appendRecord(*login, {{QStringLiteral("userid"), QStringLiteral("admin")}, {QStringLiteral("pwhash"), adminHash()},
                           {QStringLiteral("level"), QStringLiteral("1")}});
     auto fils = db.table(u"fils");
     appendRecord(*fils, {{QStringLiteral("fname"), QStringLiteral("a.txt")}, {QStringLiteral("fdate"), QDate(2011, 1, 1)}});

@@ -144,7 +144,7 @@ void BackupLoadTest::roundTripEqualsTheOriginalTableByTable() {
     QCOMPARE(target->table(u"regist")->recordCount(), 2u);
     QCOMPARE(target->table(u"scheta")->recordCount(), 5u);
     // The users are the loaded ones; settings and folder records stay.
-    QCOMPARE(recordsOf(*target, QStringLiteral("login")), QStringList{QStringLiteral("admin|salt$hash||1")});
+    QCOMPARE(recordsOf(*target, QStringLiteral("login")), QStringList{QStringLiteral("admin|%1||1").arg(adminHash())});
     target->table(u"nast")->go(1);
     QCOMPARE(target->table(u"nast")->text(u"svet").trimmed(), QStringLiteral("Серый"));
     target->table(u"arput")->go(1);

@@ -10,6 +10,7 @@
 #include "data/memo_file.h"
 #include "data/schema.h"
 #include "data/table.h"
+#include "users/passwords.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -130,6 +131,21 @@ void checkMemos(const data::Table& table, Report& report) {
                 return;
             }
         }
+    }
+}
+
+// The users' hash texts: one that cannot be checked, or whose parameters are beyond the
+// bounds a login checks within, keeps its user out. The record is named, its text is not.
+void checkPasswords(const data::Table& table, Report& report) {
+    const int field = table.fieldIndex(u"pwhash");
+    if (field < 0) return;
+    for (std::uint32_t p = 1; p <= table.recordCount(); ++p) {
+        const data::Record record = table.record(p);
+        if (record.isDeleted()) continue;
+        const QString pwhash = record.value(field).toText().trimmed();
+        if (pwhash.isEmpty()) continue;
+        if (const QString fault = users::hashFault(pwhash); !fault.isEmpty())
+            report.fault(QStringLiteral("%1: запись %2: %3; этот пользователь не сможет войти").arg(fileName(table.path())).arg(p).arg(fault));
     }
 }
 
@@ -257,6 +273,7 @@ void checkTable(const data::TableSchema& schema, const DatabaseFolder& db, ReadO
     checkLayout(schema, table, report);
     checkSize(table, report);
     checkMemos(table, report);
+    if (name == QLatin1String("login")) checkPasswords(table, report);
     if (!schema.orders.empty() && cdxImage) {
         // An index file far bigger than its table's keys can fill is not read whole: its
         // keys, unpacked, could take many times the file's size in memory.

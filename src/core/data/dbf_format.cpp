@@ -134,11 +134,6 @@ Result<DbfHeader> parseHeader(const QByteArray& bytes, std::int64_t fileSize, co
         return Status::failure(failText(fileName, QStringLiteral("заголовок прочитан не полностью")));
     if (h.recordLength < 1)
         return Status::failure(failText(fileName, QStringLiteral("длина записи равна нулю")));
-    const std::int64_t need = std::int64_t(h.headerLength) + std::int64_t(h.recordCount) * h.recordLength;
-    if (need > fileSize)
-        return Status::failure(failText(fileName, QStringLiteral("в заголовке %1 записей, а файл вмещает только %2 (файл усечён или заголовок повреждён)")
-                                                      .arg(h.recordCount)
-                                                      .arg((fileSize - h.headerLength) / h.recordLength)));
     // Field descriptors up to the 0x0D terminator.
     int pos = 32;
     int nextOffset = 1;
@@ -193,6 +188,24 @@ Result<DbfHeader> parseHeader(const QByteArray& bytes, std::int64_t fileSize, co
     }
     if (!terminated)
         return noTerminator();
+    // The records start right after the descriptors: the terminator and, in the container
+    // dialect, the backlink. Other dialects' writers may leave one more byte after the
+    // terminator. A header length that says otherwise would read every record shifted.
+    {
+        const int expected = pos + 1 + (containerDialect ? DbfHeader::kBacklinkSize : 0);
+        const bool agrees = containerDialect ? h.headerLength == expected : (h.headerLength == expected || h.headerLength == expected + 1);
+        if (!agrees)
+            return Status::failure(failText(fileName, QStringLiteral("длина заголовка (%1 байт) не согласуется с описаниями полей "
+                                                                     "(полей: %2, заголовок должен занимать %3 байт): записи "
+                                                                     "читались бы со сдвигом, таблица не открыта")
+                                                          .arg(h.headerLength).arg(h.fields.size()).arg(expected)));
+    }
+    // Only a header that agrees with itself says how many records the file must hold.
+    const std::int64_t need = std::int64_t(h.headerLength) + std::int64_t(h.recordCount) * h.recordLength;
+    if (need > fileSize)
+        return Status::failure(failText(fileName, QStringLiteral("в заголовке %1 записей, а файл вмещает только %2 (файл усечён или заголовок повреждён)")
+                                                      .arg(h.recordCount)
+                                                      .arg((fileSize - h.headerLength) / h.recordLength)));
     if (h.fields.empty())
         return Status::failure(failText(fileName, QStringLiteral("в таблице нет полей")));
     // Fields must not overlap.
@@ -225,6 +238,20 @@ Result<DbfHeader> parseHeader(const QByteArray& bytes, std::int64_t fileSize, co
         h.backlink = end < 0 ? link : link.left(end);
     }
     return h;
+}
+
+Status checkRecordStarts(const char* records, std::uint32_t count, std::size_t recordLength, std::uint32_t position,
+                         const QString& fileName) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const char c = records[std::size_t(i) * recordLength];
+        if (c == ' ' || c == '*') continue;
+        return Status::failure(failText(fileName, QStringLiteral("запись %1 начинается с байта 0x%2, а не с пробела или «*»: "
+                                                                 "записи лежат не там, где их указывает заголовок (длина заголовка "
+                                                                 "или записи неверна), таблица не открыта")
+                                                      .arg(position + i)
+                                                      .arg(std::uint8_t(c), 2, 16, QLatin1Char('0'))));
+    }
+    return {};
 }
 
 QByteArray buildHeader(const DbfHeader& h) {

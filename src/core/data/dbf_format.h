@@ -88,6 +88,13 @@ Result<DbfHeader> parseHeader(const QByteArray& bytes, std::int64_t fileSize, co
 // How many bytes parseHeader needs: the header length from bytes 8-9 (at least 32).
 std::uint16_t headerLengthOf(const QByteArray& first32);
 
+// Every record of `count` (each `recordLength` bytes, the first at `position`) starts with
+// a blank or the deletion mark '*'; any other first byte means the records are not where
+// the header puts them (a header or record length that is off), and the table is refused
+// with a message naming `fileName` and the record.
+Status checkRecordStarts(const char* records, std::uint32_t count, std::size_t recordLength, std::uint32_t position,
+                         const QString& fileName);
+
 // The header bytes (headerLength of them) for the description.
 QByteArray buildHeader(const DbfHeader& header);
 // Writes the record count and last-update date into an existing header image.

@@ -116,6 +116,7 @@ Status Table::load() {
     if (Status s = reserveRecords(bytes); !s) return s;
     data_.resize(bytes);
     if (Status s = readRecords(bytes); !s) return s;
+    if (Status s = dbf::checkRecordStarts(data_.data(), header_.recordCount, header_.recordLength, 1, fileNameOf(path_)); !s) return s;
     if (!orders_.empty() && !readOnly_) {
         // The index file is trusted only once it is shown to agree with the records.
         const QString disagreement = TableMaintenance::openIndex(*this);
@@ -191,6 +192,7 @@ Status Table::inspectTail(std::int64_t size, bool repair) {
     // made too low, or another program's records); writing would overwrite them, so the
     // table is refused for writing.
     tailFault_.clear();
+    pastCount_ = 0;
     const std::int64_t end = header_.dataOffset(header_.recordCount + 1);
     const std::int64_t extra = size - end;
     if (extra <= 0) return {};
@@ -212,6 +214,10 @@ Status Table::inspectTail(std::int64_t size, bool repair) {
                                     "записей в заголовке не учитывает (счётчик занижен или повреждён). Запись в таблицу "
                                     "запрещена, чтобы не затереть их; восстановите таблицу из архива.")
                          .arg(fileNameOf(path_)).arg(header_.recordCount).arg(extra);
+        // The whole records among them, the end mark after them not counted.
+        char last = 0;
+        const bool marked = file_->readAt(size - 1, &last, 1) && last == kEndOfFile;
+        pastCount_ = std::uint32_t(std::min<std::int64_t>((extra - (marked ? 1 : 0)) / reclen, UINT32_MAX - header_.recordCount));
         return {};
     }
     // The next append overwrites such a remnant in any case; dropping it at once keeps the
@@ -332,9 +338,10 @@ int Table::requireField(QAnyStringView name) const {
 Status Table::readStoredRecords(std::uint32_t first, std::uint32_t count, char* out) const {
     if (!file_) return Status::failure(QStringLiteral("%1: таблица закрыта").arg(fileNameOf(path_)));
     if (count == 0) return {};
-    if (first == 0 || std::uint64_t(first) + count - 1 > header_.recordCount)
+    if (first == 0 || std::uint64_t(first) + count - 1 > std::uint64_t(header_.recordCount) + pastCount_)
         return Status::failure(QStringLiteral("%1: нет записей %2–%3").arg(fileNameOf(path_)).arg(first).arg(std::uint64_t(first) + count - 1));
-    return file_->readAt(header_.dataOffset(first), out, std::size_t(count) * header_.recordLength);
+    if (Status s = file_->readAt(header_.dataOffset(first), out, std::size_t(count) * header_.recordLength); !s) return s;
+    return dbf::checkRecordStarts(out, count, header_.recordLength, first, fileNameOf(path_));
 }
 
 QString Table::name() const { return QFileInfo(path_).completeBaseName().toLower(); }

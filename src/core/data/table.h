@@ -262,8 +262,14 @@ public:
     // Why writing to the table is refused (records the header's count does not reach), or
     // empty.
     const QString& writeRefusal() const { return tailFault_; }
+    // The whole records the file holds past the header's count (a count made too low, or
+    // records another program appended without counting them); 0 when writeRefusal() is
+    // empty.
+    std::uint32_t recordsPastCount() const { return pastCount_; }
     // Reads `count` records from position `first` on, as the file holds them, into `out`
-    // (count × recordLength bytes). For tables opened with streamRecords.
+    // (count × recordLength bytes); the records past the count may be read too. For tables
+    // opened with streamRecords. A record that starts with neither a blank nor the deletion
+    // mark is refused, as at open.
     Status readStoredRecords(std::uint32_t first, std::uint32_t count, char* out) const;
 
 private:
@@ -313,6 +319,7 @@ private:
     bool tolerateMemoFault_ = false;
     QString memoFault_;
     QString tailFault_;
+    std::uint32_t pastCount_ = 0;
     std::vector<std::shared_ptr<Subscription::Slot>> observers_;
 };
 

@@ -72,7 +72,9 @@ data::Status buildReplacement(const data::Table& original, QByteArray header, co
     const data::DbfHeader& to = original.header();
     const data::RecordConverter converter(src.header(), src.memo(), to, nullptr);  // the loaded tables have no long texts
     ValueFit fit(src.header(), src.memo(), to);
-    const std::uint32_t total = src.recordCount();
+    // Records past the header's count are loaded too: a count made too low must not empty
+    // the table.
+    const std::uint32_t total = src.recordCount() + src.recordsPastCount();
     auto keys = data::IndexKeys::start(to, schema.orders, total);
     if (!keys) return keys.status();
 
@@ -101,7 +103,7 @@ data::Status buildReplacement(const data::Table& original, QByteArray header, co
             if (in[0] == '*') continue;
             char* record = written + bytes;
             converter.convert(in, record, problems, firstProblem);
-            if (fit.needed()) fit.check(in, record);
+            if (fit.needed()) fit.check(p + i, in, record);
             keys->add(record);
             bytes += length;
             ++count;
@@ -134,6 +136,9 @@ data::Status buildReplacement(const data::Table& original, QByteArray header, co
     }
     out.records = int(count);
     out.changes = fit.changes();
+    out.unreadable = fit.unreadable();
+    out.pastCount = src.recordsPastCount();
+    out.notes = fit.notes();
     return {};
 }
 
@@ -228,6 +233,17 @@ QStringList LoadOutcome::messages() const {
                          .arg(t.table, c.field)
                          .arg(c.count)
                          .arg(c.example);
+        for (const FieldChange& c : t.unreadable)
+            lines << QStringLiteral("Таблица %1, поле %2: нечитаемых значений: %3, загружены пустыми (первое: %4)")
+                         .arg(t.table, c.field)
+                         .arg(c.count)
+                         .arg(c.example);
+        if (t.pastCount > 0)
+            lines << QStringLiteral("Таблица %1: в файле за последней записью, учтённой в заголовке, найдено ещё %2 записей; "
+                                    "они тоже загружены")
+                         .arg(t.table)
+                         .arg(t.pastCount);
+        for (const QString& note : t.notes) lines << QStringLiteral("Таблица %1: %2").arg(t.table, note);
     }
     return lines;
 }

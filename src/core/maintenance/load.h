@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct TableLoad {
     int records = 0;                   // records loaded
     QString failure;                   // not empty: the table keeps its records, and why
     std::vector<FieldChange> changes;  // values changed to fit
+    std::vector<FieldChange> unreadable;  // values that could not be read: loaded empty
+    std::uint32_t pastCount = 0;       // records found past the folder's header count, loaded too
+    QStringList notes;                 // other findings: an unknown code page, users who cannot log in
 };
 
 struct LoadOutcome {
@@ -52,7 +56,8 @@ struct LoadOutcome {
     std::vector<TableLoad> tables;  // the tables whose file the folder holds, in order
     // No refusal and no table failed (values changed to fit are reports, not failures).
     bool ok() const;
-    // Each failure and each field with changed values, a Russian line apiece.
+    // Each failure, each field with changed or unreadable values and each finding, a
+    // Russian line apiece.
     QStringList messages() const;
 };
 

@@ -20,8 +20,10 @@ namespace salesbook {
 // Called after each row of cells has been handed to the writer: rows done, rows in all.
 using WriteProgress = std::function<void(int done, int total)>;
 
-// Writes `sheet` to `path`. Fails, with a Russian message naming the file, when the file
-// exists already, when the folder cannot be written or when writing fails.
+// Writes `sheet` to `path`. Fails, with one Russian message naming the file and the cause,
+// when the file exists already, when the folder is missing or cannot be written, when the
+// name is longer than the folder takes, or when writing fails (a full disk among the
+// causes). libxlsxwriter's own lines on the standard error stream are kept off it.
 data::Status writeXlsx(const Sheet& sheet, const QString& path, const WriteProgress& progress = {});
 
 }  // namespace salesbook

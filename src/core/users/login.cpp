@@ -23,16 +23,15 @@ LoginOutcome checkLogin(data::Table& login, const QString& name, const QString& 
     const data::Record record = login.record(outcome.position);
     const QString pwhash = record.text(u"pwhash").trimmed();
     if (!pwhash.isEmpty()) {
-        switch (checkHash(pwhash, password)) {
-        case HashCheck::Match: outcome.accepted = true; break;
-        case HashCheck::NoMatch: break;
-        case HashCheck::Damaged:
+        // The fault is found before any hashing: a text with huge parameters is never run.
+        if (const QString fault = hashFault(pwhash); !fault.isEmpty()) {
             outcome.damaged = true;
-            data::storeLog(QStringLiteral("Таблица login: запись %1 повреждена — в поле pwhash нет хэша пароля; "
-                                          "вход этому пользователю отказан.")
-                               .arg(outcome.position));
-            break;
+            data::storeLog(QStringLiteral("Таблица login: запись %1 повреждена — %2; вход этому пользователю отказан.")
+                               .arg(outcome.position)
+                               .arg(fault));
+            return outcome;
         }
+        outcome.accepted = checkHash(pwhash, password) == HashCheck::Match;
         return outcome;
     }
     // Not converted yet: the clear password, trimmed, letter for letter.

@@ -19,7 +19,7 @@ struct LoginOutcome {
     bool accepted = false;
     std::uint32_t position = 0;  // the user found (0: no user of that name)
     bool converted = false;      // a clear password was replaced by its hash at this login
-    bool damaged = false;        // the user's pwhash is no hash text: refused, and logged
+    bool damaged = false;        // the user's pwhash is no hash text, or one beyond the bounds: refused, logged
     QString failure;             // the conversion could not be written (the login stands)
 };
 

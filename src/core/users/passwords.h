@@ -22,8 +22,18 @@ enum class HashCheck {
 // Checks `password`, trimmed, against the hash text `pwhash` (blanks around it ignored).
 HashCheck checkHash(const QString& pwhash, const QString& password);
 
-// True when `pwhash`, trimmed, is a hash text that libsodium can check.
+// True when `pwhash`, trimmed, is a hash text that libsodium can check within the bounds
+// below: hashFault() is empty for it.
 bool isHashText(const QString& pwhash);
+
+// Why `pwhash`, trimmed, is not checked: empty for a hash text within the bounds; else a
+// Russian phrase that never quotes the text. The parameters of a hash are bounded before
+// it is checked: at most kMaxPasses passes, kMaxMemoryKiB of memory and one lane (this
+// program writes the interactive limits: 2 passes and 64 MiB for Argon2id), so that a text
+// with a huge pass count or memory size cannot hold up a login.
+QString hashFault(const QString& pwhash);
+inline constexpr unsigned long long kMaxPasses = 8;
+inline constexpr unsigned long long kMaxMemoryKiB = 256ull * 1024;
 
 // Overwrites the characters of `text` in place (in the buffer it shares with the copies it
 // was made from, a line edit's own text among them) and empties it. Qt keeps no other copy
