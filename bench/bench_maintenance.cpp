@@ -1,9 +1,11 @@
-// Backup and load of a journal of 100 000 invoices and 500 000 lines, each against a
-// plain tool on the same files in the same run: the backup against `cp` copying the files
-// of the backup set over an earlier copy (as a backup replaces the one before), the load
-// against `cat` reading the folder's table files, and, for reference, against `cp` writing
-// those table files over an earlier copy. Both figures are taken with the files in the operating system's cache. A summary
-// with the ratios and their targets (2 and 3) is printed at the end.
+// Backup and load of a journal of 100 000 invoices and 500 000 lines, each against plain
+// tools on the same files in the same run: the backup against `cp` copying the files of
+// the backup set over an earlier copy (as a backup replaces the one before) followed by
+// `sync` of the copies, the load against `cp` writing the folder's table files over an
+// earlier copy followed by `sync` of them (the bytes a load reads, writes and makes
+// durable), and, for reference, against `cat` reading those table files. The files read
+// are in the operating system's cache. A summary with the ratios and their targets (1.1
+// each) is printed at the end.
 //
 //   bench_maintenance [benchmark options]
 #include "bench_data.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -83,35 +86,36 @@ Setup& setup() {
     return s;
 }
 
-void BM_CopyBackupSetWithCp(benchmark::State& state) {
-    Setup& s = setup();
-    // Over a copy made before, as a backup replaces the one before it.
-    const QString target = s.root.filePath(QStringLiteral("cp"));
+// `files` copied into the folder `target` with `cp` over an earlier copy, then the copies
+// synced with `sync`, timed.
+void copyAndSync(benchmark::State& state, const QStringList& files, const QString& target) {
     QDir().mkpath(target);
-    QStringList args{QStringLiteral("cp")};
-    args << maintenance::backupSet(s.db->folder()) << target;
-    runTool(args);
+    QStringList copy{QStringLiteral("cp")};
+    copy << files << target;
+    QStringList sync{QStringLiteral("sync")};
+    for (const QString& f : files) sync << QDir(target).filePath(QFileInfo(f).fileName());
+    runTool(copy);
+    runTool(sync);
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        runTool(args);
+        runTool(copy);
+        runTool(sync);
         state.SetIterationTime(secondsSince(t0));
     }
 }
 
-// The source tables copied into a folder over an earlier copy: the bytes a load writes.
-void BM_CopySourceTablesWithCp(benchmark::State& state) {
+void BM_CopyBackupSetWithCpAndSync(benchmark::State& state) {
     Setup& s = setup();
-    const QString target = s.root.filePath(QStringLiteral("cp-tables"));
-    QDir().mkpath(target);
-    QStringList args{QStringLiteral("cp")};
-    for (const QString& t : maintenance::loadedTables()) args << s.fbackup + QLatin1Char('/') + t + QStringLiteral(".dbf");
-    args << target;
-    runTool(args);
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        runTool(args);
-        state.SetIterationTime(secondsSince(t0));
-    }
+    // Over a copy made before, as a backup replaces the one before it.
+    copyAndSync(state, maintenance::backupSet(s.db->folder()), s.root.filePath(QStringLiteral("cp")));
+}
+
+// The source tables copied into a folder over an earlier copy: the bytes a load writes.
+void BM_CopySourceTablesWithCpAndSync(benchmark::State& state) {
+    Setup& s = setup();
+    QStringList files;
+    for (const QString& t : maintenance::loadedTables()) files << s.fbackup + QLatin1Char('/') + t + QStringLiteral(".dbf");
+    copyAndSync(state, files, s.root.filePath(QStringLiteral("cp-tables")));
 }
 
 void BM_Backup(benchmark::State& state) {
@@ -158,10 +162,10 @@ public:
 
 }  // namespace
 
-BENCHMARK(BM_CopyBackupSetWithCp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyBackupSetWithCpAndSync)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Backup)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSourceTablesWithCat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopySourceTablesWithCp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySourceTablesWithCpAndSync)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -177,15 +181,15 @@ int main(int argc, char** argv) {
     Keeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
     auto& f = figures();
-    const double cp = f["BM_CopyBackupSetWithCp/iterations:3/manual_time"];
+    const double cp = f["BM_CopyBackupSetWithCpAndSync/iterations:3/manual_time"];
     const double backup = f["BM_Backup/iterations:3/manual_time"];
     const double cat = f["BM_ReadSourceTablesWithCat/iterations:3/manual_time"];
     const double load = f["BM_Load/iterations:3/manual_time"];
-    const double cpTables = f["BM_CopySourceTablesWithCp/iterations:3/manual_time"];
-    std::printf("\nbackup / cp of the same files:     %.2f (target at most 2)\n", cp > 0 ? backup / cp : 0.0);
-    std::printf("load / cat of the source tables:   %.2f (target at most 3)\n", cat > 0 ? load / cat : 0.0);
-    std::printf("load / cp of the source tables:    %.2f (for reference: the same bytes read and written)\n",
-                cpTables > 0 ? load / cpTables : 0.0);
+    const double cpTables = f["BM_CopySourceTablesWithCpAndSync/iterations:3/manual_time"];
+    std::printf("\nbackup / cp and sync of the same files:     %.2f (target at most 1.1)\n", cp > 0 ? backup / cp : 0.0);
+    std::printf("load / cp and sync of the source tables:   %.2f (target at most 1.1)\n", cpTables > 0 ? load / cpTables : 0.0);
+    std::printf("load / cat of the source tables:           %.2f (for reference: the same bytes read alone)\n",
+                cat > 0 ? load / cat : 0.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "data/database.h"
 #include "law/current_law.h"
 #include "state/app_state.h"
+#include "support/fault_file_system.h"
 #include "support/journal_database.h"
 #include "support/temp_folder.h"
 
@@ -189,6 +190,62 @@ private Q_SLOTS:
         QVERIFY(law::currentLawIn(*window));
         window->first();
         QCOMPARE(window->text(u"svet").trimmed(), QStringLiteral("Серый"));
+    }
+
+    // A folder that fails while the field is added (a full disk, a short write, a failing
+    // sync or rename, all through the store's file interface) leaves nast as it was and
+    // nothing beside it, and says why; the same folder once well again takes the field.
+    void aFailingFolderKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("fullOnCreate");
+        QTest::addColumn<QString>("shortWriteTo");
+        QTest::addColumn<QString>("failSyncOf");
+        QTest::addColumn<QString>("failRenameTo");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << ".rebuild-nast" << "" << "" << "" << "нет места";
+        QTest::newRow("short write") << "" << ".rebuild-nast" << "" << "" << "ошибка записи";
+        QTest::newRow("the sync fails") << "" << "" << ".rebuild-nast" << "" << "сбросить данные";
+        QTest::newRow("the rename fails") << "" << "" << "" << "/nast.dbf" << "переименовать";
+    }
+    void aFailingFolderKeepsTheOldFile() {
+        QFETCH(QString, fullOnCreate);
+        QFETCH(QString, shortWriteTo);
+        QFETCH(QString, failSyncOf);
+        QFETCH(QString, failRenameTo);
+        QFETCH(QString, reason);
+        testing_support::TempFolder folder;
+        makeDatabase(folder.path());
+        const QString nastFile = folder.file(QStringLiteral("nast.dbf"));
+        const QByteArray before = readFile(nastFile);
+        const QByteArray container = readFile(folder.file(QStringLiteral("journal.dbc")));
+        const QStringList files = filesOf(folder.path());
+        testing_support::FaultFileSystem fs;
+        data::Database::Options options;
+        options.fs = &fs;
+        auto db = testing_support::openDatabase(folder.path(), options);
+        data::TableLease window = db->table(u"nast");
+        fs.fullOnCreate = fullOnCreate;
+        fs.shortWriteTo = shortWriteTo;
+        fs.writeRoom = 100;
+        fs.failSyncOf = failSyncOf;
+        fs.failRenameTo = failRenameTo;
+        const data::Status failed = law::setCurrentLaw(*db, true, &window);
+        QVERIFY(!failed);
+        QCOMPARE(fs.faults, 1);
+        QVERIFY2(failed.message().contains(QStringLiteral("не сохранена")) && failed.message().contains(reason),
+                 qPrintable(failed.message()));
+        QCOMPARE(readFile(nastFile), before);
+        QCOMPARE(readFile(folder.file(QStringLiteral("journal.dbc"))), container);
+        QStringList now = filesOf(folder.path()), was = files;
+        now.removeAll(data::Database::lockFileName());
+        was.removeAll(data::Database::lockFileName());
+        QCOMPARE(now, was);
+        QVERIFY(window && !law::currentLawIn(*window));
+        window->first();
+        QCOMPARE(window->text(u"svet").trimmed(), QStringLiteral("Серый"));
+
+        fs.fullOnCreate = fs.shortWriteTo = fs.failSyncOf = fs.failRenameTo = QString();
+        QVERIFY(law::setCurrentLaw(*db, true, &window));
+        QVERIFY(law::currentLawIn(*window));
     }
 
     // The settings window's call carries the stored setting in the session, and a refused

@@ -88,6 +88,8 @@ public:
     const QString& folder() const { return folder_; }  // where the files are
     const QString& workingFolder() const { return workingFolder_; }
     FileSystem& fileSystem() const { return *fs_; }
+    // Opened for reading only (Options::readOnly).
+    bool readOnly() const { return options_.readOnly; }
     QString filePath(const QString& table, const QString& extension = QStringLiteral("dbf")) const;
 
     // A lease on the table, opened shared on first use; empty and `error` set when it

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace data {
 
@@ -36,6 +39,17 @@ QString systemErrorText(int error) {
     case EAGAIN: return QStringLiteral("файл занят другой программой");
     default: return QStringLiteral("системная ошибка %1").arg(error);
     }
+}
+
+Status File::copyFrom(File& source, std::int64_t from, std::int64_t to, std::int64_t n) {
+    std::vector<char> piece(std::size_t(std::min<std::int64_t>(n, std::int64_t(kPieceBytes))));
+    for (std::int64_t done = 0; done < n;) {
+        const std::size_t len = std::size_t(std::min<std::int64_t>(n - done, std::int64_t(piece.size())));
+        if (Status s = source.readAt(from + done, piece.data(), len); !s) return s;
+        if (Status s = writeAt(to + done, piece.data(), len); !s) return s;
+        done += std::int64_t(len);
+    }
+    return {};
 }
 
 namespace {
@@ -116,6 +130,25 @@ public:
             ::usleep(10000);
         }
     }
+    Status copyFrom(File& source, std::int64_t from, std::int64_t to, std::int64_t n) override {
+        auto* real = dynamic_cast<PosixFile*>(&source);
+        if (!real) return File::copyFrom(source, from, to, n);
+        // The kernel copies the bytes itself where it can; a plain read and write of what
+        // is left otherwise.
+        off_t in = off_t(from), out = off_t(to);
+        std::int64_t left = n;
+        while (left > 0) {
+            const ssize_t r = ::copy_file_range(real->fd_, &in, fd_, &out, std::size_t(left), 0);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF))
+                return File::copyFrom(source, std::int64_t(in), std::int64_t(out), left);
+            if (r < 0) return fail("ошибка записи", errno);
+            if (r == 0) return Status::failure(QStringLiteral("%1: файл стал короче во время копирования").arg(real->name()));
+            written_ = true;
+            left -= r;
+        }
+        return {};
+    }
     void startWriteBack(std::int64_t offset, std::size_t n) override {
         ::sync_file_range(fd_, off_t(offset), off_t(n), SYNC_FILE_RANGE_WRITE);
     }
@@ -175,6 +208,22 @@ FileSystem& FileSystem::real() {
 QString uniqueTemporaryName(const QString& path) {
     static std::atomic<unsigned> counter{0};
     return QStringLiteral("%1.%2-%3.tmp").arg(path).arg(::getpid()).arg(counter.fetch_add(1) + 1);
+}
+
+Status copyFileDurably(FileSystem& fs, const QString& from, const QString& to) {
+    auto in = fs.open(from, FileSystem::Access::ReadOnly);
+    if (!in) return in.status();
+    auto size = (*in)->size();
+    if (!size) return size.status();
+    const QString temp = uniqueTemporaryName(to);
+    auto out = fs.open(temp, FileSystem::Access::Create);
+    if (!out) return out.status();
+    Status s = (*out)->copyFrom(**in, 0, 0, *size);
+    if (s) s = (*out)->sync();
+    out->reset();
+    if (s) s = fs.rename(temp, to);
+    if (!s) fs.remove(temp);
+    return s;
 }
 
 Status replaceFileAtomically(FileSystem& fs, const QString& path, const QByteArray& bytes) {

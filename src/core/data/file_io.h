@@ -15,6 +15,10 @@ namespace data {
 
 enum class LockMode { None, Shared, Exclusive };
 
+// The size of the pieces in which a whole file, or a stream of records, is read and written
+// (whole records: as many as fit).
+inline constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+
 class File {
 public:
     virtual ~File() = default;
@@ -44,6 +48,9 @@ public:
         (void)offset;
         (void)n;
     }
+    // Writes the n bytes of `source` from its offset `from` into this file at `to`. The
+    // real files let the kernel copy them; any other file reads and writes them in pieces.
+    virtual Status copyFrom(File& source, std::int64_t from, std::int64_t to, std::int64_t n);
     virtual const QString& path() const = 0;
 };
 
@@ -70,6 +77,11 @@ void syncFolderOf(const QString& path);
 // A name for a temporary file beside `path` that no other writer (another copy of the
 // program, or another write in this one) uses at the same time.
 QString uniqueTemporaryName(const QString& path);
+
+// Copies the file `from` to `to` through `fs`: written beside `to` under a temporary name,
+// synced and renamed over it, so `to` is either the old file or the whole copy. The folder
+// is not synced (the caller does it once for many files).
+Status copyFileDurably(FileSystem& fs, const QString& from, const QString& to);
 
 // Writes a whole new file next to `path` and renames it over `path` once it is complete
 // and synced, so that a failure leaves the old file as it was.

@@ -205,7 +205,7 @@ Result<int> TableMaintenance::appendFrom(Table& table, const QString& otherPath,
         table.data_.resize(oldSize + std::size_t(total) * reclen);  // reserved above; the bytes are left as they are
         const auto runSlice = [&](Slice& slice) {
             try {
-                const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, (1u << 20) / srcLength));
+                const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, kPieceBytes / srcLength));
                 std::vector<char> piece;
                 char* out = table.data_.data() + oldSize + std::size_t(slice.from - 1) * reclen;
                 for (std::uint32_t p = slice.from; p < slice.to; p += perPiece) {
@@ -260,7 +260,7 @@ Result<int> TableMaintenance::appendFrom(Table& table, const QString& otherPath,
         table.data_.resize(end);
         written = end;
     } else {
-        const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, (4u << 20) / srcLength));
+        const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, kPieceBytes / srcLength));
         std::vector<char> piece;
         for (std::uint32_t p = 1; p <= total; ++p) {
             const std::uint32_t inPiece = (p - 1) % perPiece;

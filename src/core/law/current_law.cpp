@@ -1,7 +1,8 @@
 #include "law/current_law.h"
 
 #include "data/database.h"
-#include "data/file_io.h"
+#include "data/dbf_format.h"
+#include "data/table_rebuild.h"
 #include "data/table.h"
 #include "state/app_state.h"
 
@@ -17,9 +18,9 @@ using data::Status;
 
 bool hasField(const data::Table& nast) { return nast.fieldIndex(QLatin1String(kField)) >= 0; }
 
-// `nast` written anew at a temporary name beside it with the field added at the end of its
-// record and set to `on`; the other fields keep their values. Returns the temporary file.
-data::Result<QString> writeWithField(const data::Table& old, bool on) {
+// The layout of `nast` with the field added at the end of its record, set to `on` in every
+// record; the other fields keep their values.
+Status withField(const data::Table& old, bool on, data::RebuildPlan& plan) {
     std::vector<QByteArray> names;  // the declarations point into these
     std::vector<data::FieldDeclaration> fields;
     names.reserve(old.fields().size() + 1);
@@ -29,31 +30,14 @@ data::Result<QString> writeWithField(const data::Table& old, bool on) {
         fields.push_back({names.back().constData(), f.type, f.length, f.decimals, f.flags});
     }
     fields.push_back({kField, 'L', 1, 0, 0});
-
-    std::vector<std::pair<QString, data::Value>> values;
-    if (old.recordCount() > 0) {
-        const data::Record first = old.record(1);
-        for (std::size_t i = 0; i < old.fields().size(); ++i) {
-            const data::Field& f = old.fields()[i];
-            if (!f.isSystem()) values.emplace_back(f.name, first.value(int(i)));
-        }
-    }
-    values.emplace_back(QString::fromLatin1(kField), on);
-
-    const QString temp = data::uniqueTemporaryName(old.path());
-    auto fail = [&temp](const Status& s) -> data::Result<QString> {
-        data::FileSystem::real().remove(temp);
-        return s;
-    };
-    if (Status s = data::Table::create(temp, fields, {}, old.header().backlink); !s) return fail(s);
-    data::Table::Options options;
-    options.mode = data::OpenMode::Exclusive;
-    auto table = data::Table::open(temp, options);
-    if (!table) return fail(table.status());
-    if (Status s = (*table)->append(values); !s) return fail(s);
-    if (Status s = (*table)->close(); !s) return fail(s);
-    table->reset();
-    return temp;
+    const data::DbfHeader layout = data::dbf::makeHeader(fields, 0, old.header().backlink);
+    plan.header = data::dbf::buildHeader(layout);
+    plan.orders.clear();
+    const int field = layout.fieldIndex(QLatin1String(kField));
+    const std::size_t offset = std::size_t(layout.fields[std::size_t(field)].offset);
+    const char value = on ? 'T' : 'F';
+    plan.each = [offset, value](std::uint32_t, const char*, char* to) { to[offset] = value; };
+    return {};
 }
 
 Status notStored(const Status& why) {
@@ -92,33 +76,18 @@ Status setCurrentLaw(data::Database& db, bool on, data::TableLease* held) {
     }
     if (!on) return {};  // no field: the setting is off already
 
-    // The field is added: the table for exclusive use, a new file written whole and
-    // renamed over the old one, then the table opened again as before.
+    // The field is added: the table for exclusive use, a new file built beside the old one
+    // and renamed over it, then the table opened again as before.
     nast.reset();
     if (held) held->reset();
     auto reopen = [&db, held] {
         if (held) *held = db.table(u"nast");
     };
-    data::Result<data::TableLease> exclusive = db.openTable(u"nast", data::OpenMode::Exclusive);
-    if (!exclusive) {
-        reopen();
-        return notStored(exclusive.status());
-    }
     Status status;
-    if ((*exclusive)->readOnly()) {
-        status = Status::failure(QStringLiteral("таблица nast открыта только для чтения."));
-    } else {
-        data::Result<QString> temp = writeWithField(**exclusive, on);
-        if (!temp) {
-            status = temp.status();
-        } else {
-            const QString path = (*exclusive)->path();
-            status = data::FileSystem::real().rename(*temp, path);
-            if (status) data::syncFolderOf(path);
-            else data::FileSystem::real().remove(*temp);
-        }
-    }
-    exclusive->reset();
+    auto rebuilt = data::rebuildTable(db, u"nast", [on](const data::Table& old, data::RebuildPlan& plan) {
+        return withField(old, on, plan);
+    });
+    if (!rebuilt) status = rebuilt.status();
     // Closed, so that the next use opens the file now in place (shared, as before).
     if (Status s = db.closeTable(u"nast"); !s && status) status = s;
     // The container lists the field too (it is brought up to date at the next start should

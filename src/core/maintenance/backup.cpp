@@ -56,12 +56,12 @@ bool inside(const QString& inner, const QString& outer) {
 
 // Whether files can be made in `folder`: a probe file is created and removed (one left by a
 // kill is a file of the backup's own, which the next backup removes).
-QString unwritableReason(const QString& folder) {
+QString unwritableReason(data::FileSystem& fs, const QString& folder) {
     const QString probe = data::uniqueTemporaryName(QDir(folder).filePath(QStringLiteral(".journal-probe")));
-    QFile f(probe);
-    if (!f.open(QIODevice::WriteOnly)) return f.errorString();
-    f.close();
-    f.remove();
+    auto file = fs.open(probe, data::FileSystem::Access::Create);
+    if (!file) return file.message();
+    file->reset();
+    fs.remove(probe);
     return {};
 }
 
@@ -209,7 +209,7 @@ BackupOutcome backupDatabase(data::Database& db, const QString& chosenFolder, co
     // The old backup folder must take the new set: tried before anything is copied.
     for (const QString& folder : {parent, place}) {
         if (!QFileInfo(folder).isDir()) continue;
-        if (const QString why = unwritableReason(folder); !why.isEmpty()) {
+        if (const QString why = unwritableReason(db.fileSystem(), folder); !why.isEmpty()) {
             out.refusal = QStringLiteral("Архивирование не выполнено: в папку %1 нельзя записать (%2). Прежний архив в ней не тронут.")
                               .arg(native(folder), why);
             return out;
@@ -233,7 +233,7 @@ BackupOutcome backupDatabase(data::Database& db, const QString& chosenFolder, co
     for (const QString& source : backupSet(db.folder())) {
         const QString file = QFileInfo(source).fileName();
         if (!QFileInfo(source).isFile()) return failed(QStringLiteral("файл %1 не найден").arg(native(source)));
-        if (data::Status s = copyFileDurably(source, QDir(fresh).filePath(file)); !s) return failed(s.message());
+        if (data::Status s = data::copyFileDurably(db.fileSystem(), source, QDir(fresh).filePath(file)); !s) return failed(s.message());
         out.copied << file;
         if (!goOn(QStringLiteral("copied ") + file)) return out;
     }
@@ -248,7 +248,7 @@ BackupOutcome backupDatabase(data::Database& db, const QString& chosenFolder, co
             if (isBackupFile(entry)) continue;
             const QString from = dir.filePath(entry), to = QDir(fresh).filePath(entry);
             if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 && !QFileInfo(from).isSymLink())
-                (void)copyFileDurably(from, to);
+                (void)data::copyFileDurably(db.fileSystem(), from, to);
         }
         data::syncFolderOf(QDir(fresh).filePath(QStringLiteral("x")));
         auto swapped = swapIn(fresh, place, old);

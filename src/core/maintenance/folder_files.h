@@ -1,8 +1,6 @@
 #pragma once
 // Small file steps of the maintenance operations: finding a file in a folder whatever the
-// letter case of its name, and copying a file durably.
-
-#include "data/result.h"
+// letter case of its name (a durable copy is data::copyFileDurably()).
 
 #include <QString>
 #include <QStringList>
@@ -14,9 +12,5 @@ namespace maintenance {
 QString findFile(const QString& folder, const QString& name);
 // The files of `folder` whose names end in `.extension` (any letter case), sorted.
 QStringList filesWithExtension(const QString& folder, const QString& extension);
-// Copies `from` to `to`: written beside `to` under a temporary name, synced and renamed
-// over it, so `to` is either the old file or the whole copy. The folder is not synced
-// (the caller does it once for many files).
-data::Status copyFileDurably(const QString& from, const QString& to);
 
 }  // namespace maintenance

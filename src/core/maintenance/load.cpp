@@ -4,21 +4,16 @@
 #include "maintenance/folder_files.h"
 #include "maintenance/value_fit.h"
 
-#include "data/dbf_format.h"
-#include "data/interrupted.h"
 #include "data/file_io.h"
-#include "data/index_keys.h"
-#include "data/parallel.h"
-#include "data/record_convert.h"
+#include "data/interrupted.h"
 #include "data/schema.h"
+#include "data/table.h"
+#include "data/table_rebuild.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <memory>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,174 +23,61 @@ namespace {
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// A companion of a table file (its index file), with the letter case of its extension.
-QString companion(const QString& path, const char* extension) {
-    const QFileInfo info(path);
-    const bool upper = !info.suffix().isEmpty() && info.suffix().at(0).isUpper();
-    const QString e = QString::fromLatin1(extension);
-    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + (upper ? e.toUpper() : e);
-}
-
-// The replacement of a table file is built beside it under a name of its own.
-QString replacementOf(const QString& original) {
-    const QFileInfo info(original);
-    return info.path() + QLatin1Char('/') + QLatin1String(data::kReplacementPrefix) + info.fileName();
-}
-
-void removeIfThere(const QString& path) {
-    if (QFileInfo::exists(path)) QFile::remove(path);
-}
-
-// Records are read from the folder's table, and the replacement written, in pieces of
-// about this many bytes (whole records).
-constexpr std::size_t kPieceBytes = std::size_t(128) << 10;
-// The disk is asked to take what was written every this many bytes.
-constexpr std::int64_t kWriteBackBytes = std::int64_t(8) << 20;
-// From this many records on, the index file's image is made on a thread of its own.
-constexpr std::uint32_t kParallelIndexRecords = 20000;
-
-// Builds the replacement of `original` (its header bytes `header`) at `temp`, with its index
-// file at `tempIndex` when the table has orders, from the live records of the table file
-// `source`, streamed: the source is read a piece at a time, each live record converted into
-// the table's layout (by a map made once), its values checked and its index keys taken, and
-// each converted piece written at once, one after the other; the header with the count goes
-// last, and the index file is made from the keys. Neither table is held in memory. Fills
-// `out`'s records and changes; a failure leaves whatever was written to be removed.
-data::Status buildReplacement(const data::Table& original, QByteArray header, const data::TableSchema& schema, const QString& source,
-                              const QString& temp, const QString& tempIndex, TableLoad& out) {
-    data::Table::Options options;
-    options.readOnly = true;
-    options.streamRecords = true;
-    auto opened = data::Table::open(source, options);
-    if (!opened) return opened.status();
-    const data::Table& src = **opened;
-    const data::DbfHeader& to = original.header();
-    const data::RecordConverter converter(src.header(), src.memo(), to, nullptr);  // the loaded tables have no long texts
-    ValueFit fit(src.header(), src.memo(), to);
-    // Records past the header's count are loaded too: a count made too low must not empty
-    // the table.
-    const std::uint32_t total = src.recordCount() + src.recordsPastCount();
-    auto keys = data::IndexKeys::start(to, schema.orders, total);
-    if (!keys) return keys.status();
-
-    auto file = data::FileSystem::real().open(temp, data::FileSystem::Access::Create);
-    if (!file) return file.status();
-    data::File& target = **file;
-    const std::size_t srcLength = src.header().recordLength;
-    const std::size_t length = to.recordLength;
-    const std::uint32_t perPiece = std::uint32_t(std::max<std::size_t>(1, kPieceBytes / std::max(srcLength, length)));
-    // Records of the very same layout are converted where they were read.
-    const bool inPlace = converter.identical();
-    std::vector<char> piece(std::size_t(std::min(perPiece, std::max<std::uint32_t>(total, 1))) * srcLength);
-    std::vector<char> converted(inPlace ? 0 : std::size_t(std::min(perPiece, std::max<std::uint32_t>(total, 1))) * length);
-    std::int64_t offset = header.size();
-    std::int64_t writtenBack = 0;
-    std::uint32_t count = 0;
-    int problems = 0;  // values that did not fit: the check below names them
-    QString firstProblem;
-    for (std::uint32_t p = 1; p <= total; p += perPiece) {
-        const std::uint32_t n = std::min(perPiece, total - p + 1);
-        if (data::Status s = src.readStoredRecords(p, n, piece.data()); !s) return s;
-        char* written = inPlace ? piece.data() : converted.data();
-        std::size_t bytes = 0;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const char* in = piece.data() + std::size_t(i) * srcLength;
-            if (in[0] == '*') continue;
-            char* record = written + bytes;
-            converter.convert(in, record, problems, firstProblem);
-            if (fit.needed()) fit.check(p + i, in, record);
-            keys->add(record);
-            bytes += length;
-            ++count;
-        }
-        if (bytes == 0) continue;
-        if (data::Status s = target.writeAt(offset, written, bytes); !s) return s;
-        offset += std::int64_t(bytes);
-        // What is written goes on to the disk while the next pieces are made.
-        if (offset - writtenBack >= kWriteBackBytes) {
-            target.startWriteBack(writtenBack, std::size_t(offset - writtenBack));
-            writtenBack = offset;
-        }
-    }
-    const char end = 0x1A;
-    if (data::Status s = target.writeAt(offset, &end, 1); !s) return s;
-    data::dbf::patchCount(header.data(), count, QDate::currentDate());
-    if (!schema.orders.empty()) header[28] = char(std::uint8_t(header[28]) | data::DbfHeader::kFlagCdx);
-    if (data::Status s = target.writeAt(0, header.constData(), std::size_t(header.size())); !s) return s;
-    // The index file's image is made while the table file goes to the disk.
-    data::Status synced;
-    QByteArray image;
-    data::parallel::runEach(2, !keys->empty() && count >= kParallelIndexRecords, [&](std::size_t part) {
-        if (part == 0) synced = target.sync();
-        else if (!keys->empty()) image = keys->image();
-    });
-    if (!synced) return synced;
-    file->reset();
-    if (!schema.orders.empty()) {
-        if (data::Status s = data::replaceFileAtomically(data::FileSystem::real(), tempIndex, image); !s) return s;
-    }
-    out.records = int(count);
-    out.changes = fit.changes();
-    out.unreadable = fit.unreadable();
-    out.pastCount = src.recordsPastCount();
-    out.notes = fit.notes();
-    return {};
-}
-
 // A table whose replacement is built and waits to be put in place with the others.
 struct Prepared {
     std::size_t outcome = 0;            // its TableLoad in the outcome
     std::unique_ptr<data::Table> held;  // the old file, kept for exclusive use until then
-    QString original, temp, index, tempIndex;
-    bool indexed = false;
+    data::BuiltTable built;
 };
 
 // Builds, beside the table `name`, its replacement from the folder's table file `source`
 // and fills `prepared`; a failure is put into `out` and leaves nothing beside the table.
+// The source is streamed into the table's own layout, each value checked on the way.
 void prepareTable(data::Database& db, const QString& name, const QString& source, TableLoad& out, Prepared& prepared) {
-    const data::TableSchema* schema = data::schema::find(name);
+    data::FileSystem& fs = db.fileSystem();
     // Exclusive use of the table's file; its records are not read, as they are replaced.
     auto held = db.holdFileExclusively(name);
     if (!held) {
         out.failure = held.message();
         return;
     }
-    const QString original = (*held)->path();
-    const QString temp = replacementOf(original);
-    const QString tempIndex = companion(temp, "cdx");
-    auto dropReplacement = [&] {
-        removeIfThere(temp);
-        removeIfThere(tempIndex);
-    };
-    dropReplacement();
-
+    const data::Table& original = **held;
     // The replacement has the very structure of the table it replaces: its header.
-    QByteArray header;
-    {
-        QFile f(original);
-        const int length = (*held)->header().headerLength;
-        if (!f.open(QIODevice::ReadOnly) || (header = f.read(length)).size() != length) {
-            out.failure = QStringLiteral("не удалось прочитать заголовок файла %1").arg(native(original));
-            return;
-        }
+    auto header = data::readHeaderBytes(fs, original.path(), original.header().headerLength);
+    if (!header) {
+        out.failure = QStringLiteral("не удалось прочитать заголовок файла %1 (%2)").arg(native(original.path()), header.message());
+        return;
     }
-    data::Status built;
-    try {
-        built = buildReplacement(**held, header, *schema, source, temp, tempIndex, out);
-    } catch (const std::bad_alloc&) {
-        built = data::Status::failure(QStringLiteral("недостаточно памяти, чтобы построить индексный файл таблицы %1").arg(name));
+    data::Table::Options options;
+    options.readOnly = true;
+    options.streamRecords = true;
+    options.fs = &fs;
+    auto opened = data::Table::open(source, options);
+    if (!opened) {
+        out.failure = opened.message();
+        return;
     }
+    const data::Table& src = **opened;
+    ValueFit fit(src.header(), src.memo(), original.header());  // the loaded tables have no long texts
+    data::RebuildPlan plan;
+    plan.target = original.path();
+    plan.header = *header;
+    plan.orders = data::schema::find(name)->orders;
+    plan.source = &src;
+    plan.prefix = QLatin1String(data::kReplacementPrefix);
+    if (fit.needed()) plan.each = [&fit](std::uint32_t position, const char* from, char* to) { fit.check(position, from, to); };
+    auto built = data::buildBeside(fs, plan);
     if (!built) {
-        dropReplacement();
         out.failure = built.message();
         return;
     }
+    out.records = int(built->records);
+    out.changes = fit.changes();
+    out.unreadable = fit.unreadable();
+    out.pastCount = built->pastCount;
+    out.notes = fit.notes();
     prepared.held = std::move(*held);
-    prepared.original = original;
-    prepared.temp = temp;
-    prepared.tempIndex = tempIndex;
-    prepared.index = companion(original, "cdx");
-    prepared.indexed = !schema->orders.empty();
+    prepared.built = std::move(*built);
 }
 
 }  // namespace
@@ -248,10 +130,10 @@ QStringList LoadOutcome::messages() const {
     return lines;
 }
 
-void removeLeftovers(const QString& databaseFolder) {
+void removeLeftovers(data::FileSystem& fs, const QString& databaseFolder) {
     const QDir dir(databaseFolder);
     for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (entry.startsWith(QLatin1String(data::kReplacementPrefix))) QFile::remove(dir.filePath(entry));
+        if (entry.startsWith(QLatin1String(data::kReplacementPrefix))) fs.remove(dir.filePath(entry));
     }
 }
 
@@ -286,7 +168,7 @@ LoadOutcome loadDatabase(data::Database& db, const QString& folder, const LoadSt
         out.refusal = QStringLiteral("Загрузка не выполнена: прежняя загрузка не завершена (%1)").arg(done.message());
         return out;
     }
-    removeLeftovers(db.folder());
+    removeLeftovers(fs, db.folder());
 
     // Every replacement is built first; the old files stay locked meanwhile.
     std::vector<Prepared> prepared;
@@ -313,17 +195,13 @@ LoadOutcome loadDatabase(data::Database& db, const QString& folder, const LoadSt
     // Each table file is followed by its index file, which its old table file never meets.
     std::vector<data::PlannedRename> renames;
     for (const Prepared& p : prepared) {
-        renames.push_back({p.temp, p.original});
-        if (p.indexed) renames.push_back({p.tempIndex, p.index});
+        for (const data::PlannedRename& r : p.built.renames()) renames.push_back(r);
     }
     auto fail = [&](const QString& why) {
         for (const Prepared& p : prepared) out.tables[p.outcome].failure = why;
     };
     if (data::Status s = data::writeIntent(fs, db.folder(), renames); !s) {
-        for (const Prepared& p : prepared) {
-            removeIfThere(p.temp);
-            removeIfThere(p.tempIndex);
-        }
+        for (const Prepared& p : prepared) data::discard(fs, p.built);
         fail(QStringLiteral("не удалось записать список замен: %1").arg(s.message()));
         return out;
     }

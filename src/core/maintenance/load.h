@@ -73,6 +73,6 @@ LoadOutcome loadDatabase(data::Database& db, const QString& folder, const LoadSt
 
 // Removes what a load cut short left behind in the database folder (replacements not
 // renamed in). Called at the start of every load.
-void removeLeftovers(const QString& databaseFolder);
+void removeLeftovers(data::FileSystem& fs, const QString& databaseFolder);
 
 }  // namespace maintenance
