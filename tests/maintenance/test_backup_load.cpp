@@ -1,5 +1,6 @@
 // Backup, load and reindexing without windows: what each does to the files and tables.
 #include "maintenance_fixture.h"
+#include "support/fault_file_system.h"
 #include "support/temp_folder.h"
 
 #include "data/cdx_file.h"
@@ -56,33 +57,6 @@ void putSign(const QString& folder) {
     for (const char* n : {"journal.dbc", "journal.dct", "journal.dcx"}) writeFile(QDir(folder).filePath(QLatin1String(n)), "x");
 }
 
-// The real file system, with a creation that fails (a full disk) and renames onto one name
-// that fail a number of times.
-class FaultyFileSystem final : public data::FileSystem {
-public:
-    QString failCreate;    // a creation whose path holds this fails
-    QString failRenameTo;  // a rename onto a path ending so fails...
-    int renameFailures = 0;  // ...this many times
-    data::Result<std::unique_ptr<data::File>> open(const QString& path, Access access) override {
-        if (access == Access::Create && !failCreate.isEmpty() && path.contains(failCreate))
-            return data::Status::failure(QStringLiteral("%1: на диске нет места").arg(QFileInfo(path).fileName()));
-        return data::FileSystem::real().open(path, access);
-    }
-    bool exists(const QString& path) override { return data::FileSystem::real().exists(path); }
-    data::Status rename(const QString& from, const QString& to) override {
-        if (!failRenameTo.isEmpty() && to.endsWith(failRenameTo) && renameFailures > 0) {
-            --renameFailures;
-            return data::Status::failure(QStringLiteral("%1: ошибка ввода-вывода на диске").arg(QFileInfo(from).fileName()));
-        }
-        return data::FileSystem::real().rename(from, to);
-    }
-    data::Status remove(const QString& path) override { return data::FileSystem::real().remove(path); }
-};
-
-bool setImmutable(const QString& path, bool on) {
-    return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
-}
-
 }  // namespace
 
 class BackupLoadTest : public QObject {
@@ -99,6 +73,8 @@ private Q_SLOTS:
     void largeTableLoadsPieceByPieceWithItsIndex();
     void damagedTableKeepsItsRecordsAndTheRestLoads();
     void unwritableBackupFolderIsRefusedAndKept();
+    void backupFaultsKeepThePreviousBackup_data();
+    void backupFaultsKeepThePreviousBackup();
     void backupOntoTheDatabaseItselfIsRefused_data();
     void backupOntoTheDatabaseItselfIsRefused();
     void backupCutShortKeepsThePreviousWhole_data();
@@ -109,6 +85,8 @@ private Q_SLOTS:
     void loadCutShortEndsWhollyOldOrWhollyNew();
     void loadFaultsEndWhollyOldOrWhollyNew_data();
     void loadFaultsEndWhollyOldOrWhollyNew();
+    void aFailingReplacementKeepsItsTableAndTheRestLoad_data();
+    void aFailingReplacementKeepsItsTableAndTheRestLoad();
     void openRemovesWhatRunsCutShortLeft();
     void heldTableRefusesEveryStep();
     void reindexRestoresADamagedIndexAndSparesTheOthers();
@@ -397,24 +375,73 @@ void BackupLoadTest::damagedTableKeepsItsRecordsAndTheRestLoads() {
 
 void BackupLoadTest::unwritableBackupFolderIsRefusedAndKept() {
     TempFolder a, media;
-    auto db = openDatabase(a.path(), fast());
+    FaultFileSystem fs;
+    data::Database::Options options = fast();
+    options.fs = &fs;
+    auto db = openDatabase(a.path(), options);
     fillJournal(*db);
     QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
     const QString fbackup = QDir(media.path()).filePath(QStringLiteral("fbackup"));
     const QByteArray before = readFile(fbackup + QStringLiteral("/regist.dbf"));
     const QStringList regist = recordsOf(*db, QStringLiteral("regist"));
     appendRecord(*db->table(u"regist"), {{QStringLiteral("nomer"), 9}});
-    QFile::setPermissions(fbackup, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    // The superuser writes into a read-only folder all the same: the folder is made immutable then.
-    const bool immutable = QFile(fbackup + QStringLiteral("/probe")).open(QIODevice::WriteOnly) && setImmutable(fbackup, true);
-    QFile::remove(fbackup + QStringLiteral("/probe"));
+    // The old backup folder takes no files (permissions would not stop the superuser).
+    fs.deniedOnCreate = QStringLiteral("/fbackup/");
     const maintenance::BackupOutcome outcome = maintenance::backupDatabase(*db, media.path());
-    if (immutable) setImmutable(fbackup, false);
-    QFile::setPermissions(fbackup, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QVERIFY2(outcome.refusal.contains(QStringLiteral("нельзя записать")), qPrintable(outcome.refusal));
+    QVERIFY2(outcome.refusal.contains(QStringLiteral("нельзя записать")) && outcome.refusal.contains(QStringLiteral("нет прав")),
+             qPrintable(outcome.refusal));
     QVERIFY(outcome.copied.isEmpty());
     QCOMPARE(readFile(fbackup + QStringLiteral("/regist.dbf")), before);
     QCOMPARE(recordsOf(*db, QStringLiteral("regist")).size(), regist.size() + 1);  // the database as it was
+}
+
+void BackupLoadTest::backupFaultsKeepThePreviousBackup_data() {
+    QTest::addColumn<QString>("fullOnCreate");
+    QTest::addColumn<QString>("shortWriteTo");
+    QTest::addColumn<QString>("failSyncOf");
+    QTest::addColumn<QString>("failRenameTo");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << "/.fbackup.new/regist.dbf" << "" << "" << "" << "нет места";
+    QTest::newRow("short write") << "" << "/.fbackup.new/scheta.dbf" << "" << "" << "ошибка записи";
+    QTest::newRow("the sync fails") << "" << "" << "/.fbackup.new/post.cdx" << "" << "сбросить данные";
+    QTest::newRow("the rename fails") << "" << "" << "" << "/.fbackup.new/journal.dbc" << "переименовать";
+}
+
+// A folder that fails while the new set is copied (through the store's file interface)
+// leaves the backup before it whole and nothing of the new set.
+void BackupLoadTest::backupFaultsKeepThePreviousBackup() {
+    QFETCH(QString, fullOnCreate);
+    QFETCH(QString, shortWriteTo);
+    QFETCH(QString, failSyncOf);
+    QFETCH(QString, failRenameTo);
+    QFETCH(QString, reason);
+    TempFolder a, media;
+    FaultFileSystem fs;
+    data::Database::Options options = fast();
+    options.fs = &fs;
+    auto db = openDatabase(a.path(), options);
+    fillJournal(*db);
+    QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
+    const QString fbackup = QDir(media.path()).filePath(QStringLiteral("fbackup"));
+    std::map<QString, QByteArray> before;
+    for (const QString& name : QDir(fbackup).entryList(QDir::Files | QDir::Hidden)) before[name] = readFile(QDir(fbackup).filePath(name));
+    appendRecord(*db->table(u"regist"), {{QStringLiteral("nomer"), 9}});
+    fs.fullOnCreate = fullOnCreate;
+    fs.shortWriteTo = shortWriteTo;
+    fs.writeRoom = 100;
+    fs.failSyncOf = failSyncOf;
+    fs.failRenameTo = failRenameTo;
+    const maintenance::BackupOutcome outcome = maintenance::backupDatabase(*db, media.path());
+    QCOMPARE(fs.faults, 1);
+    QVERIFY(!outcome.ok());
+    QVERIFY2(outcome.refusal.startsWith(QStringLiteral("Архивирование не выполнено")) && outcome.refusal.contains(reason) &&
+                 outcome.refusal.contains(QStringLiteral("Прежний архив")),
+             qPrintable(outcome.refusal));
+    QVERIFY(outcome.copied.isEmpty());
+    std::map<QString, QByteArray> after;
+    for (const QString& name : QDir(fbackup).entryList(QDir::Files | QDir::Hidden)) after[name] = readFile(QDir(fbackup).filePath(name));
+    QVERIFY(after == before);
+    QCOMPARE(QDir(media.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("fbackup")});
 }
 
 void BackupLoadTest::heldTableRefusesEveryStep() {
@@ -697,7 +724,7 @@ void BackupLoadTest::loadFaultsEndWhollyOldOrWhollyNew() {
     auto source = openDatabase(a.path(), fast());
     fillJournal(*source);
     QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
-    FaultyFileSystem faulty;
+    FaultFileSystem faulty;
     data::Database::Options options = fast();
     options.fs = &faulty;
     auto target = openDatabase(b.path(), options);
@@ -707,7 +734,7 @@ void BackupLoadTest::loadFaultsEndWhollyOldOrWhollyNew() {
         old[t] = recordsOf(*target, t);
         fresh[t] = recordsOf(*source, t);
     }
-    faulty.failCreate = failCreate;
+    faulty.fullOnCreate = failCreate;
     faulty.failRenameTo = QStringLiteral("/regist.cdx");
     faulty.renameFailures = renameFailures;
     const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, media.file(QStringLiteral("fbackup")));
@@ -724,6 +751,55 @@ void BackupLoadTest::loadFaultsEndWhollyOldOrWhollyNew() {
     auto reopened = openDatabase(b.path(), fast());
     for (const QString& t : dataTables()) QCOMPARE(recordsOf(*reopened, t), wholeNew ? fresh[t] : old[t]);
     QVERIFY(!data::hasIntent(b.path()));
+    QVERIFY(QDir(b.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void BackupLoadTest::aFailingReplacementKeepsItsTableAndTheRestLoad_data() {
+    QTest::addColumn<QString>("fullOnCreate");
+    QTest::addColumn<QString>("shortWriteTo");
+    QTest::addColumn<QString>("failSyncOf");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk: the table file") << "/.load-regist.dbf" << "" << "" << "нет места";
+    QTest::newRow("full disk: the index file") << "/.load-regist.cdx" << "" << "" << "нет места";
+    QTest::newRow("short write of the records") << "" << "/.load-regist.dbf" << "" << "ошибка записи";
+    QTest::newRow("short write of the index") << "" << "/.load-regist.cdx" << "" << "ошибка записи";
+    QTest::newRow("the sync fails") << "" << "" << "/.load-regist.dbf" << "сбросить данные";
+}
+
+// A replacement that the folder fails to build (through the store's file interface) keeps
+// its table's records and says why; the other tables load, and nothing is left beside.
+void BackupLoadTest::aFailingReplacementKeepsItsTableAndTheRestLoad() {
+    QFETCH(QString, fullOnCreate);
+    QFETCH(QString, shortWriteTo);
+    QFETCH(QString, failSyncOf);
+    QFETCH(QString, reason);
+    TempFolder a, b, media;
+    auto source = openDatabase(a.path(), fast());
+    fillJournal(*source);
+    QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
+    FaultFileSystem fs;
+    data::Database::Options options = fast();
+    options.fs = &fs;
+    auto target = openDatabase(b.path(), options);
+    fillJournal(*target, 5);
+    const QStringList regist = recordsOf(*target, QStringLiteral("regist"));
+    fs.fullOnCreate = fullOnCreate;
+    fs.shortWriteTo = shortWriteTo;
+    fs.writeRoom = 100;
+    fs.failSyncOf = failSyncOf;
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, media.file(QStringLiteral("fbackup")));
+    QCOMPARE(fs.faults, 1);
+    QVERIFY(!load.ok());
+    const QString messages = load.messages().join(QLatin1Char('\n'));
+    QVERIFY2(messages.contains(QStringLiteral("Таблица regist не загружена, её прежние записи сохранены")) && messages.contains(reason),
+             qPrintable(messages));
+    for (const maintenance::TableLoad& t : load.tables) QCOMPARE(t.replaced, t.table != QLatin1String("regist"));
+    target.reset();
+    auto reopened = openDatabase(b.path(), fast());
+    QCOMPARE(recordsOf(*reopened, QStringLiteral("regist")), regist);
+    for (const QString& t : dataTables()) {
+        if (t != QLatin1String("regist")) QCOMPARE(recordsOf(*reopened, t), recordsOf(*source, t));
+    }
     QVERIFY(QDir(b.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 

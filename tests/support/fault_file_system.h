@@ -1,7 +1,7 @@
 #pragma once
 // The real file system with the faults of a folder that goes wrong, injected through the
 // store's file interface (permissions do not stop a test that runs as the superuser):
-// a full disk when a file is created, a short write, a failing sync, a failing rename.
+// a full disk or no right to write when a file is created, a short write, a failing sync, a failing rename.
 // Each fault is aimed at the paths that hold a piece of text; an empty text aims at none.
 
 #include "data/file_io.h"
@@ -17,6 +17,7 @@ namespace testing_support {
 class FaultFileSystem final : public data::FileSystem {
 public:
     QString fullOnCreate;       // creating a file whose path holds this fails: no space
+    QString deniedOnCreate;     // creating a file whose path holds this is not allowed
     QString shortWriteTo;       // a write into such a file stops short...
     std::int64_t writeRoom = 0;  // ...once this many bytes were written into it: no space
     QString failSyncOf;         // a sync of such a file fails
@@ -28,6 +29,10 @@ public:
         if (access == Access::Create && aims(fullOnCreate, path)) {
             ++faults;
             return data::Status::failure(QStringLiteral("%1: не удалось открыть файл (на диске нет места)").arg(QFileInfo(path).fileName()));
+        }
+        if (access == Access::Create && aims(deniedOnCreate, path)) {
+            ++faults;
+            return data::Status::failure(QStringLiteral("%1: не удалось открыть файл (нет прав на запись или чтение)").arg(QFileInfo(path).fileName()));
         }
         auto file = data::FileSystem::real().open(path, access);
         if (!file) return file;
