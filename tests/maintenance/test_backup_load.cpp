@@ -405,6 +405,7 @@ void BackupLoadTest::backupFaultsKeepThePreviousBackup_data() {
     QTest::newRow("short write") << "" << "/.fbackup.new/scheta.dbf" << "" << "" << "ошибка записи";
     QTest::newRow("the sync fails") << "" << "" << "/.fbackup.new/post.cdx" << "" << "сбросить данные";
     QTest::newRow("the rename fails") << "" << "" << "" << "/.fbackup.new/journal.dbc" << "переименовать";
+    QTest::newRow("no room for the list") << "/.fbackup.new/journal-backup.lst" << "" << "" << "" << "нет места";
 }
 
 // A folder that fails while the new set is copied (through the store's file interface)

@@ -238,7 +238,7 @@ BackupOutcome backupDatabase(data::Database& db, const QString& chosenFolder, co
         if (!goOn(QStringLiteral("copied ") + file)) return out;
     }
     data::syncFolderOf(QDir(fresh).filePath(QStringLiteral("x")));
-    if (data::Status s = writeManifest(fresh, out.copied); !s) return failed(s.message());
+    if (data::Status s = writeManifest(db.fileSystem(), fresh, out.copied); !s) return failed(s.message());
     if (!goOn(QStringLiteral("listed"))) return out;
     // What the user keeps in the old folder is kept in the new one as well: the files get a
     // second name there (or a copy), folders move once the new set is in place.

@@ -17,7 +17,7 @@ QString manifestPath(const QString& folder) { return QDir(folder).filePath(QLati
 
 }  // namespace
 
-data::Status writeManifest(const QString& folder, const QStringList& files) {
+data::Status writeManifest(data::FileSystem& fs, const QString& folder, const QStringList& files) {
     QByteArray bytes = QByteArray(kHeader) + '\n';
     for (const QString& name : files) {
         const QFileInfo info(QDir(folder).filePath(name));
@@ -25,7 +25,7 @@ data::Status writeManifest(const QString& folder, const QStringList& files) {
             return data::Status::failure(QStringLiteral("файл %1 не найден в папке %2").arg(name, QDir::toNativeSeparators(folder)));
         bytes += name.toUtf8() + '\t' + QByteArray::number(info.size()) + '\n';
     }
-    return data::replaceFileAtomically(data::FileSystem::real(), manifestPath(folder), bytes);
+    return data::replaceFileAtomically(fs, manifestPath(folder), bytes);
 }
 
 bool hasManifest(const QString& folder) { return !findFile(folder, QLatin1String(kManifestName)).isEmpty(); }

@@ -8,6 +8,7 @@
 // The list is a small text file beside the tables; the backup's own files keep their names
 // and formats, so earlier installations and other xBase tools still read the folder.
 
+#include "data/file_io.h"
 #include "data/result.h"
 
 #include <QString>
@@ -18,8 +19,8 @@ namespace maintenance {
 // The name of the list in a backup folder.
 inline constexpr const char* kManifestName = "journal-backup.lst";
 
-// Writes the list of `files` (names in `folder`) with their present sizes, synced.
-data::Status writeManifest(const QString& folder, const QStringList& files);
+// Writes the list of `files` (names in `folder`) with their present sizes, synced, through `fs`.
+data::Status writeManifest(data::FileSystem& fs, const QString& folder, const QStringList& files);
 
 // Whether `folder` holds a list that reads as one.
 bool hasManifest(const QString& folder);
