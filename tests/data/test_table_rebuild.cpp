@@ -133,6 +133,28 @@ private Q_SLOTS:
         QCOMPARE(t->orderPositions(1), (std::vector<std::uint32_t>{4, 2, 3, 1}));
     }
 
+    // Taken with the records marked deleted, every record keeps its place and its mark.
+    void deletedRecordsKeepTheirPlacesWhenAsked() {
+        Folder f;
+        f.make();
+        auto source = openTable(f.source, true);
+        QVERIFY(source);
+        RebuildPlan plan;
+        plan.target = f.target;
+        plan.header = *readHeaderBytes(FileSystem::real(), f.target, openTable(f.target)->header().headerLength);
+        plan.orders = kOrders;
+        plan.source = source.get();
+        plan.liveOnly = false;
+        auto built = buildBeside(FileSystem::real(), plan);
+        QVERIFY2(built, qPrintable(built.message()));
+        QCOMPARE(built->records, 5u);
+        QVERIFY(putInPlace(FileSystem::real(), *built));
+        auto t = openTable(f.target);
+        QVERIFY(t);
+        QCOMPARE(rowsOf(*t), (QStringList{"30|Ёлка|F", "10|Альфа|F", "20|Бета|F", "40|Вега|F", "5|Гамма|F"}));
+        for (std::uint32_t p = 1; p <= 5; ++p) QCOMPARE(t->record(p).isDeleted(), p == 4);
+    }
+
     // A fault at any step fails the rebuild with the folder's reason and leaves the table
     // and its index file byte for byte, with nothing beside them.
     void aFailingFolderLeavesTheTableAsItWas_data() {

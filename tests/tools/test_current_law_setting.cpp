@@ -248,6 +248,25 @@ private Q_SLOTS:
         QVERIFY(law::currentLawIn(*window));
     }
 
+    // A settings record marked deleted (by another program) is the one read still: the
+    // field added keeps it in its place, with its values.
+    void theFieldIsAddedToAMarkedRecordToo() {
+        testing_support::TempFolder folder;
+        makeDatabase(folder.path());
+        {
+            auto db = testing_support::openDatabase(folder.path());
+            data::TableLease nast = db->table(u"nast");
+            nast->go(1);
+            QVERIFY(nast->markDeleted());
+        }
+        auto db = testing_support::openDatabase(folder.path());
+        QVERIFY(law::setCurrentLaw(*db, true));
+        QVERIFY(law::readCurrentLaw(*db));
+        data::TableLease nast = db->table(u"nast");
+        QCOMPARE(nast->recordCount(), 1u);
+        QCOMPARE(nast->record(1).value(nast->fieldIndex(u"svet")).toText().trimmed(), QStringLiteral("Серый"));
+    }
+
     // The settings window's call carries the stored setting in the session, and a refused
     // one leaves the session as it was.
     void theSessionCarriesTheStoredSetting() {

@@ -62,9 +62,11 @@ Status writeRecords(File& target, QByteArray header, const RebuildPlan& plan, co
         std::size_t bytes = 0;
         for (std::uint32_t i = 0; i < n; ++i) {
             const char* in = piece.data() + std::size_t(i) * srcLength;
-            if (in[0] == table_detail::kDeletedMark) continue;
+            const bool deleted = in[0] == table_detail::kDeletedMark;
+            if (deleted && plan.liveOnly) continue;
             char* record = written + bytes;
             converter.convert(in, record, problems, firstProblem);
+            if (deleted) record[0] = table_detail::kDeletedMark;
             if (plan.each) plan.each(p + i, in, record);
             keys->add(record);
             bytes += length;

@@ -45,6 +45,9 @@ struct RebuildPlan {
     // Where the records come from, open (for streaming or whole): its live records are
     // taken, past its header's count too, so that a count made too low empties nothing.
     const Table* source = nullptr;
+    // False: the records marked deleted are taken too, with their mark, so that every
+    // record keeps its position (a field added to a table).
+    bool liveOnly = true;
     // Runs on every record once it is in the new layout: its position in the source, its
     // bytes there and in the new file (which the call may change).
     std::function<void(std::uint32_t position, const char* from, char* to)> each;
@@ -65,7 +68,10 @@ struct BuiltTable {
 // Builds the replacement of plan.target beside it. A failure removes whatever was written.
 Result<BuiltTable> buildBeside(FileSystem& fs, const RebuildPlan& plan);
 // Renames the built files over the table's, the table file first, and syncs the folder.
-// A failure leaves the files that were not renamed beside the table (see discard()).
+// A failure leaves the files that were not renamed beside the table (see discard()); one
+// between the two renames leaves the new table file with its old index file, which the
+// table's open finds out of step and builds anew. (A load puts several tables in place
+// under its intent record instead, which completes such a failure.)
 Status putInPlace(FileSystem& fs, const BuiltTable& built);
 // Removes the built files that are still beside the table.
 void discard(FileSystem& fs, const BuiltTable& built);

@@ -19,7 +19,7 @@ using data::Status;
 bool hasField(const data::Table& nast) { return nast.fieldIndex(QLatin1String(kField)) >= 0; }
 
 // The layout of `nast` with the field added at the end of its record, set to `on` in every
-// record; the other fields keep their values.
+// record; the other fields keep their values, and every record its place.
 Status withField(const data::Table& old, bool on, data::RebuildPlan& plan) {
     std::vector<QByteArray> names;  // the declarations point into these
     std::vector<data::FieldDeclaration> fields;
@@ -33,6 +33,7 @@ Status withField(const data::Table& old, bool on, data::RebuildPlan& plan) {
     const data::DbfHeader layout = data::dbf::makeHeader(fields, 0, old.header().backlink);
     plan.header = data::dbf::buildHeader(layout);
     plan.orders.clear();
+    plan.liveOnly = false;  // the settings stay in the record they were in
     const int field = layout.fieldIndex(QLatin1String(kField));
     const std::size_t offset = std::size_t(layout.fields[std::size_t(field)].offset);
     const char value = on ? 'T' : 'F';
