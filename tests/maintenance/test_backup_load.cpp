@@ -814,7 +814,8 @@ void BackupLoadTest::openRemovesWhatRunsCutShortLeft() {
     const QStringList leftovers{QStringLiteral("nast.dbf.4194303-1.tmp"), QStringLiteral("regist.cdx.4194303-2.tmp"),
                                 QStringLiteral("journal.dct.4194303-1.tmp"), QStringLiteral("journal-load.intent.4194303-3.tmp"),
                                 QStringLiteral(".load-regist.dbf"),
-                                QStringLiteral(".load-regist.cdx"), QStringLiteral("journal-probe-Ab12Cd")};
+                                QStringLiteral(".load-regist.cdx"), QStringLiteral(".rebuild-nast.dbf"),
+                                QStringLiteral("journal-probe-Ab12Cd")};
     // Not the program's: a file of another kind, and the write of a process still running.
     const QStringList kept{QStringLiteral("notes.txt.4194303-1.tmp"), QStringLiteral("regist.dbf.") + ownPid + QStringLiteral("-1.tmp")};
     for (const QString& name : leftovers + kept) writeFile(a.file(name), "cut short");

@@ -17,7 +17,7 @@ enum class LockMode { None, Shared, Exclusive };
 
 // The size of the pieces in which a whole file, or a stream of records, is read and written
 // (whole records: as many as fit).
-inline constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+inline constexpr std::size_t kPieceBytes = std::size_t(128) << 10;
 
 class File {
 public:

@@ -95,7 +95,7 @@ Result<Completion> completeInterrupted(FileSystem& fs, const QString& folder) {
         if (Status s = carryOutIntent(fs, folder, *renames); !s) return s;
     }
     for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const bool replacement = entry.startsWith(QLatin1String(kReplacementPrefix));
+        const bool replacement = entry.startsWith(QLatin1String(kReplacementPrefix)) || entry.startsWith(QLatin1String(kRebuildPrefix));
         if (!replacement && !isStaleTemporary(entry)) continue;
         if (fs.remove(dir.filePath(entry))) done.removed << entry;
     }

@@ -10,7 +10,7 @@
 // away, so it ends wholly old.
 //
 // Temporary files of writes cut short (NAME.<pid>-<n>.tmp of a process that is gone, the
-// start-up's probe file) are removed by the same open.
+// start-up's probe file, a table rebuilt alone) are removed by the same open.
 
 #include "data/file_io.h"
 #include "data/result.h"
@@ -27,6 +27,8 @@ namespace data {
 inline constexpr const char* kIntentFileName = "journal-load.intent";
 // Replacements of a load are built under this prefix beside the files they replace.
 inline constexpr const char* kReplacementPrefix = ".load-";
+// A table rebuilt alone (data/table_rebuild.h) is built under this one.
+inline constexpr const char* kRebuildPrefix = ".rebuild-";
 
 struct PlannedRename {
     QString from;  // full paths

@@ -52,7 +52,7 @@ struct RebuildPlan {
     // bytes there and in the new file (which the call may change).
     std::function<void(std::uint32_t position, const char* from, char* to)> each;
     // The replacement's names are this prefix and the target's file name.
-    QString prefix = QStringLiteral(".rebuild-");
+    QString prefix = QLatin1String(kRebuildPrefix);
 };
 
 // A replacement built beside its table and synced, not yet in place.
