@@ -101,6 +101,8 @@ private Q_SLOTS:
     void unwritableBackupFolderIsRefusedAndKept();
     void backupOntoTheDatabaseItselfIsRefused_data();
     void backupOntoTheDatabaseItselfIsRefused();
+    void linkBesideTheBackupLeavesTheDatabaseWhole_data();
+    void linkBesideTheBackupLeavesTheDatabaseWhole();
     void backupCutShortKeepsThePreviousWhole_data();
     void backupCutShortKeepsThePreviousWhole();
     void loadRefusesABackupCutShort_data();
@@ -538,6 +540,41 @@ void BackupLoadTest::backupOntoTheDatabaseItselfIsRefused() {
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
     QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("regist.dbf"))), regist);
     QCOMPARE(recordsOf(*db, QStringLiteral("regist")).size(), 2);
+}
+
+void BackupLoadTest::linkBesideTheBackupLeavesTheDatabaseWhole_data() {
+    QTest::addColumn<QString>("leftover");  // the name a cut backup leaves beside fbackup
+    QTest::addColumn<bool>("previous");     // a backup made before is in fbackup
+    for (const QString& name : {QStringLiteral(".fbackup.new"), QStringLiteral(".fbackup.old")}) {
+        QTest::newRow(qPrintable(name + QStringLiteral(", first backup"))) << name << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", over a backup"))) << name << true;
+    }
+}
+
+// A link under the name of a cut backup's leftover, pointing at the working folder, is no
+// set of the backup's own: the next backup lets go of the link, not of the database.
+void BackupLoadTest::linkBesideTheBackupLeavesTheDatabaseWhole() {
+    QFETCH(QString, leftover);
+    QFETCH(bool, previous);
+    TempFolder a, b, media;
+    auto db = openDatabase(a.path(), fast());
+    fillJournal(*db);
+    if (previous) QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
+    QVERIFY(db->closeAllTables());
+    QVERIFY(QFile::link(a.path(), media.file(leftover)));
+    const QStringList files = QDir(a.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QByteArray regist = readFile(a.file(QStringLiteral("regist.dbf")));
+    const maintenance::BackupOutcome outcome = maintenance::backupDatabase(*db, media.path());
+    QCOMPARE(QDir(a.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    QCOMPARE(readFile(a.file(QStringLiteral("regist.dbf"))), regist);
+    QCOMPARE(recordsOf(*db, QStringLiteral("regist")).size(), 2);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.refusal + outcome.failures.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(media.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("fbackup")});
+    auto target = openDatabase(b.path(), fast());
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, media.file(QStringLiteral("fbackup")));
+    QVERIFY2(load.ok(), qPrintable(load.messages().join(QLatin1Char('\n'))));
+    QCOMPARE(recordsOf(*target, QStringLiteral("regist")), recordsOf(*db, QStringLiteral("regist")));
 }
 
 void BackupLoadTest::backupCutShortKeepsThePreviousWhole_data() {
