@@ -112,6 +112,8 @@ private Q_SLOTS:
     void loadFaultsEndWhollyOldOrWhollyNew_data();
     void loadFaultsEndWhollyOldOrWhollyNew();
     void openRemovesWhatRunsCutShortLeft();
+    void intentOfNoLoadMovesNothing_data();
+    void intentOfNoLoadMovesNothing();
     void heldTableRefusesEveryStep();
     void reindexRestoresADamagedIndexAndSparesTheOthers();
     void reindexGoesOnPastATableAnotherProgramHolds();
@@ -782,6 +784,43 @@ void BackupLoadTest::openRemovesWhatRunsCutShortLeft() {
     for (const QString& name : leftovers) QVERIFY2(!QFileInfo::exists(a.file(name)), qPrintable(name));
     for (const QString& name : kept) QVERIFY2(QFileInfo::exists(a.file(name)), qPrintable(name));
     QCOMPARE(recordsOf(*db, QStringLiteral("regist")).size(), 2);
+}
+
+void BackupLoadTest::intentOfNoLoadMovesNothing_data() {
+    QTest::addColumn<QString>("line");  // a rename in the intent record, as "FROM\tTO"
+    QTest::newRow("a file from elsewhere over a table") << QStringLiteral("../outside/notes.txt\tregist.dbf");
+    QTest::newRow("a file by its whole path") << QStringLiteral("OUTSIDE/notes.txt\tstolen.dbf");
+    QTest::newRow("a table out of the folder") << QStringLiteral(".load-regist.dbf\t../outside/regist.dbf");
+    QTest::newRow("a table over another") << QStringLiteral("regist.dbf\tscheta.dbf");
+    QTest::newRow("a replacement under another name") << QStringLiteral(".load-regist.dbf\tscheta.dbf");
+}
+
+// An intent record that asks for anything but a load's own renames is refused as damaged,
+// and no file is moved: the tables, and a file outside the folder, stay where they are.
+void BackupLoadTest::intentOfNoLoadMovesNothing() {
+    QFETCH(QString, line);
+    TempFolder root;
+    const QString folder = root.file(QStringLiteral("firm")), outside = root.file(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(outside));
+    {
+        auto db = openDatabase(folder, fast());
+        fillJournal(*db);
+    }
+    writeFile(outside + QStringLiteral("/notes.txt"), "заметки");
+    writeFile(QDir(folder).filePath(QStringLiteral(".load-regist.dbf")), "не таблица");
+    QString text = line;
+    text.replace(QStringLiteral("OUTSIDE"), outside);
+    writeFile(QDir(folder).filePath(QStringLiteral("journal-load.intent")), "journal-load-intent 1\n" + text.toUtf8() + '\n');
+    const QByteArray regist = readFile(QDir(folder).filePath(QStringLiteral("regist.dbf")));
+    const QByteArray scheta = readFile(QDir(folder).filePath(QStringLiteral("scheta.dbf")));
+    auto opened = data::Database::open(folder, fast());
+    QVERIFY(!opened.ok());
+    QVERIFY2(opened.message().contains(QStringLiteral("journal-load.intent повреждён")), qPrintable(opened.message()));
+    QCOMPARE(readFile(outside + QStringLiteral("/notes.txt")), QByteArray("заметки"));
+    QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+    QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("regist.dbf"))), regist);
+    QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("scheta.dbf"))), scheta);
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("stolen.dbf"))));
 }
 
 QTEST_GUILESS_MAIN(BackupLoadTest)
