@@ -77,6 +77,8 @@ private Q_SLOTS:
     void backupFaultsKeepThePreviousBackup();
     void backupOntoTheDatabaseItselfIsRefused_data();
     void backupOntoTheDatabaseItselfIsRefused();
+    void linkBesideTheBackupLeavesTheDatabaseWhole_data();
+    void linkBesideTheBackupLeavesTheDatabaseWhole();
     void backupCutShortKeepsThePreviousWhole_data();
     void backupCutShortKeepsThePreviousWhole();
     void loadRefusesABackupCutShort_data();
@@ -88,6 +90,8 @@ private Q_SLOTS:
     void aFailingReplacementKeepsItsTableAndTheRestLoad_data();
     void aFailingReplacementKeepsItsTableAndTheRestLoad();
     void openRemovesWhatRunsCutShortLeft();
+    void intentOfNoLoadMovesNothing_data();
+    void intentOfNoLoadMovesNothing();
     void heldTableRefusesEveryStep();
     void reindexRestoresADamagedIndexAndSparesTheOthers();
     void reindexGoesOnPastATableAnotherProgramHolds();
@@ -568,6 +572,41 @@ void BackupLoadTest::backupOntoTheDatabaseItselfIsRefused() {
     QCOMPARE(recordsOf(*db, QStringLiteral("regist")).size(), 2);
 }
 
+void BackupLoadTest::linkBesideTheBackupLeavesTheDatabaseWhole_data() {
+    QTest::addColumn<QString>("leftover");  // the name a cut backup leaves beside fbackup
+    QTest::addColumn<bool>("previous");     // a backup made before is in fbackup
+    for (const QString& name : {QStringLiteral(".fbackup.new"), QStringLiteral(".fbackup.old")}) {
+        QTest::newRow(qPrintable(name + QStringLiteral(", first backup"))) << name << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", over a backup"))) << name << true;
+    }
+}
+
+// A link under the name of a cut backup's leftover, pointing at the working folder, is no
+// set of the backup's own: the next backup lets go of the link, not of the database.
+void BackupLoadTest::linkBesideTheBackupLeavesTheDatabaseWhole() {
+    QFETCH(QString, leftover);
+    QFETCH(bool, previous);
+    TempFolder a, b, media;
+    auto db = openDatabase(a.path(), fast());
+    fillJournal(*db);
+    if (previous) QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
+    QVERIFY(db->closeAllTables());
+    QVERIFY(QFile::link(a.path(), media.file(leftover)));
+    const QStringList files = QDir(a.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QByteArray regist = readFile(a.file(QStringLiteral("regist.dbf")));
+    const maintenance::BackupOutcome outcome = maintenance::backupDatabase(*db, media.path());
+    QCOMPARE(QDir(a.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    QCOMPARE(readFile(a.file(QStringLiteral("regist.dbf"))), regist);
+    QCOMPARE(recordsOf(*db, QStringLiteral("regist")).size(), 2);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.refusal + outcome.failures.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(media.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("fbackup")});
+    auto target = openDatabase(b.path(), fast());
+    const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, media.file(QStringLiteral("fbackup")));
+    QVERIFY2(load.ok(), qPrintable(load.messages().join(QLatin1Char('\n'))));
+    QCOMPARE(recordsOf(*target, QStringLiteral("regist")), recordsOf(*db, QStringLiteral("regist")));
+}
+
 void BackupLoadTest::backupCutShortKeepsThePreviousWhole_data() {
     QTest::addColumn<QString>("stopAt");   // the step after which the backup stops, as a kill there
     QTest::addColumn<QString>("missing");  // a file of the database that is not there to copy
@@ -823,6 +862,43 @@ void BackupLoadTest::openRemovesWhatRunsCutShortLeft() {
     for (const QString& name : leftovers) QVERIFY2(!QFileInfo::exists(a.file(name)), qPrintable(name));
     for (const QString& name : kept) QVERIFY2(QFileInfo::exists(a.file(name)), qPrintable(name));
     QCOMPARE(recordsOf(*db, QStringLiteral("regist")).size(), 2);
+}
+
+void BackupLoadTest::intentOfNoLoadMovesNothing_data() {
+    QTest::addColumn<QString>("line");  // a rename in the intent record, as "FROM\tTO"
+    QTest::newRow("a file from elsewhere over a table") << QStringLiteral("../outside/notes.txt\tregist.dbf");
+    QTest::newRow("a file by its whole path") << QStringLiteral("OUTSIDE/notes.txt\tstolen.dbf");
+    QTest::newRow("a table out of the folder") << QStringLiteral(".load-regist.dbf\t../outside/regist.dbf");
+    QTest::newRow("a table over another") << QStringLiteral("regist.dbf\tscheta.dbf");
+    QTest::newRow("a replacement under another name") << QStringLiteral(".load-regist.dbf\tscheta.dbf");
+}
+
+// An intent record that asks for anything but a load's own renames is refused as damaged,
+// and no file is moved: the tables, and a file outside the folder, stay where they are.
+void BackupLoadTest::intentOfNoLoadMovesNothing() {
+    QFETCH(QString, line);
+    TempFolder root;
+    const QString folder = root.file(QStringLiteral("firm")), outside = root.file(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(outside));
+    {
+        auto db = openDatabase(folder, fast());
+        fillJournal(*db);
+    }
+    writeFile(outside + QStringLiteral("/notes.txt"), "заметки");
+    writeFile(QDir(folder).filePath(QStringLiteral(".load-regist.dbf")), "не таблица");
+    QString text = line;
+    text.replace(QStringLiteral("OUTSIDE"), outside);
+    writeFile(QDir(folder).filePath(QStringLiteral("journal-load.intent")), "journal-load-intent 1\n" + text.toUtf8() + '\n');
+    const QByteArray regist = readFile(QDir(folder).filePath(QStringLiteral("regist.dbf")));
+    const QByteArray scheta = readFile(QDir(folder).filePath(QStringLiteral("scheta.dbf")));
+    auto opened = data::Database::open(folder, fast());
+    QVERIFY(!opened.ok());
+    QVERIFY2(opened.message().contains(QStringLiteral("journal-load.intent повреждён")), qPrintable(opened.message()));
+    QCOMPARE(readFile(outside + QStringLiteral("/notes.txt")), QByteArray("заметки"));
+    QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+    QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("regist.dbf"))), regist);
+    QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("scheta.dbf"))), scheta);
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("stolen.dbf"))));
 }
 
 QTEST_GUILESS_MAIN(BackupLoadTest)

@@ -33,6 +33,14 @@ bool isStaleTemporary(const QString& entry) {
     return m.hasMatch() && processGone(m.captured(2).toLongLong());
 }
 
+// A rename a load writes: its replacement `.load-NAME` of a table or index file to NAME,
+// both in the folder itself. A line of any other form was written by no load: carried out,
+// it could move a file from elsewhere over a table, or a table out of the folder.
+bool isLoadRename(const QString& from, const QString& to) {
+    static const QRegularExpression target(QStringLiteral("^[^/]+\\.(dbf|cdx|fpt)$"), QRegularExpression::CaseInsensitiveOption);
+    return target.match(to).hasMatch() && from == QLatin1String(kReplacementPrefix) + to;
+}
+
 Result<std::vector<PlannedRename>> readIntent(const QString& folder) {
     QFile f(intentPath(folder));
     if (!f.open(QIODevice::ReadOnly))
@@ -45,9 +53,9 @@ Result<std::vector<PlannedRename>> readIntent(const QString& folder) {
     for (qsizetype i = 1; i < lines.size(); ++i) {
         if (lines[i].isEmpty()) continue;
         const QList<QByteArray> parts = lines[i].split('\t');
-        if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty())
+        if (parts.size() != 2 || !isLoadRename(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1])))
             return Status::failure(QStringLiteral("файл %1 повреждён").arg(QDir::toNativeSeparators(f.fileName())));
-        renames.push_back({QDir::cleanPath(dir.filePath(QString::fromUtf8(parts[0]))), QDir::cleanPath(dir.filePath(QString::fromUtf8(parts[1])))});
+        renames.push_back({dir.filePath(QString::fromUtf8(parts[0])), dir.filePath(QString::fromUtf8(parts[1]))});
     }
     return renames;
 }

@@ -91,15 +91,21 @@ void dropSet(const QString& folder, const QString& keep) {
 // Puts right what a backup cut short left beside the backup folder `place`: when the
 // folder itself is gone (cut between two renames), the complete new set takes its place,
 // else the old one; then the new and the old set beside it go.
+// A link under one of those names was made by no backup (the backup makes real folders
+// there): the link itself goes, never what it points at, which may be the database.
 void putRightCutBackup(const QString& place, const QString& fresh, const QString& old) {
+    for (const QString& leftover : {fresh, old}) {
+        if (QFileInfo(leftover).isSymLink()) ::unlink(QFile::encodeName(leftover).constData());
+    }
+    auto realFolder = [](const QString& path) { const QFileInfo info(path); return info.isDir() && !info.isSymLink(); };
     if (!entryExists(place)) {
-        if (QFileInfo(fresh).isDir() && hasManifest(fresh) && incompleteBackup(fresh).isEmpty())
+        if (realFolder(fresh) && hasManifest(fresh) && incompleteBackup(fresh).isEmpty())
             ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(place).constData());
-        else if (QFileInfo(old).isDir())
+        else if (realFolder(old))
             ::rename(QFile::encodeName(old).constData(), QFile::encodeName(place).constData());
     }
     for (const QString& leftover : {fresh, old}) {
-        if (!QFileInfo(leftover).isDir()) continue;
+        if (!realFolder(leftover)) continue;
         if (!QFileInfo(place).isDir()) QDir().mkpath(place);
         dropSet(leftover, place);
     }
