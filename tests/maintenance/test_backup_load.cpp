@@ -894,6 +894,9 @@ void BackupLoadTest::intentOfNoLoadMovesNothing() {
     auto opened = data::Database::open(folder, fast());
     QVERIFY(!opened.ok());
     QVERIFY2(opened.message().contains(QStringLiteral("journal-load.intent повреждён")), qPrintable(opened.message()));
+    // The way out is to remove the record; no space or right is missing.
+    QVERIFY2(opened.message().contains(QStringLiteral("удалите этот файл")) && !opened.message().contains(QStringLiteral("освободите место")),
+             qPrintable(opened.message()));
     QCOMPARE(readFile(outside + QStringLiteral("/notes.txt")), QByteArray("заметки"));
     QCOMPARE(QDir(outside).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
     QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("regist.dbf"))), regist);

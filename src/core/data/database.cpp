@@ -230,9 +230,9 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
                 if (f.isEmpty()) continue;
                 auto done = completeInterrupted(*db->fs_, f);
                 if (!done)
-                    return Status::failure(QStringLiteral("Загрузка из архива, прерванная в прошлый раз, не завершена (%1): таблицы "
+                    return Status::failure(QStringLiteral("Загрузка из архива, прерванная в прошлый раз, не завершена: таблицы "
                                                           "базы данных journal в папке %2 могут быть частью старыми, частью новыми. "
-                                                          "Освободите место или исправьте права и запустите программу снова.")
+                                                          "Причина: %1; затем запустите программу снова.")
                                                .arg(done.message(), QDir::toNativeSeparators(f)));
                 if (done->found)
                     db->notices_ << QStringLiteral("Загрузка из архива, прерванная в прошлый раз, завершена (заменено файлов: %1).")

@@ -96,11 +96,15 @@ Result<Completion> completeInterrupted(FileSystem& fs, const QString& folder) {
     if (hasIntent(folder)) {
         done.found = true;
         auto renames = readIntent(folder);
-        if (!renames) return renames.status();
+        // A record that no load wrote can be done by nothing: the user removes it.
+        if (!renames)
+            return Status::failure(renames.message() + QStringLiteral("; если загрузку из архива не прерывали, удалите этот файл, "
+                                                                      "иначе удалите его и повторите загрузку"));
         for (const PlannedRename& r : *renames) {
             if (fs.exists(r.from)) done.completed << QFileInfo(r.to).fileName();
         }
-        if (Status s = carryOutIntent(fs, folder, *renames); !s) return s;
+        if (Status s = carryOutIntent(fs, folder, *renames); !s)
+            return Status::failure(s.message() + QStringLiteral("; освободите место или исправьте права"));
     }
     for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const bool replacement = entry.startsWith(QLatin1String(kReplacementPrefix)) || entry.startsWith(QLatin1String(kRebuildPrefix));
