@@ -6,9 +6,13 @@
 #include "queries/invoices_of_period.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace einvoice {
 namespace {
@@ -25,6 +29,34 @@ std::optional<PartyNumbers> numbersOf(const data::Table* directory, const QStrin
     return std::nullopt;
 }
 
+// A period's file: written under a temporary name beside it and renamed into place, so a
+// cut write never leaves a short file under the format's name; the folder is brought to
+// the disk once, after the last file (syncFolder), not after each of thousands.
+data::Status saveInPeriod(const QByteArray& bytes, const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString temporary = path + QStringLiteral(".part");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return data::Status::failure(QStringLiteral("Файл %1 не удалось создать: %2").arg(shown, file.errorString()));
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    const QString error = file.errorString();
+    file.close();
+    if (!written || !QFile::rename(temporary, path)) {
+        QFile::remove(temporary);
+        return data::Status::failure(QStringLiteral("Файл %1 не удалось записать: %2").arg(shown, written ? QStringLiteral("файл с таким именем уже есть") : error));
+    }
+    return {};
+}
+
+data::Status syncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced)
+        return data::Status::failure(QStringLiteral("Файлы в папке %1 не удалось сохранить на диск.").arg(QDir::toNativeSeparators(folder)));
+    return {};
+}
+
 data::Status save(const QByteArray& bytes, const QString& path) {
     QSaveFile file(path);
     const QString shown = QDir::toNativeSeparators(path);
@@ -35,13 +67,13 @@ data::Status save(const QByteArray& bytes, const QString& path) {
     return {};
 }
 
-data::Status write(Document& document, const QString& path, const data::Decimal& nomer) {
+data::Status write(Document& document, const QString& path, const data::Decimal& nomer, bool inPeriod = false) {
     if (document.fileId.isEmpty() || document.fileId.size() > 255)
         return data::Status::failure(invoicePrefix(nomer) + QStringLiteral("имя файла «%1» должно быть от 1 до 255 знаков без «.xml».")
                                                                 .arg(QFileInfo(path).fileName()));
     auto bytes = writeXml(document, invoicePrefix(nomer));
     if (!bytes) return bytes.status();
-    return save(*bytes, path);
+    return inPeriod ? saveInPeriod(*bytes, path) : save(*bytes, path);
 }
 
 }  // namespace
@@ -87,13 +119,15 @@ data::Result<PeriodFiles> writePeriodFiles(const data::Table& regist, const data
             if (document) {
                 document->fileId = fileIdFor(*document, QUuid::createUuid());
                 const QString name = document->fileId + QStringLiteral(".xml");
-                status = write(*document, QDir(folder).filePath(name), source->header.nomer);
+                status = write(*document, QDir(folder).filePath(name), source->header.nomer, true);
                 if (status) files.written << name;
             }
         }
         if (!status) files.faults << status.message();
         if (progress && !progress(++done, files.invoices)) break;
     }
+    if (!files.written.isEmpty())
+        if (const data::Status synced = syncFolder(folder); !synced) files.faults << synced.message();
     return files;
 }
 

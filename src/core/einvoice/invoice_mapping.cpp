@@ -4,6 +4,7 @@
 #include "einvoice/person_name.h"
 #include "einvoice/rate_forms.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -12,9 +13,13 @@ namespace {
 
 using data::Decimal;
 
+// The patterns are few and fixed; each is compiled once.
 bool matches(const QString& text, const char* pattern) {
-    const QRegularExpression re(QRegularExpression::anchoredPattern(QLatin1String(pattern)));
-    return re.match(text).hasMatch();
+    static thread_local QHash<const char*, QRegularExpression> compiled;
+    auto it = compiled.find(pattern);
+    if (it == compiled.end())
+        it = compiled.insert(pattern, QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(pattern))));
+    return it->match(text).hasMatch();
 }
 
 // A text the printed form shows as a dash ("--", "-") holds nothing.

@@ -2,6 +2,7 @@
 
 #include "data/codepage.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace einvoice {
@@ -74,7 +75,13 @@ public:
     QByteArray bytes() { return std::move(out_); }
 
 private:
-    void name(const char* utf8) { out_ += cp_.encode(QString::fromUtf8(utf8)); }
+    // The element and attribute names are the program's constants, encoded once each.
+    void name(const char* utf8) {
+        static thread_local QHash<const char*, QByteArray> encoded;
+        auto it = encoded.find(utf8);
+        if (it == encoded.end()) it = encoded.insert(utf8, cp_.encode(QString::fromUtf8(utf8)));
+        out_ += *it;
+    }
 
     void escaped(const QString& text, const char* label) {
         QString lost;
