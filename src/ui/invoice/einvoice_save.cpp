@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace invoice {
@@ -58,7 +59,11 @@ void saveEinvoice(QWidget* parent, data::Database& database, const data::Table& 
         ui::err(parent, written.message());
         return;
     }
-    ui::Notice::show(parent, QStringLiteral("Записан файл %1").arg(QDir::toNativeSeparators(path)), kNoticeMs);
+    // The format's names are long: the name and its folder each on a line of their own.
+    const QFileInfo file(path);
+    ui::Notice::show(parent,
+                     QStringLiteral("Записан файл %1\nв папке %2").arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())),
+                     kNoticeMs);
 }
 
 }  // namespace invoice
