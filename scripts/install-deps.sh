@@ -10,6 +10,8 @@ packages=(
   libxlsxwriter-dev zlib1g-dev libsodium-dev
   libbenchmark-dev
   poppler-utils python3 python3-dbf python3-dbfread python3-openpyxl
+  # xmllint validates the electronic invoices the tests write against the tax service's schema.
+  libxml2-utils
   # CI runs the tests once more under a clock set to another day (.ci/run).
   faketime
   # The forms load DejaVuSansCondensed.ttf and DejaVuSansCondensed-Bold.ttf

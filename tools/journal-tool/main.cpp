@@ -7,6 +7,8 @@
 //   journal-tool [-C DIR] settings                     the settings
 //   journal-tool [-C DIR] settings current-law on|off  VAT rates and forms by the current law
 //   journal-tool [-C DIR] salesbook FROM TO FILE.xlsx  the sales book of a period
+//   journal-tool [-C DIR] einvoice NOMER FILE.xml      an invoice as the tax service's XML file
+//   journal-tool [-C DIR] einvoice FROM TO FOLDER      the XML files of a period's invoices
 //   journal-tool [-C DIR] login on|off                 switches the password login on or off
 //   journal-tool [-C DIR] backup DIR2                  backs the database up into DIR2/fbackup
 //   journal-tool [-C DIR] load DIR2                    loads the tables found in DIR2
@@ -24,6 +26,7 @@
 // could not be written, 2 wrong usage or no database in the folder.
 #include "check.h"
 #include "dump.h"
+#include "einvoice.h"
 #include "login_switch.h"
 #include "maintain.h"
 #include "output.h"
@@ -110,6 +113,9 @@ int main(int argc, char** argv) {
     if (rest.size() == 1 && rest[0] == QLatin1String("check")) return tool::runCheck(folder, stdout);
     if (rest.size() == 2 && rest[0] == QLatin1String("dump")) return tool::runDump(folder, rest[1], stdout);
     if (rest.size() == 3 && rest[0] == QLatin1String("print")) return tool::runPrint(folder, rest[1], rest[2]);
+    if (rest.size() == 3 && rest[0] == QLatin1String("einvoice")) return tool::runEinvoice(folder, rest[1], rest[2]);
+    if (rest.size() == 4 && rest[0] == QLatin1String("einvoice"))
+        return tool::runEinvoicePeriod(folder, rest[1], rest[2], rest[3]);
     if (rest.size() == 2 && rest[0] == QLatin1String("login")) return tool::runLoginSwitch(folder, rest[1], stdout);
     if (rest.size() == 4 && rest[0] == QLatin1String("journal")) return tool::runJournal(folder, rest[1], rest[2], rest[3]);
     if (rest.size() == 1 && rest[0] == QLatin1String("settings")) return tool::runSettings(folder, stdout);

@@ -4,6 +4,7 @@
 #include "data/table.h"
 #include "format/formats.h"
 #include "invoice/correction_window.h"
+#include "invoice/einvoice_save.h"
 #include "invoice/line_grid.h"
 #include "law/rates.h"
 #include "widgets/binding.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -284,7 +286,19 @@ void InvoiceWindow::buildScreen() {
     remove->setToolTip(QStringLiteral("Удалить строку"));
     remove->setAccessibleName(QStringLiteral("Удалить строку"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(document, &QPushButton::clicked, this, &InvoiceWindow::printDocument);
+    if (state_.session.currentLaw) {
+        // With the current law "Документ" offers the electronic invoice beside the printed form.
+        auto* menu = new QMenu(document);
+        QAction* printed = menu->addAction(QStringLiteral("Печатная форма"));
+        printed->setObjectName(QStringLiteral("printedFormAction"));
+        QAction* electronic = menu->addAction(QStringLiteral("Электронный счет-фактура (XML-файл)..."));
+        electronic->setObjectName(QStringLiteral("einvoiceAction"));
+        connect(printed, &QAction::triggered, this, &InvoiceWindow::printDocument);
+        connect(electronic, &QAction::triggered, this, &InvoiceWindow::saveElectronic);
+        document->setMenu(menu);
+    } else {
+        connect(document, &QPushButton::clicked, this, &InvoiceWindow::printDocument);
+    }
     connect(totals, &QPushButton::clicked, this, &InvoiceWindow::recalculateTotals);
     connect(correction, &QPushButton::clicked, this, &InvoiceWindow::openCorrection);
     connect(add, &QPushButton::clicked, this, &InvoiceWindow::addLine);
@@ -530,6 +544,20 @@ void InvoiceWindow::printDocument() {
     if (!awaiting_) return;
     request_ = previewChecked() ? InvoiceRequest::Preview : InvoiceRequest::Print;
     awaiting_->quit();
+}
+
+void InvoiceWindow::saveElectronic() {
+    commitEdits();
+    if (!regist_ || regist_->atEnd() || !scheta_ || !state_.session.database) {
+        fail(QStringLiteral("Счет-фактура не открыт: электронный счет-фактура не записан."));
+        return;
+    }
+    ++childWindows_;
+    ui::guard(this, [&] {
+        saveEinvoice(this, *state_.session.database, *regist_, *scheta_, regist_->position(), state_.session.workingFolder);
+    });
+    --childWindows_;
+    reactivate();
 }
 
 void InvoiceWindow::done(int result) {

@@ -98,6 +98,9 @@ public:
     // "Документ": the edits written, the preview or the printer asked for (awaitRequest()
     // returns); outside awaitRequest() nothing is printed.
     void printDocument();
+    // With the current-law setting, "Документ" → "Электронный счет-фактура": the invoice
+    // as the tax service's XML file, in a file the user names (invoice/einvoice_save.h).
+    void saveElectronic();
     // The line restriction again and every control re-reads its field.
     void reactivate();
     // Writes every box the user changed and has not left yet (before another window opens

@@ -240,6 +240,13 @@ void JournalWindow::buildScreen() {
     connect(registrationButton, &QPushButton::clicked, this, &JournalWindow::registrationJournal);
     connect(salesBookButton, &QPushButton::clicked, this, &JournalWindow::salesBook);
     connect(exitButton, &QPushButton::clicked, this, &JournalWindow::closeRequested);
+    // With the current law the electronic invoices of a period; without it the row is as before.
+    QPushButton* einvoiceButton = nullptr;
+    if (state_.session.currentLaw) {
+        einvoiceButton = button("einvoiceButton", QStringLiteral("XML-файлы"));
+        einvoiceButton->setToolTip(QStringLiteral("Электронные счета-фактуры за период в папку"));
+        connect(einvoiceButton, &QPushButton::clicked, this, &JournalWindow::einvoiceFiles);
+    }
 
     auto* top = new QHBoxLayout;
     top->addWidget(yearLabel);
@@ -253,8 +260,10 @@ void JournalWindow::buildScreen() {
     auto* buttons = new QGridLayout;
     const int perRow = layout_.buttonsPerRow;
     int index = 0;
-    for (QPushButton* b : {newButton, copyButton, deleteButton, allButton, openButton, registrationButton,
-                           salesBookButton, exitButton}) {
+    std::vector<QPushButton*> row{newButton, copyButton, deleteButton, allButton, openButton, registrationButton,
+                                  salesBookButton, exitButton};
+    if (einvoiceButton) row.insert(row.end() - 1, einvoiceButton);
+    for (QPushButton* b : row) {
         buttons->addWidget(b, index / perRow, index % perRow);
         ++index;
     }

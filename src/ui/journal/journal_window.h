@@ -85,6 +85,9 @@ public:
     // written as a workbook file and opened (journal/sales_book_window.cpp); the month view
     // comes back in either case.
     void salesBook();
+    // With the current-law setting: "XML-файлы", the electronic invoices of a chosen period
+    // into a folder (journal/einvoice_period.cpp); the month view comes back afterwards.
+    void einvoiceFiles();
     // Where the sales book goes and how it is opened.
     SalesBookOutput salesBookOutput;
     void headerClicked(int column);
