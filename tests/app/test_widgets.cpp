@@ -55,6 +55,7 @@ private Q_SLOTS:
     void errorHandlerLogsShowsAndReturns();
     void noticeCloses_data();
     void noticeCloses();
+    void noticeStaysOnTheScreen();
     void noticeListener();
     void boxOpenedOverANoticeTakesTheKeys();
     void editMenuEnabling_data();
@@ -145,6 +146,28 @@ void WidgetsTest::errorHandlerLogsShowsAndReturns() {
     QVERIFY2(first.hasMatch(), qPrintable(lines[0]));
     QCOMPARE(first.captured(1), QStringLiteral("Файл regist.dbf не открыт: нет доступа"));
     QCOMPARE(stamp.match(lines[1]).captured(1), QStringLiteral("Второй сбой"));
+}
+
+// A notice wider than its window, or than the screen, is never placed off the screen.
+void WidgetsTest::noticeStaysOnTheScreen() {
+    QWidget owner;
+    owner.setGeometry(0, 0, 200, 150);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    const QRect screen = owner.screen()->availableGeometry();
+    for (const QString& text : {QStringLiteral("Загрузка из архива, прерванная в прошлый раз, завершена (заменено файлов: 16)."),
+                                QStringLiteral("Длинное сообщение ").repeated(40)}) {
+        QRect placed;
+        whenShown(
+            Await::WindowNamed,
+            [&](QWidget* notice) {
+                placed = notice->geometry();
+                QTest::keyClick(&owner, Qt::Key_Space);
+            },
+            QStringLiteral("notice"));
+        ui::Notice::show(&owner, text, 20000);
+        QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+    }
 }
 
 void WidgetsTest::noticeCloses_data() {

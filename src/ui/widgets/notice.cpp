@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ui {
 namespace {
 
@@ -74,15 +76,28 @@ void Notice::show(QWidget* parent, const QString& text, int milliseconds) {
     layout->addWidget(label);
     window.adjustSize();
 
-    // Near the top-right corner of the window it belongs to (or of the screen).
-    QRect area;
+    // A text wider than the screen is broken into lines, so that none of it runs off.
+    QScreen* screen = parent ? parent->window()->screen() : QGuiApplication::primaryScreen();
+    const QRect screenArea = screen ? screen->availableGeometry() : QRect();
+    if (screenArea.isValid() && window.width() > screenArea.width() - 16) {
+        label->setWordWrap(true);
+        window.setFixedWidth(screenArea.width() - 16);
+        window.adjustSize();
+    }
+
+    // Near the top-right corner of the window it belongs to (or of the screen), and always
+    // inside the screen, also when that window is narrower than the notice.
+    QRect area = screenArea;
     if (parent) {
         QWidget* top = parent->window();
         area = QRect(top->mapToGlobal(QPoint(0, 0)), top->size());
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
     }
-    window.move(area.right() - window.width() - 8, area.top() + 8);
+    QPoint at(area.right() - window.width() - 8, area.top() + 8);
+    if (screenArea.isValid()) {
+        at.setX(std::clamp(at.x(), screenArea.left() + 8, std::max(screenArea.left() + 8, screenArea.right() - window.width() - 8)));
+        at.setY(std::clamp(at.y(), screenArea.top() + 8, std::max(screenArea.top() + 8, screenArea.bottom() - window.height() - 8)));
+    }
+    window.move(at);
 
     QEventLoop loop;
     CloseOnInput filter(loop);
