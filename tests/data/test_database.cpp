@@ -249,6 +249,7 @@ private Q_SLOTS:
         auto second = Database::open(folder.path());
         QVERIFY(!second);
         QVERIFY2(second.message().contains(QStringLiteral("уже используется")), qPrintable(second.message()));
+        QCOMPARE(second.status().kind(), Fault::InUse);
         // A reader that does not lock (the command-line checker) still may look.
         Database::Options readOnly;
         readOnly.lockContainer = false;
@@ -273,8 +274,13 @@ private Q_SLOTS:
             if (file.endsWith(QLatin1String(".dbc"))) QVERIFY((*shared)->recordCount() >= 5);  // the database's rows at least
             Table::Options exclusive;
             exclusive.mode = OpenMode::Exclusive;
-            QVERIFY2(!Table::open(file, exclusive), qPrintable(file));
+            auto refused = Table::open(file, exclusive);
+            QVERIFY2(!refused, qPrintable(file));
+            QCOMPARE(refused.status().kind(), Fault::InUse);
         }
+        auto missing = Table::open(folder.file("nosuch.dbf"), Table::Options{});
+        QVERIFY(!missing);
+        QCOMPARE(missing.status().kind(), Fault::NotFound);
         auto names = container::listTables(FileSystem::real(), folder.file("journal.dbc"));
         QVERIFY2(names, qPrintable(names.message()));
         QVERIFY(names->contains(QStringLiteral("regist")));

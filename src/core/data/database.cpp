@@ -216,7 +216,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
                                                   "без которого она не работает с базой данных journal (%3). Запустите "
                                                   "программу в папке, в которую можно записывать.")
                                        .arg(QDir::toNativeSeparators(working), lockFileName(), lock.message()));
-        if (!(*lock)->lock(LockMode::Exclusive)) return Status::failure(inUse);
+        if (!(*lock)->lock(LockMode::Exclusive)) return Status::failure(inUse, Fault::InUse);
         db->lock_ = std::move(*lock);
         if (!options.readOnly) {
             if (Status s = finishCreation(working, *db->fs_); !s) return s;

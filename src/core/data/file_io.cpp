@@ -38,6 +38,22 @@ QString systemErrorText(int error) {
     }
 }
 
+Fault faultOfError(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return Fault::NoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS: return Fault::ReadOnly;
+    case ENOENT:
+    case ENOTDIR: return Fault::NotFound;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN: return Fault::InUse;
+    default: return Fault::Other;
+    }
+}
+
 namespace {
 
 QString errnoText(int e) { return systemErrorText(e); }
@@ -60,7 +76,7 @@ public:
             const ssize_t r = ::pread(fd_, buffer + done, n - done, off_t(offset + std::int64_t(done)));
             if (r < 0 && errno == EINTR) continue;
             if (r < 0) return fail("ошибка чтения", errno);
-            if (r == 0) return Status::failure(QStringLiteral("%1: файл короче, чем указано в его заголовке").arg(name()));
+            if (r == 0) return Status::failure(QStringLiteral("%1: файл короче, чем указано в его заголовке").arg(name()), Fault::Damaged);
             done += std::size_t(r);
         }
         return {};
@@ -95,7 +111,8 @@ public:
         if (errno == EWOULDBLOCK)
             return Status::failure(mode == LockMode::Exclusive
                                        ? QStringLiteral("%1: файл открыт другой программой, монопольный доступ невозможен").arg(name())
-                                       : QStringLiteral("%1: файл занят другой программой").arg(name()));
+                                       : QStringLiteral("%1: файл занят другой программой").arg(name()),
+                                   Fault::InUse);
         return fail("не удалось заблокировать", errno);
     }
     Status lockHeader(bool take) override {
@@ -124,7 +141,7 @@ public:
 private:
     QString name() const { return QFileInfo(path_).fileName(); }
     Status fail(const char* what, int e) const {
-        return Status::failure(QStringLiteral("%1: %2 (%3)").arg(name(), QString::fromUtf8(what), errnoText(e)));
+        return Status::failure(QStringLiteral("%1: %2 (%3)").arg(name(), QString::fromUtf8(what), errnoText(e)), faultOfError(e));
     }
     int fd_;
     QString path_;
@@ -144,7 +161,8 @@ public:
         const int fd = ::open(native.constData(), flags, 0644);
         if (fd < 0) {
             const int e = errno;
-            return Status::failure(QStringLiteral("%1: не удалось открыть файл (%2)").arg(QFileInfo(path).fileName(), errnoText(e)));
+            return Status::failure(QStringLiteral("%1: не удалось открыть файл (%2)").arg(QFileInfo(path).fileName(), errnoText(e)),
+                                   faultOfError(e));
         }
         return std::unique_ptr<File>(new PosixFile(fd, path));
     }
@@ -152,14 +170,16 @@ public:
     Status rename(const QString& from, const QString& to) override {
         if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
             const int e = errno;
-            return Status::failure(QStringLiteral("%1: не удалось переименовать (%2)").arg(QFileInfo(from).fileName(), errnoText(e)));
+            return Status::failure(QStringLiteral("%1: не удалось переименовать (%2)").arg(QFileInfo(from).fileName(), errnoText(e)),
+                                   faultOfError(e));
         }
         return {};
     }
     Status remove(const QString& path) override {
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
             const int e = errno;
-            return Status::failure(QStringLiteral("%1: не удалось удалить (%2)").arg(QFileInfo(path).fileName(), errnoText(e)));
+            return Status::failure(QStringLiteral("%1: не удалось удалить (%2)").arg(QFileInfo(path).fileName(), errnoText(e)),
+                                   faultOfError(e));
         }
         return {};
     }

@@ -63,6 +63,8 @@ public:
 // What a system error number means, in Russian whatever the locale (the C library's own
 // texts follow the locale and are English in most installations).
 QString systemErrorText(int error);
+// The kind of failure an errno value reports (Fault::Other for most).
+Fault faultOfError(int error);
 
 // Makes a rename in the folder that holds `path` durable (syncs the folder).
 void syncFolderOf(const QString& path);
