@@ -119,7 +119,7 @@ data::Status markPeriod(state::Period& period, data::Table& regist) {
 }
 
 Sheet buildSalesBook(const Layout& layout, const Seller& seller, const state::Period& period, const data::Table& regist,
-                     const data::ReggiView& reggi, const BuildProgress& progress) {
+                     const queries::ReggiView& reggi, const BuildProgress& progress) {
     Sheet sheet;
     sheet.name = sheetName();
     sheet.gridLines = true;
@@ -255,7 +255,7 @@ data::Result<Sheet> salesBookOfPeriod(state::Period& period, data::Database& dat
     const data::TableLease regist = database.table(u"regist", &error);
     if (!regist) return data::Status::failure(error);
     if (data::Status marked = markPeriod(period, *regist); !marked) return marked;
-    data::Result<data::ReggiView> reggi = database.openReggi();
+    data::Result<queries::ReggiView> reggi = queries::openReggi(database);
     if (!reggi) return data::Status::failure(reggi.message());
     return buildSalesBook(layoutFor(period.ddd1), firstSupplier(post), period, *regist, reggi.value(), progress);
 }

@@ -3,6 +3,7 @@
 #include "law/current_law.h"
 #include "app/login_dialog.h"
 #include "app/splash_window.h"
+#include "settings/new_database.h"
 #include "settings/settings.h"
 #include "state/highlight_colour.h"
 #include "widgets/error_handler.h"
@@ -87,6 +88,7 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
         return outcome;
     }
     data::Database::Options options;
+    options.content = settings::newDatabaseContent();
     options.confirmCreateMissing = [&window](const QString& folder, const QStringList& missing) {
         const QString text = QStringLiteral("В базе данных journal (папка %1) не найдены файлы:\n%2\n\n"
                                             "Создать их пустыми? Данные, которые в них были, это не вернёт.")
