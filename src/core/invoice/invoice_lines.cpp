@@ -1,7 +1,7 @@
 #include "invoice/invoice_lines.h"
 
-#include "journal/invoice_operations.h"
 #include "queries/lines_of_invoice.h"
+#include "tables/after_delete.h"
 
 namespace invoice {
 
@@ -46,7 +46,7 @@ data::Status addLineWithRate(data::Table& scheta, const data::Decimal& nomer, co
 data::Status deleteLine(data::Table& scheta, bool remove) {
     data::Status status;
     if (remove && !scheta.atEnd()) status = scheta.markDeleted();
-    journal::moveAfterDelete(scheta);
+    tables::moveAfterDelete(scheta);
     return status;
 }
 

@@ -128,9 +128,4 @@ data::Status deleteInvoiceWithLines(data::Table& regist, data::Table& scheta) {
     return status;
 }
 
-void moveAfterDelete(data::Table& regist) {
-    regist.next();
-    if (regist.atEnd() && regist.visibleCount() > 0) regist.last();
-}
-
 }  // namespace journal

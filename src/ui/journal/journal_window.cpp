@@ -12,6 +12,7 @@
 #include "journal/period_dialog.h"
 #include "report/report_engine.h"
 #include "state/copied_header.h"
+#include "tables/after_delete.h"
 #include "tables/order_tag.h"
 #include "widgets/grid.h"
 #include "widgets/error_handler.h"
@@ -427,7 +428,7 @@ void JournalWindow::deleteInvoice() {
             if (!deleted.ok()) report(deleted.message());
         }
     }
-    moveAfterDelete(*regist_);
+    tables::moveAfterDelete(*regist_);
     focusAndRedraw();
     becomeActive();
 }
