@@ -10,6 +10,7 @@
 #include "queries/lines_of_invoice.h"
 #include "queries/marked_invoices.h"
 #include "queries/period_totals.h"
+#include "support/decimals.h"
 #include "support/temp_folder.h"
 
 #include <QtTest>
@@ -22,7 +23,7 @@ using data::Decimal;
 
 namespace {
 
-Decimal money(const char* text) { return *Decimal::parse(std::string_view(text)); }
+using testing_support::dec;
 
 struct Invoice {
     int nomer;
@@ -59,9 +60,9 @@ struct Tables {
         for (const Invoice& i : kInvoices) {
             std::vector<std::pair<QString, data::Value>> values = {{QStringLiteral("nomer"), i.nomer},
                                                                    {QStringLiteral("dats"), i.dats},
-                                                                   {QStringLiteral("summas"), money(i.summas)},
-                                                                   {QStringLiteral("summands"), money(i.summands)}};
-            if (i.nds) values.emplace_back(QStringLiteral("nds"), money(i.nds));
+                                                                   {QStringLiteral("summas"), dec(i.summas)},
+                                                                   {QStringLiteral("summands"), dec(i.summands)}};
+            if (i.nds) values.emplace_back(QStringLiteral("nds"), dec(i.nds));
             if (!regist->append(values) || (i.deleted && !regist->markDeleted())) qFatal("invoice");
         }
     }
@@ -111,11 +112,11 @@ private Q_SLOTS:
         t.scheta->setRestriction([](const data::Record&) { return false; });
         t.scheta->go(0);
         QCOMPARE(queries::liveLinesOf(*t.scheta, Decimal::fromInt(12)), (Positions{first, second, moved}));
-        QCOMPARE(queries::liveLinesOf(*t.scheta, money("12.00")), (Positions{first, second, moved}));
+        QCOMPARE(queries::liveLinesOf(*t.scheta, dec("12.00")), (Positions{first, second, moved}));
         QVERIFY(t.scheta->atEnd());
         QCOMPARE(t.scheta->visibleCount(), 0);
 
-        QVERIFY(queries::liveLinesOf(*t.scheta, money("12.5")).empty());
+        QVERIFY(queries::liveLinesOf(*t.scheta, dec("12.5")).empty());
         QVERIFY(queries::liveLinesOf(*t.scheta, Decimal::fromInt(77)).empty());
         QVERIFY(queries::isLineOf(t.scheta->record(first), t.scheta->fieldIndex(u"schfakt"), Decimal::fromInt(12)));
         QVERIFY(!queries::isLineOf(t.scheta->record(2), t.scheta->fieldIndex(u"schfakt"), Decimal::fromInt(12)));

@@ -4,6 +4,7 @@
 #include "invoice/vat.h"
 
 #include "data/database.h"
+#include "support/decimals.h"
 #include "support/temp_folder.h"
 
 #include <QtTest>
@@ -15,11 +16,7 @@ using Trigger = invoice::LineTrigger;
 
 namespace {
 
-Decimal dec(const QString& text) {
-    const auto d = Decimal::parse(text);
-    if (!d) qFatal("bad decimal in the test: %s", qPrintable(text));
-    return *d;
-}
+using testing_support::dec;
 
 // "stoim sumnalog stoimnds" of a line, as the grid shows them.
 QString shown(const LineValues& v) {

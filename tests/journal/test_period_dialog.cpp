@@ -8,6 +8,7 @@
 #include "journal/month_view.h"
 #include "journal/period_dialog.h"
 #include "widgets/date_box.h"
+#include "support/journal_database.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,12 +23,7 @@ using testing_support::Await;
 namespace {
 
 // The invoice numbers the table shows, in its order.
-std::vector<int> visibleNumbers(const data::Table& t) {
-    std::vector<int> numbers;
-    for (int row = 0; row < t.visibleCount(); ++row)
-        numbers.push_back(int(t.record(t.visibleAt(row)).number(u"nomer").wholePart()));
-    return numbers;
-}
+using testing_support::visibleNumbers;
 
 QWidget* focused() { return QApplication::focusWidget(); }
 

@@ -13,7 +13,7 @@
 
 using report_testing::flat;
 using report_testing::flatLines;
-using report_testing::money;
+using report_testing::dec;
 using report_testing::pdfPages;
 using report_testing::TextMode;
 
@@ -24,11 +24,11 @@ invoice::InvoiceLine line(const QString& name, const char* rate, const char* vat
     l.tovar = name;
     l.kod1 = QStringLiteral("796");
     l.edizm = QStringLiteral("шт");
-    l.kolvo = money("3");
-    l.cena = money("100.00");
-    l.stoim = money("300.00");
+    l.kolvo = dec("3");
+    l.cena = dec("100.00");
+    l.stoim = dec("300.00");
     l.stnds = QString::fromUtf8(rate);
-    l.sumnalog = money(vat);
+    l.sumnalog = dec(vat);
     l.stoimnds = *(l.stoim + l.sumnalog);
     l.kod2 = QStringLiteral("156");
     l.strana = QStringLiteral("Китай");
@@ -48,9 +48,9 @@ invoice::InvoiceForm sampleForm(const QDate& dats) {
     h.pokup = QStringLiteral("ЗАО «Василек»");
     h.valnam = QStringLiteral("российский рубль");
     h.valkod = QStringLiteral("643");
-    h.summas = money("600.00");
-    h.nds = money("66.00");
-    h.summands = money("666.00");
+    h.summas = dec("600.00");
+    h.nds = dec("66.00");
+    h.summands = dec("666.00");
     f.lines.push_back(line(QStringLiteral("Насос центробежный"), "22.00", "66.00", QStringLiteral("10130010/050326/0001234")));
     f.lines.push_back(line(QStringLiteral("Книга учета"), "без НДС", "0.00", QString()));
     f.values.regnomer = h.nomer;
@@ -262,9 +262,9 @@ private Q_SLOTS:
     void allExemptTotals() {
         invoice::InvoiceForm form = sampleForm(QDate(2026, 2, 4));
         form.lines.erase(form.lines.begin());
-        form.header.nds = money("0.00");
-        form.header.summas = money("300.00");
-        form.header.summands = money("300.00");
+        form.header.nds = dec("0.00");
+        form.header.summas = dec("300.00");
+        form.header.summands = dec("300.00");
         testing_support::TempFolder folder;
         const QString pdf = folder.file(QStringLiteral("exempt.pdf"));
         QVERIFY(report::exportPdf(*invoice::layoutForInvoice(form, true), pdf).ok());

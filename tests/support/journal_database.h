@@ -43,4 +43,12 @@ inline std::uint32_t appendRecord(data::Table& table, const Fields& fields) {
     return table.position();
 }
 
+// The invoice numbers (`nomer`) of the table's visible rows, in the order shown.
+inline std::vector<int> visibleNumbers(const data::Table& table) {
+    std::vector<int> numbers;
+    for (int row = 0; row < table.visibleCount(); ++row)
+        numbers.push_back(int(table.record(table.visibleAt(row)).number(u"nomer").wholePart()));
+    return numbers;
+}
+
 }  // namespace testing_support
