@@ -197,6 +197,14 @@ QString uniqueTemporaryName(const QString& path) {
     return QStringLiteral("%1.%2-%3.tmp").arg(path).arg(::getpid()).arg(counter.fetch_add(1) + 1);
 }
 
+QString unwritableReason(const QString& folder) {
+    QFile probe(uniqueTemporaryName(folder + QStringLiteral("/.journal-probe")));
+    if (!probe.open(QIODevice::WriteOnly)) return probe.errorString();
+    probe.close();
+    probe.remove();
+    return {};
+}
+
 Status replaceFileAtomically(FileSystem& fs, const QString& path, const QByteArray& bytes) {
     const QString temp = uniqueTemporaryName(path);
     auto file = fs.open(temp, FileSystem::Access::Create);

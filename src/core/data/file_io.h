@@ -73,6 +73,10 @@ void syncFolderOf(const QString& path);
 // program, or another write in this one) uses at the same time.
 QString uniqueTemporaryName(const QString& path);
 
+// Why no file can be made in `folder` (a probe file with a temporary name of the
+// program's own is created and removed at once); empty when one can.
+QString unwritableReason(const QString& folder);
+
 // Writes a whole new file next to `path` and renames it over `path` once it is complete
 // and synced, so that a failure leaves the old file as it was.
 Status replaceFileAtomically(FileSystem& fs, const QString& path, const QByteArray& bytes);

@@ -13,21 +13,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 namespace app {
-
-namespace {
-
-// Whether a file can be made in the folder (a new database is made of files there).
-bool folderTakesFiles(const QString& folder) {
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("journal-probe-XXXXXX")));
-    return probe.open();
-}
-
-}  // namespace
 
 QFont programFont() {
     QFont font = QApplication::font();
@@ -80,7 +69,7 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
     // Records marked deleted are hidden by every table from here on.
     // A database that lacks some of its files gets them, empty, only when the user agrees.
     state.session.database.reset();
-    if (!data::Database::existsIn(workingFolder) && !folderTakesFiles(workingFolder)) {
+    if (!data::Database::existsIn(workingFolder) && !data::unwritableReason(workingFolder).isEmpty()) {
         outcome.failure = QStringLiteral("В рабочую папку «%1» нельзя записывать, поэтому в ней нельзя создать базу "
                                          "данных journal. Запустите программу в папке, доступной для записи.")
                               .arg(QDir::toNativeSeparators(workingFolder));
