@@ -335,7 +335,7 @@ void StartupTest::reopenJournalStartsAfresh() {
     Started run;
     QVERIFY(run.start(1023));
     app::MainWindow& window = run.window();
-    const QDate today = ui::today();
+    const QDate today = format::today();
 
     auto* journal = journalOf(window);
     QVERIFY(journal);

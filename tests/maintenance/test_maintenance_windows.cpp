@@ -461,7 +461,7 @@ void MaintenanceWindowsTest::chosenOverEveryOpenWindow() {
         QVERIFY(maintenance::backupDatabase(*db, media_->path()).ok());
     }
     window_->journalPad()->trigger();
-    appendRecord(*state_->session.database->table(u"regist"), {{QStringLiteral("nomer"), 50}, {QStringLiteral("dats"), ui::today()}});
+    appendRecord(*state_->session.database->table(u"regist"), {{QStringLiteral("nomer"), 50}, {QStringLiteral("dats"), format::today()}});
     window_->journalPad()->trigger();  // the journal afresh, on the invoice of this month
     auto* journal = qobject_cast<journal::JournalWindow*>(window_->journalWindow());
     QVERIFY(journal);

@@ -66,7 +66,7 @@ JournalWindow::JournalWindow(JournalSlices state, const ui::ScreenLayout& layout
     }
 
     // On opening: the current month and year, order by date, the first record.
-    const QDate today = ui::today();
+    const QDate today = format::today();
     state_.dialogs.vvv = 0;
     state_.journal.m = QString::number(today.month());
     state_.journal.g = QString::number(today.year());
