@@ -268,8 +268,8 @@ void TestSalesBook::periodAcross2012UsesTheEarlierLayout() {
     QCOMPARE(valueOf(s, "A18"), QVariant(QStringLiteral("Руководитель подразделения или уполномоченное лицо")));
     QCOMPARE(s.rowCount(), 18);
     // The first day alone decides: 01.01.2012 takes the layout from 2012.
-    QCOMPARE(salesbook::layoutFor(QDate(2012, 1, 1)).columns.size(), std::size_t(17));
-    QCOMPARE(salesbook::layoutFor(QDate(2011, 12, 31)).columns.size(), std::size_t(14));
+    QCOMPARE(salesbook::sheetLayoutFor(QDate(2012, 1, 1)).columns.size(), std::size_t(17));
+    QCOMPARE(salesbook::sheetLayoutFor(QDate(2011, 12, 31)).columns.size(), std::size_t(14));
 }
 
 void TestSalesBook::emptyPeriodWithoutSupplier() {

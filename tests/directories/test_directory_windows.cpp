@@ -825,7 +825,7 @@ private Q_SLOTS:
             return true;
         };
         Fixture::check(f.state.session.database->closeTable(u"post"));
-        app::MainWindow main(f.state, app::MainWindow::layoutFor(wide));
+        app::MainWindow main(f.state, app::MainWindow::screenLayoutFor(wide));
         main.installMenu();
         QString opened;
         bool exitClosed = false;

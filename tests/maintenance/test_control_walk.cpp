@@ -65,7 +65,7 @@ public:
             return media.path();
         });
         app::setSplashListener([this](const QString&) { ++splashes; });
-        window = std::make_unique<app::MainWindow>(state, app::MainWindow::layoutFor(false));
+        window = std::make_unique<app::MainWindow>(state, app::MainWindow::screenLayoutFor(false));
         window->installMenu();
         window->show();
         window->showJournal();

@@ -103,7 +103,7 @@ void MaintenanceWindowsTest::init() {
         chooserCalls_ << QStringLiteral("%1|%2|%3|%4").arg(owner == window_.get() ? "main" : "other", prompt).arg(flags).arg(root);
         return chosenFolder_;
     });
-    window_ = std::make_unique<app::MainWindow>(*state_, app::MainWindow::layoutFor(false));
+    window_ = std::make_unique<app::MainWindow>(*state_, app::MainWindow::screenLayoutFor(false));
     window_->installMenu();
     window_->show();
     window_->showJournal();

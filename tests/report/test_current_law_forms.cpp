@@ -122,9 +122,9 @@ private Q_SLOTS:
         QFETCH(QDate, dats);
         QFETCH(QString, on);
         QFETCH(QString, off);
-        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::layoutFor(dats, true))), on);
-        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::layoutFor(dats, false))), off);
-        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::layoutFor(dats))), off);
+        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::formLayoutFor(dats, true))), on);
+        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::formLayoutFor(dats, false))), off);
+        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::formLayoutFor(dats))), off);
     }
 
     // "Документ" hands the setting's choice to the report engine.

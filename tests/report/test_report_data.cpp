@@ -27,7 +27,7 @@ private Q_SLOTS:
     void layoutByDate() {
         QFETCH(QDate, dats);
         QFETCH(QString, layout);
-        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::layoutFor(dats))), layout);
+        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::formLayoutFor(dats))), layout);
     }
 
     void invoiceHeaderLinesAndStartingValues() {

@@ -47,7 +47,7 @@ int runSalesBook(const QString& workingFolder, const QString& from, const QStrin
         return kExitFailed;
     }
     printLine(stdout, QStringLiteral("Записан файл %1 (книга продаж, форма %2)")
-                          .arg(QDir::toNativeSeparators(xlsxPath), QString::fromUtf8(salesbook::layoutFor(period.ddd1).name)));
+                          .arg(QDir::toNativeSeparators(xlsxPath), QString::fromUtf8(salesbook::sheetLayoutFor(period.ddd1).name)));
     return kExitOk;
 }
 

@@ -257,7 +257,7 @@ data::Result<Sheet> salesBookOfPeriod(state::Period& period, data::Database& dat
     if (data::Status marked = markPeriod(period, *regist); !marked) return marked;
     data::Result<queries::ReggiView> reggi = queries::openReggi(database);
     if (!reggi) return data::Status::failure(reggi.message());
-    return buildSalesBook(layoutFor(period.ddd1), firstSupplier(post), period, *regist, reggi.value(), progress);
+    return buildSalesBook(sheetLayoutFor(period.ddd1), firstSupplier(post), period, *regist, reggi.value(), progress);
 }
 
 QString freeBookPath(const QString& folder, const QDate& ddd1, const QDate& ddd2) {

@@ -7,7 +7,7 @@
 //   markPeriod(period, regist)                jjj, iii, hhh, zzz into the period; kkll := true
 //                                             on the invoices of the period
 //   queries::openReggi(database)              the marked invoices, read by position
-//   buildSalesBook(layoutFor(ddd1), ...)      the sheet, row by row
+//   buildSalesBook(sheetLayoutFor(ddd1), ...) the sheet, row by row
 //   writeXlsx(sheet, freeBookPath(...))       the file (salesbook/xlsx_writer.h)
 
 #include "data/database.h"

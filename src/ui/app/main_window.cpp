@@ -62,7 +62,7 @@ const std::vector<ServiceEntry>& serviceList(bool wide) {
 
 }  // namespace
 
-const ui::ScreenLayout& MainWindow::layoutFor(bool wide) {
+const ui::ScreenLayout& MainWindow::screenLayoutFor(bool wide) {
     static const ui::ScreenLayout normal{ui::LayoutKind::Normal, "main", QSize(790, 545), 0};
     static const ui::ScreenLayout wideLayout{ui::LayoutKind::Wide, "mainq", QSize(1015, 705), 0};
     return wide ? wideLayout : normal;

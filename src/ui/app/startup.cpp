@@ -63,7 +63,7 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
 
     // The main window brings the exit handlers, no status bar and no platform menu bar,
     // and its size, background, font and title.
-    auto window = std::make_unique<MainWindow>(state, MainWindow::layoutFor(state.session.wide()));
+    auto window = std::make_unique<MainWindow>(state, MainWindow::screenLayoutFor(state.session.wide()));
 
     // Close whatever is open; open the database (a folder without one gets a new one).
     // Records marked deleted are hidden by every table from here on.
