@@ -9,7 +9,7 @@
 #include "app/modal_helper.h"
 #include "app/startup.h"
 #include "journal/period_dialog.h"
-#include "journal/sales_book_window.h"
+#include "journal/sales_book_output.h"
 #include "support/heard_messages.h"
 #include "support/journal_database.h"
 
