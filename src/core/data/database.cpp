@@ -13,20 +13,6 @@ namespace {
 
 QString containerFileName() { return QString::fromLatin1(schema::kDatabaseName) + QStringLiteral(".dbc"); }
 
-// The file in `dir` whose name matches `name` without regard to letter case (tables of an
-// earlier installation may have upper-case names), or an empty string.
-QString findInFolder(const QString& dir, const QString& name) {
-    const QString exact = dir + QLatin1Char('/') + name;
-    if (QFileInfo::exists(exact)) return exact;
-    const QDir d(dir);
-    if (!d.exists()) return {};
-    const QStringList entries = d.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& e : entries) {
-        if (e.compare(name, Qt::CaseInsensitive) == 0) return d.filePath(e);
-    }
-    return {};
-}
-
 QString databaseSubfolder(const QString& folder) {
     const QDir d(folder);
     for (const QString& e : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {

@@ -1,5 +1,6 @@
 #include "data/file_io.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -195,6 +196,24 @@ FileSystem& FileSystem::real() {
 QString uniqueTemporaryName(const QString& path) {
     static std::atomic<unsigned> counter{0};
     return QStringLiteral("%1.%2-%3.tmp").arg(path).arg(::getpid()).arg(counter.fetch_add(1) + 1);
+}
+
+QString findInFolder(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return {};
+    const QString exact = dir.filePath(name);
+    if (QFileInfo(exact).isFile()) return exact;
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    }
+    return {};
+}
+
+QString companionPath(const QString& path, const char* extension) {
+    const QFileInfo info(path);
+    const bool upper = !info.suffix().isEmpty() && info.suffix().at(0).isUpper();
+    const QString e = QString::fromLatin1(extension);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + (upper ? e.toUpper() : e);
 }
 
 QString unwritableReason(const QString& folder) {

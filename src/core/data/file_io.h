@@ -73,6 +73,13 @@ void syncFolderOf(const QString& path);
 // program, or another write in this one) uses at the same time.
 QString uniqueTemporaryName(const QString& path);
 
+// The path of `name` in `folder`, matched without regard to letter case (files of an
+// earlier installation may have upper-case names); empty when there is none.
+QString findInFolder(const QString& folder, const QString& name);
+// A companion of a table file (its index or memo file: `extension`), beside it and with
+// the letter case of the table file's extension.
+QString companionPath(const QString& path, const char* extension);
+
 // Why no file can be made in `folder` (a probe file with a temporary name of the
 // program's own is created and removed at once); empty when one can.
 QString unwritableReason(const QString& folder);

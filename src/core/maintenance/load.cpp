@@ -28,14 +28,6 @@ namespace {
 
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// A companion of a table file (its index file), with the letter case of its extension.
-QString companion(const QString& path, const char* extension) {
-    const QFileInfo info(path);
-    const bool upper = !info.suffix().isEmpty() && info.suffix().at(0).isUpper();
-    const QString e = QString::fromLatin1(extension);
-    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + (upper ? e.toUpper() : e);
-}
-
 // The replacement of a table file is built beside it under a name of its own.
 QString replacementOf(const QString& original) {
     const QFileInfo info(original);
@@ -162,7 +154,7 @@ void prepareTable(data::Database& db, const QString& name, const QString& source
     }
     const QString original = (*held)->path();
     const QString temp = replacementOf(original);
-    const QString tempIndex = companion(temp, "cdx");
+    const QString tempIndex = data::companionPath(temp, "cdx");
     auto dropReplacement = [&] {
         removeIfThere(temp);
         removeIfThere(tempIndex);
@@ -194,7 +186,7 @@ void prepareTable(data::Database& db, const QString& name, const QString& source
     prepared.original = original;
     prepared.temp = temp;
     prepared.tempIndex = tempIndex;
-    prepared.index = companion(original, "cdx");
+    prepared.index = data::companionPath(original, "cdx");
     prepared.indexed = !schema->orders.empty();
 }
 
