@@ -12,6 +12,7 @@
 #include "data/dbf_format.h"
 #include "data/schema.h"
 #include "data/table.h"
+#include "settings/new_database.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -189,7 +190,7 @@ inline BenchDatabase generate(const QString& root) {
     BenchDatabase out;
     out.folder = root + QStringLiteral("/journal");
     QDir().mkpath(out.folder);
-    check(data::Database::create(out.folder));
+    check(data::Database::create(out.folder, nullptr, settings::newDatabaseContent()));
     std::mt19937 rng(20130304);
     const Pools pools = makePools(rng);
     using data::Codepage;

@@ -26,21 +26,21 @@ private Q_SLOTS:
 
 // The tests run under LC_ALL=C.UTF-8: the system sets no date form, so day.month.year.
 void FormatsTest::dateUnderCLocale() {
-    QCOMPARE(ui::shortDateFormat(), QStringLiteral("dd.MM.yyyy"));
-    QCOMPARE(ui::formatDate(QDate(2012, 3, 5)), QStringLiteral("05.03.2012"));
-    QCOMPARE(ui::formatDate(QDate()), QString());
-    QCOMPARE(ui::parseDate(QStringLiteral("05.03.2012")), QDate(2012, 3, 5));
-    QCOMPARE(ui::parseDate(QStringLiteral("5.3.2012")), QDate(2012, 3, 5));
-    QVERIFY(!ui::parseDate(QString()).isValid());
-    QVERIFY(!ui::parseDate(QStringLiteral("  .  .    ")).isValid());
-    QVERIFY(!ui::parseDate(QStringLiteral("31.02.2012")).isValid());
+    QCOMPARE(format::shortDateFormat(), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(format::formatDate(QDate(2012, 3, 5)), QStringLiteral("05.03.2012"));
+    QCOMPARE(format::formatDate(QDate()), QString());
+    QCOMPARE(format::parseDate(QStringLiteral("05.03.2012")), QDate(2012, 3, 5));
+    QCOMPARE(format::parseDate(QStringLiteral("5.3.2012")), QDate(2012, 3, 5));
+    QVERIFY(!format::parseDate(QString()).isValid());
+    QVERIFY(!format::parseDate(QStringLiteral("  .  .    ")).isValid());
+    QVERIFY(!format::parseDate(QStringLiteral("31.02.2012")).isValid());
 }
 
 // Where the system does set a date form, its year is always shown with four digits.
 void FormatsTest::fourDigitYear() {
-    QCOMPARE(ui::shortDateFormatOf(QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("M/d/yyyy"));
-    QCOMPARE(ui::shortDateFormatOf(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("dd.MM.yyyy"));
-    QCOMPARE(ui::shortDateFormatOf(QLocale(QLocale::Russian, QLocale::Russia)), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(format::shortDateFormatOf(QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("M/d/yyyy"));
+    QCOMPARE(format::shortDateFormatOf(QLocale(QLocale::German, QLocale::Germany)), QStringLiteral("dd.MM.yyyy"));
+    QCOMPARE(format::shortDateFormatOf(QLocale(QLocale::Russian, QLocale::Russia)), QStringLiteral("dd.MM.yyyy"));
 }
 
 void FormatsTest::money_data() {
@@ -70,25 +70,25 @@ void FormatsTest::money() {
     QFETCH(QString, shown);
     const auto decimal = data::Decimal::parse(value);
     QVERIFY(decimal.has_value());
-    QCOMPARE(ui::formatMoney(*decimal, mask), shown);
+    QCOMPARE(format::formatMoney(*decimal, mask), shown);
 }
 
 // Under ru_RU the regional separators show: a no-break blank between groups, a comma
 // before the kopecks; and they read back.
 void FormatsTest::moneyRegionalSeparators() {
-    const ui::MoneySeparators russian = ui::moneySeparatorsOf(QLocale(QLocale::Russian, QLocale::Russia));
+    const format::MoneySeparators russian = format::moneySeparatorsOf(QLocale(QLocale::Russian, QLocale::Russia));
     QCOMPARE(russian.decimal, QLatin1Char(','));
     QVERIFY(russian.group.isSpace() || russian.group == QChar(0x00A0));
     const QString mask = QStringLiteral("### ### ### ###.##");
-    const QString shown = ui::formatMoney(data::Decimal(1180000, 2), mask, russian);
+    const QString shown = format::formatMoney(data::Decimal(1180000, 2), mask, russian);
     QCOMPARE(shown.trimmed(), QString(QStringLiteral("11") + russian.group + QStringLiteral("800,00")));
-    QCOMPARE(ui::parseMoney(shown, russian), std::optional<data::Decimal>(data::Decimal(1180000, 2)));
-    QCOMPARE(ui::parseMoney(QStringLiteral("11 800.5"), russian), std::optional<data::Decimal>(data::Decimal(1180050, 2)));
+    QCOMPARE(format::parseMoney(shown, russian), std::optional<data::Decimal>(data::Decimal(1180000, 2)));
+    QCOMPARE(format::parseMoney(QStringLiteral("11 800.5"), russian), std::optional<data::Decimal>(data::Decimal(1180050, 2)));
     // A locale that groups with a comma reads it as a group separator.
-    const ui::MoneySeparators english = ui::moneySeparatorsOf(QLocale(QLocale::English, QLocale::UnitedStates));
-    QCOMPARE(ui::parseMoney(QStringLiteral("1,234.50"), english), std::optional<data::Decimal>(data::Decimal(123450, 2)));
+    const format::MoneySeparators english = format::moneySeparatorsOf(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(format::parseMoney(QStringLiteral("1,234.50"), english), std::optional<data::Decimal>(data::Decimal(123450, 2)));
     // The C locale the tests run under keeps the blank and the point.
-    QCOMPARE(ui::formatMoney(data::Decimal(1180000, 2)).trimmed(), QStringLiteral("11 800.00"));
+    QCOMPARE(format::formatMoney(data::Decimal(1180000, 2)).trimmed(), QStringLiteral("11 800.00"));
 }
 
 // Quantities and prices use the separator money uses under the program's locale (QLocale's
@@ -108,41 +108,41 @@ void FormatsTest::numbersFollowTheLocale() {
     QFETCH(QString, money);
     QLocale::setDefault(locale);
     const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
-    QCOMPARE(ui::formatNumber(data::Decimal(1500, 3)), quantity);
-    QCOMPARE(ui::formatNumber(data::Decimal(-25, 2)), QString(quantity.at(1) == u',' ? "-0,25" : "-0.25"));
-    QCOMPARE(ui::formatMoney(data::Decimal(1180000, 2)).trimmed(), money);
+    QCOMPARE(format::formatNumber(data::Decimal(1500, 3)), quantity);
+    QCOMPARE(format::formatNumber(data::Decimal(-25, 2)), QString(quantity.at(1) == u',' ? "-0,25" : "-0.25"));
+    QCOMPARE(format::formatMoney(data::Decimal(1180000, 2)).trimmed(), money);
     // The printed forms show a quantity without its trailing zeros, with the same separator
     // as the amounts beside it.
     QCOMPARE(report::quantityText(data::Decimal(2500, 3)), QString(quantity.at(1) == u',' ? "2,5" : "2.5"));
     QCOMPARE(report::quantityText(data::Decimal(3000, 3)), QStringLiteral("3"));
-    QCOMPARE(ui::parseNumber(quantity), std::optional<data::Decimal>(data::Decimal(1500, 3)));
-    QCOMPARE(ui::parseMoney(money), std::optional<data::Decimal>(data::Decimal(1180000, 2)));
+    QCOMPARE(format::parseNumber(quantity), std::optional<data::Decimal>(data::Decimal(1500, 3)));
+    QCOMPARE(format::parseMoney(money), std::optional<data::Decimal>(data::Decimal(1180000, 2)));
     // Either separator, blanks, a sign; empty text is zero; two separators or letters are no number.
-    QCOMPARE(ui::parseNumber(QStringLiteral("2,5")), std::optional<data::Decimal>(data::Decimal(25, 1)));
-    QCOMPARE(ui::parseNumber(QStringLiteral("2.5")), std::optional<data::Decimal>(data::Decimal(25, 1)));
-    QCOMPARE(ui::parseNumber(QStringLiteral(" -1 234,5 ")), std::optional<data::Decimal>(data::Decimal(-12345, 1)));
-    QCOMPARE(ui::parseNumber(QString()), std::optional<data::Decimal>(data::Decimal(0, 0)));
-    QCOMPARE(ui::parseNumber(QStringLiteral("1,2.3")), std::nullopt);
-    QCOMPARE(ui::parseNumber(QStringLiteral("12a")), std::nullopt);
+    QCOMPARE(format::parseNumber(QStringLiteral("2,5")), std::optional<data::Decimal>(data::Decimal(25, 1)));
+    QCOMPARE(format::parseNumber(QStringLiteral("2.5")), std::optional<data::Decimal>(data::Decimal(25, 1)));
+    QCOMPARE(format::parseNumber(QStringLiteral(" -1 234,5 ")), std::optional<data::Decimal>(data::Decimal(-12345, 1)));
+    QCOMPARE(format::parseNumber(QString()), std::optional<data::Decimal>(data::Decimal(0, 0)));
+    QCOMPARE(format::parseNumber(QStringLiteral("1,2.3")), std::nullopt);
+    QCOMPARE(format::parseNumber(QStringLiteral("12a")), std::nullopt);
     // Money shows groups: a comma reads as the decimals unless the locale groups with it.
     const bool commaGroups = money.contains(u',') && !money.endsWith(QStringLiteral(",00"));
-    QCOMPARE(ui::parseMoney(QStringLiteral("7,5")), std::optional<data::Decimal>(data::Decimal(commaGroups ? 7500 : 750, 2)));
+    QCOMPARE(format::parseMoney(QStringLiteral("7,5")), std::optional<data::Decimal>(data::Decimal(commaGroups ? 7500 : 750, 2)));
 }
 
 void FormatsTest::messagesNameTheCaption() {
-    QCOMPARE(ui::withCaption(QStringLiteral("Число 1234 не помещается в поле cena"), QStringLiteral("cena"), QStringLiteral("Цена")),
+    QCOMPARE(format::withCaption(QStringLiteral("Число 1234 не помещается в поле cena"), QStringLiteral("cena"), QStringLiteral("Цена")),
              QStringLiteral("Число 1234 не помещается в поле «Цена»"));
-    QCOMPARE(ui::withCaption(QStringLiteral("Поле postav: символы «€» не входят в кодовую страницу 866"), QStringLiteral("postav"),
+    QCOMPARE(format::withCaption(QStringLiteral("Поле postav: символы «€» не входят в кодовую страницу 866"), QStringLiteral("postav"),
                              QStringLiteral("Поставщик")),
              QStringLiteral("Поле «Поставщик»: символы «€» не входят в кодовую страницу 866"));
     // Another field whose name begins the same, and the name outside "поле", stay.
-    QCOMPARE(ui::withCaption(QStringLiteral("«cena» не является числом (поле cenaopt)"), QStringLiteral("cena"), QStringLiteral("Цена")),
+    QCOMPARE(format::withCaption(QStringLiteral("«cena» не является числом (поле cenaopt)"), QStringLiteral("cena"), QStringLiteral("Цена")),
              QStringLiteral("«cena» не является числом (поле cenaopt)"));
 }
 
 void FormatsTest::readableDateForm() {
-    QCOMPARE(ui::readableDateFormat(QStringLiteral("dd.MM.yyyy")), QStringLiteral("ДД.ММ.ГГГГ"));
-    QCOMPARE(ui::readableDateFormat(QStringLiteral("M/d/yyyy")), QStringLiteral("М/Д/ГГГГ"));
+    QCOMPARE(format::readableDateFormat(QStringLiteral("dd.MM.yyyy")), QStringLiteral("ДД.ММ.ГГГГ"));
+    QCOMPARE(format::readableDateFormat(QStringLiteral("M/d/yyyy")), QStringLiteral("М/Д/ГГГГ"));
 }
 
 void FormatsTest::highlightColour_data() {

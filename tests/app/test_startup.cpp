@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "journal/journal_window.h"
 #include "support/fixed_today.h"
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
 #include "widgets/error_handler.h"
 #include "widgets/notice.h"
@@ -193,7 +194,7 @@ void StartupTest::startUpLayouts() {
 void StartupTest::colourFromSettings() {
     Started run;
     {
-        auto db = data::Database::open(run.folder.path());
+        auto db = data::Database::open(run.folder.path(), testing_support::programOptions());
         QVERIFY2(db, qPrintable(db.message()));
         data::TableLease nast = db.value()->table(u"nast");
         QVERIFY(nast);
@@ -313,7 +314,7 @@ void StartupTest::exitQuestionYesEndsTheRun() {
     QVERIFY(!run.state.session.database);
     QVERIFY(errors_.isEmpty());
     // The database is free again: another run can open it.
-    auto again = data::Database::open(run.folder.path());
+    auto again = data::Database::open(run.folder.path(), testing_support::programOptions());
     QVERIFY2(again, qPrintable(again.message()));
 }
 
@@ -334,7 +335,7 @@ void StartupTest::reopenJournalStartsAfresh() {
     Started run;
     QVERIFY(run.start(1023));
     app::MainWindow& window = run.window();
-    const QDate today = ui::today();
+    const QDate today = format::today();
 
     auto* journal = journalOf(window);
     QVERIFY(journal);
@@ -405,7 +406,7 @@ void StartupTest::reopenAfterMaintenance() {
 // While one copy holds the database, start-up tells the second and ends.
 void StartupTest::secondCopyIsRefused() {
     Started run;
-    auto first = data::Database::open(run.folder.path());
+    auto first = data::Database::open(run.folder.path(), testing_support::programOptions());
     QVERIFY2(first, qPrintable(first.message()));
 
     QVERIFY(!run.start(1024));
@@ -451,7 +452,7 @@ void StartupTest::missingTableIsCreatedOnlyOnYes_data() {
 void StartupTest::missingTableIsCreatedOnlyOnYes() {
     QFETCH(bool, yes);
     testing_support::TempFolder folder;
-    QVERIFY(data::Database::create(folder.path()));
+    QVERIFY(data::Database::create(folder.path(), nullptr, settings::newDatabaseContent()));
     QVERIFY(QFile::remove(folder.file("scheta.dbf")));
     answer_ = yes ? ui::Answer::Yes : ui::Answer::No;
     AppState state;
@@ -467,7 +468,7 @@ void StartupTest::missingTableIsCreatedOnlyOnYes() {
 // The program's shutdown signal ends it while a start-up error box waits for the user.
 void StartupTest::shutdownEndsAStartUpErrorBox() {
     testing_support::TempFolder folder;
-    auto first = data::Database::open(folder.path());
+    auto first = data::Database::open(folder.path(), testing_support::programOptions());
     QVERIFY(first);
     QProcess second;
     second.setProgram(QStringLiteral(JOURNAL_PROGRAM_PATH));

@@ -293,7 +293,7 @@ private Q_SLOTS:
             QCOMPARE(window.colourBox()->currentText(), QStringLiteral("Зеленый"));
             QStringList names;
             for (int i = 0; i < window.colourBox()->count(); ++i) names << window.colourBox()->itemText(i);
-            QCOMPARE(names, settings::colourNames());
+            QCOMPARE(names, (QStringList{"Зеленый", "Желтый", "Красный", "Серый"}));
 
             window.checkBox("kl")->click();   // splash off
             window.checkBox("kl1")->click();  // login on

@@ -3,6 +3,7 @@
 
 #include "data/database.h"
 #include "invoice/invoice_lines.h"
+#include "support/decimals.h"
 #include "support/journal_database.h"
 #include "support/temp_folder.h"
 
@@ -34,7 +35,7 @@ struct Db {
     data::TableLease scheta;
 };
 
-Decimal money(const char* text) { return *Decimal::parse(QString::fromLatin1(text)); }
+using testing_support::dec;
 
 }  // namespace
 
@@ -166,9 +167,9 @@ private Q_SLOTS:
         Db d;
         d.line(1, QStringLiteral("x"));
         d.line(1, QStringLiteral("y"));
-        QVERIFY(d.scheta->setValues({{QStringLiteral("kolvo"), 2}, {QStringLiteral("cena"), money("50")},
-                                     {QStringLiteral("stoim"), money("7")}, {QStringLiteral("sumnalog"), money("18")},
-                                     {QStringLiteral("stoimnds"), money("118")}, {QStringLiteral("stnds"), rate}}).ok());
+        QVERIFY(d.scheta->setValues({{QStringLiteral("kolvo"), 2}, {QStringLiteral("cena"), dec("50")},
+                                     {QStringLiteral("stoim"), dec("7")}, {QStringLiteral("sumnalog"), dec("18")},
+                                     {QStringLiteral("stoimnds"), dec("118")}, {QStringLiteral("stnds"), rate}}).ok());
         std::uint32_t mark = 0;
         const auto result = invoice::recalculateCurrentLine(*d.scheta, invoice::LineTrigger(trigger), &mark);
         QVERIFY(result.ok());
@@ -181,21 +182,21 @@ private Q_SLOTS:
     void aZeroFactorOrAnOverflowStoresNothingButMovesTheMark() {
         Db d;
         d.line(1, QStringLiteral("x"));
-        QVERIFY(d.scheta->setValues({{QStringLiteral("kolvo"), 0}, {QStringLiteral("cena"), money("50")},
-                                     {QStringLiteral("stoim"), money("7")}, {QStringLiteral("stnds"), QStringLiteral("0")}}).ok());
+        QVERIFY(d.scheta->setValues({{QStringLiteral("kolvo"), 0}, {QStringLiteral("cena"), dec("50")},
+                                     {QStringLiteral("stoim"), dec("7")}, {QStringLiteral("stnds"), QStringLiteral("0")}}).ok());
         std::uint32_t mark = 0;
         QVERIFY(invoice::recalculateCurrentLine(*d.scheta, invoice::LineTrigger::QuantityLeft, &mark).ok());
         QCOMPARE(mark, 1u);
-        QCOMPARE(d.scheta->number(u"stoim"), money("7"));
+        QCOMPARE(d.scheta->number(u"stoim"), dec("7"));
 
-        QVERIFY(d.scheta->setValues({{QStringLiteral("kolvo"), 1000000}, {QStringLiteral("cena"), money("1000000")},
+        QVERIFY(d.scheta->setValues({{QStringLiteral("kolvo"), 1000000}, {QStringLiteral("cena"), dec("1000000")},
                                      {QStringLiteral("stnds"), QStringLiteral("18.00")}}).ok());
         mark = 0;
         const auto refused = invoice::recalculateCurrentLine(*d.scheta, invoice::LineTrigger::PriceLeft, &mark);
         QVERIFY(!refused.ok());
         QVERIFY(refused.status().message().contains(QStringLiteral("Стоимость")));
         QCOMPARE(mark, 1u);
-        QCOMPARE(d.scheta->number(u"stoim"), money("7"));
+        QCOMPARE(d.scheta->number(u"stoim"), dec("7"));
         QVERIFY(d.scheta->number(u"sumnalog").isZero());
     }
 
@@ -211,14 +212,14 @@ private Q_SLOTS:
 
         Db d;
         const std::uint32_t first = d.line(1, QStringLiteral("x"));
-        QVERIFY(d.scheta->setValues({{QStringLiteral("kolvo"), 3}, {QStringLiteral("cena"), money("10")},
+        QVERIFY(d.scheta->setValues({{QStringLiteral("kolvo"), 3}, {QStringLiteral("cena"), dec("10")},
                                      {QStringLiteral("stnds"), QStringLiteral("18.00")}}).ok());
         const std::uint32_t second = d.line(1, QStringLiteral("y"));
         std::uint32_t mark = 0;
         QVERIFY(invoice::recalculateLineAt(*d.scheta, first, T::PriceLeft, &mark).ok());
         QCOMPARE(d.scheta->position(), second);
         QCOMPARE(mark, first);
-        QCOMPARE(d.scheta->record(first).number(u"stoimnds"), money("35.40"));
+        QCOMPARE(d.scheta->record(first).number(u"stoimnds"), dec("35.40"));
         QVERIFY(d.scheta->record(second).number(u"stoim").isZero());
     }
 };

@@ -2,13 +2,15 @@
 // lines through the lookup, a period's invoices in an order, and the registration
 // journal's and the sales book's totals side by side over invoices with VAT above, at and
 // below zero, one whose VAT was never calculated, a deleted one, an undated one and
-// invoices outside the period.
+// invoices outside the period; the sales book's view of the marked invoices.
 
 #include "data/database.h"
 #include "data/schema.h"
 #include "queries/invoices_of_period.h"
 #include "queries/lines_of_invoice.h"
+#include "queries/marked_invoices.h"
 #include "queries/period_totals.h"
+#include "support/decimals.h"
 #include "support/temp_folder.h"
 
 #include <QtTest>
@@ -21,7 +23,7 @@ using data::Decimal;
 
 namespace {
 
-Decimal money(const char* text) { return *Decimal::parse(std::string_view(text)); }
+using testing_support::dec;
 
 struct Invoice {
     int nomer;
@@ -58,9 +60,9 @@ struct Tables {
         for (const Invoice& i : kInvoices) {
             std::vector<std::pair<QString, data::Value>> values = {{QStringLiteral("nomer"), i.nomer},
                                                                    {QStringLiteral("dats"), i.dats},
-                                                                   {QStringLiteral("summas"), money(i.summas)},
-                                                                   {QStringLiteral("summands"), money(i.summands)}};
-            if (i.nds) values.emplace_back(QStringLiteral("nds"), money(i.nds));
+                                                                   {QStringLiteral("summas"), dec(i.summas)},
+                                                                   {QStringLiteral("summands"), dec(i.summands)}};
+            if (i.nds) values.emplace_back(QStringLiteral("nds"), dec(i.nds));
             if (!regist->append(values) || (i.deleted && !regist->markDeleted())) qFatal("invoice");
         }
     }
@@ -110,11 +112,11 @@ private Q_SLOTS:
         t.scheta->setRestriction([](const data::Record&) { return false; });
         t.scheta->go(0);
         QCOMPARE(queries::liveLinesOf(*t.scheta, Decimal::fromInt(12)), (Positions{first, second, moved}));
-        QCOMPARE(queries::liveLinesOf(*t.scheta, money("12.00")), (Positions{first, second, moved}));
+        QCOMPARE(queries::liveLinesOf(*t.scheta, dec("12.00")), (Positions{first, second, moved}));
         QVERIFY(t.scheta->atEnd());
         QCOMPARE(t.scheta->visibleCount(), 0);
 
-        QVERIFY(queries::liveLinesOf(*t.scheta, money("12.5")).empty());
+        QVERIFY(queries::liveLinesOf(*t.scheta, dec("12.5")).empty());
         QVERIFY(queries::liveLinesOf(*t.scheta, Decimal::fromInt(77)).empty());
         QVERIFY(queries::isLineOf(t.scheta->record(first), t.scheta->fieldIndex(u"schfakt"), Decimal::fromInt(12)));
         QVERIFY(!queries::isLineOf(t.scheta->record(2), t.scheta->fieldIndex(u"schfakt"), Decimal::fromInt(12)));
@@ -202,6 +204,30 @@ private Q_SLOTS:
         QStringList texts;
         for (const Decimal& d : *sums) texts << d.toQString();
         QCOMPARE(texts, (QStringList{"125.00", "27.00", "36.00", "200.00", "302.00"}));
+    }
+
+    void reggiListsMarkedLiveInvoicesByDateThenNumber() {
+        testing_support::TempFolder folder;
+        auto db = data::Database::open(folder.path());
+        QVERIFY(db);
+        data::TableLease r = (*db)->table(u"regist");
+        struct Inv { int nomer; QDate date; bool mark; bool deleted; };
+        const Inv invoices[] = {{5, QDate(2024, 2, 1), true, false}, {3, QDate(2024, 1, 15), true, false},
+                                {4, QDate(2024, 1, 15), true, false}, {1, QDate(2024, 1, 10), false, false},
+                                {2, QDate(2024, 1, 11), true, true}};
+        for (const Inv& i : invoices) {
+            QVERIFY(r->append());
+            QVERIFY(r->setValues({{"nomer", i.nomer}, {"dats", i.date}, {"kkll", i.mark}, {"summands", Decimal(i.nomer * 100, 2)}}));
+            if (i.deleted) QVERIFY(r->markDeleted());
+        }
+        r->setRestriction([](const data::Record&) { return false; });  // the view ignores the cursor
+        auto view = queries::openReggi(**db);
+        QVERIFY(view);
+        QCOMPARE(view->count(), 3);
+        QList<int> numbers;
+        for (int row = 1; row <= view->count(); ++row) numbers << int(view->row(row).number(u"nomer").wholePart());
+        QCOMPARE(numbers, (QList<int>{3, 4, 5}));
+        QCOMPARE(view->row(3).number(u"summands"), Decimal(500, 2));
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "salesbook/sales_book.h"
 #include "salesbook/sheet.h"
 #include "salesbook/xlsx_writer.h"
+#include "support/decimals.h"
 #include "support/journal_database.h"
 #include "support/temp_folder.h"
 
@@ -29,7 +30,7 @@ using testing_support::appendRecord;
 
 namespace {
 
-Decimal money(const char* text) { return *Decimal::parse(std::string_view(text)); }
+using testing_support::dec;
 
 struct Invoice {
     int nomer;
@@ -69,8 +70,8 @@ struct Journal {
         for (const Invoice& i : kInvoices) {
             testing_support::Fields f = {{QStringLiteral("nomer"), i.nomer},
                                          {QStringLiteral("dats"), i.dats},
-                                         {QStringLiteral("summas"), money(i.summas)},
-                                         {QStringLiteral("summands"), money(i.summands)},
+                                         {QStringLiteral("summas"), dec(i.summas)},
+                                         {QStringLiteral("summands"), dec(i.summands)},
                                          {QStringLiteral("nomer1"), QString::fromUtf8(i.nomer1)},
                                          {QStringLiteral("dats1"), i.dats1},
                                          {QStringLiteral("datkdok"), i.datkdok},
@@ -78,7 +79,7 @@ struct Journal {
                                          {QStringLiteral("innpokup"), QStringLiteral("50000000%1 ").arg(i.nomer)},
                                          {QStringLiteral("kpppokup"), QStringLiteral(" 5000%1").arg(i.nomer)},
                                          {QStringLiteral("kkll"), data::Value(i.marked)}};
-            if (i.nds) f.emplace_back(QStringLiteral("nds"), money(i.nds));
+            if (i.nds) f.emplace_back(QStringLiteral("nds"), dec(i.nds));
             appendRecord(*regist, f);
             if (i.deleted) QVERIFY(regist->markDeleted().ok());
         }
@@ -154,10 +155,10 @@ void TestSalesBook::layoutFrom2012RowsTotalsAndMarks() {
     const Sheet s = j.book(QDate(2012, 1, 1), QDate(2012, 1, 31));
     // The marks: only the period's live, dated invoices; the old mark on 16 is gone.
     QCOMPARE(j.marked(), (QList<int>{11, 12, 13}));
-    QCOMPARE(j.period.jjj, money("1221.00"));
-    QCOMPARE(j.period.iii, money("180.00"));
-    QCOMPARE(j.period.hhh, money("1000.00"));
-    QCOMPARE(j.period.zzz, money("100.00"));
+    QCOMPARE(j.period.jjj, dec("1221.00"));
+    QCOMPARE(j.period.iii, dec("180.00"));
+    QCOMPARE(j.period.hhh, dec("1000.00"));
+    QCOMPARE(j.period.zzz, dec("100.00"));
 
     QCOMPARE(s.name, QStringLiteral("Книга продаж"));
     QVERIFY(s.gridLines && s.landscape && s.a4);
@@ -267,8 +268,8 @@ void TestSalesBook::periodAcross2012UsesTheEarlierLayout() {
     QCOMPARE(valueOf(s, "A18"), QVariant(QStringLiteral("Руководитель подразделения или уполномоченное лицо")));
     QCOMPARE(s.rowCount(), 18);
     // The first day alone decides: 01.01.2012 takes the layout from 2012.
-    QCOMPARE(salesbook::layoutFor(QDate(2012, 1, 1)).columns.size(), std::size_t(17));
-    QCOMPARE(salesbook::layoutFor(QDate(2011, 12, 31)).columns.size(), std::size_t(14));
+    QCOMPARE(salesbook::sheetLayoutFor(QDate(2012, 1, 1)).columns.size(), std::size_t(17));
+    QCOMPARE(salesbook::sheetLayoutFor(QDate(2011, 12, 31)).columns.size(), std::size_t(14));
 }
 
 void TestSalesBook::emptyPeriodWithoutSupplier() {
@@ -292,7 +293,7 @@ void TestSalesBook::twoExportsInARow() {
     QCOMPARE(j.marked(), (QList<int>{16}));
     QCOMPARE(valueOf(s, "A12"), QVariant(QStringLiteral("01.02.2012, №16")));
     QCOMPARE(valueOf(s, "A13"), QVariant(QStringLiteral("Всего: (1 записей.)")));
-    QCOMPARE(j.period.jjj, money("11.80"));
+    QCOMPARE(j.period.jjj, dec("11.80"));
 }
 
 void TestSalesBook::writtenFileReadsBack_data() {

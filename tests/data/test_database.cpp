@@ -1,9 +1,9 @@
 // The journal database: a new database in an empty folder, the one-record tables, the
-// DATABASE sub-folder, one shared table per name, the view reggi, and a second copy of the
-// program refused.
+// DATABASE sub-folder, one shared table per name, and a second copy of the program refused.
 #include "data/container.h"
 #include "data/database.h"
 
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
 
 #include <QRegularExpression>
@@ -84,7 +84,7 @@ class DatabaseTest : public QObject {
 private Q_SLOTS:
     void newDatabaseHasEveryTableAndItsRecords() {
         testing_support::TempFolder folder;
-        auto db = Database::open(folder.path());
+        auto db = Database::open(folder.path(), testing_support::programOptions());
         QVERIFY2(db, qPrintable(db.message()));
         for (const char* f : {"journal.dbc", "journal.dct", "journal.dcx", "regist.cdx", "post.cdx", "pol.cdx",
                               "tovar.cdx", "dopol.cdx", "fils.cdx", "help.fpt"})
@@ -195,7 +195,7 @@ private Q_SLOTS:
         const TableSchema* nast = schema::find(u"nast");
         QVERIFY(QFile::remove(folder.file("nast.dbf")));
         QVERIFY(Table::create(folder.file("nast.dbf"), nast->fields, nast->orders, "journal.dbc"));
-        auto db = Database::open(folder.path());
+        auto db = Database::open(folder.path(), testing_support::programOptions());
         QVERIFY(db);
         TableLease t = (*db)->table(u"nast");
         QCOMPARE(t->recordCount(), 1u);
@@ -218,30 +218,6 @@ private Q_SLOTS:
         QVERIFY(!(*db)->table(u"nosuch"));
     }
 
-    void reggiListsMarkedLiveInvoicesByDateThenNumber() {
-        testing_support::TempFolder folder;
-        auto db = Database::open(folder.path());
-        QVERIFY(db);
-        TableLease r = (*db)->table(u"regist");
-        struct Inv { int nomer; QDate date; bool mark; bool deleted; };
-        const Inv invoices[] = {{5, QDate(2024, 2, 1), true, false}, {3, QDate(2024, 1, 15), true, false},
-                                {4, QDate(2024, 1, 15), true, false}, {1, QDate(2024, 1, 10), false, false},
-                                {2, QDate(2024, 1, 11), true, true}};
-        for (const Inv& i : invoices) {
-            QVERIFY(r->append());
-            QVERIFY(r->setValues({{"nomer", i.nomer}, {"dats", i.date}, {"kkll", i.mark}, {"summands", Decimal(i.nomer * 100, 2)}}));
-            if (i.deleted) QVERIFY(r->markDeleted());
-        }
-        r->setRestriction([](const Record&) { return false; });  // the view ignores the cursor
-        auto view = (*db)->openReggi();
-        QVERIFY(view);
-        QCOMPARE(view->count(), 3);
-        QList<int> numbers;
-        for (int row = 1; row <= view->count(); ++row) numbers << int(view->row(row).number(u"nomer").wholePart());
-        QCOMPARE(numbers, (QList<int>{3, 4, 5}));
-        QCOMPARE(view->row(3).number(u"summands"), Decimal(500, 2));
-    }
-
     void secondCopyOnTheSameFolderIsRefused() {
         testing_support::TempFolder folder;
         auto first = Database::open(folder.path());
@@ -249,6 +225,7 @@ private Q_SLOTS:
         auto second = Database::open(folder.path());
         QVERIFY(!second);
         QVERIFY2(second.message().contains(QStringLiteral("уже используется")), qPrintable(second.message()));
+        QCOMPARE(second.status().kind(), Fault::InUse);
         // A reader that does not lock (the command-line checker) still may look.
         Database::Options readOnly;
         readOnly.lockContainer = false;
@@ -273,8 +250,13 @@ private Q_SLOTS:
             if (file.endsWith(QLatin1String(".dbc"))) QVERIFY((*shared)->recordCount() >= 5);  // the database's rows at least
             Table::Options exclusive;
             exclusive.mode = OpenMode::Exclusive;
-            QVERIFY2(!Table::open(file, exclusive), qPrintable(file));
+            auto refused = Table::open(file, exclusive);
+            QVERIFY2(!refused, qPrintable(file));
+            QCOMPARE(refused.status().kind(), Fault::InUse);
         }
+        auto missing = Table::open(folder.file("nosuch.dbf"), Table::Options{});
+        QVERIFY(!missing);
+        QCOMPARE(missing.status().kind(), Fault::NotFound);
         auto names = container::listTables(FileSystem::real(), folder.file("journal.dbc"));
         QVERIFY2(names, qPrintable(names.message()));
         QVERIFY(names->contains(QStringLiteral("regist")));
@@ -336,13 +318,13 @@ private Q_SLOTS:
             testing_support::TempFolder folder;
             WatchingFileSystem fs;
             fs.failAfter = budget;
-            Database::Options options;
+            Database::Options options = testing_support::programOptions();
             options.fs = &fs;
             const bool done = bool(Database::open(folder.path(), options));
             const QStringList left = databaseFilesIn(folder.path());
             if (!done) QVERIFY2(left.isEmpty() || left.contains(QStringLiteral("journal.dbc")) || QDir(folder.file(".journal-new")).exists(),
                                 qPrintable(left.join(' ')));
-            auto db = Database::open(folder.path());
+            auto db = Database::open(folder.path(), testing_support::programOptions());
             QVERIFY2(db, qPrintable(QStringLiteral("budget %1: %2").arg(budget).arg(db.message())));
             QVERIFY(!QDir(folder.file(".journal-new")).exists());
             for (const char* f : {"fils.cdx", "regist.cdx", "journal.dcx", "help.fpt"}) QVERIFY2(QFile::exists(folder.file(f)), f);

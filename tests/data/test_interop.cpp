@@ -6,6 +6,7 @@
 #include "data/schema.h"
 #include "data/table.h"
 
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
 
 #include <QJsonArray>
@@ -68,7 +69,7 @@ private slots:
     void dbfreadReadsWhatTheStoreWrites() {
         testing_support::TempFolder folder;
         {
-            Database::Options options;
+            Database::Options options = testing_support::programOptions();
             options.durability = Durability::Flush;
             auto db = Database::open(folder.path(), options);
             QVERIFY2(db, qPrintable(db.message()));

@@ -61,6 +61,7 @@ struct WindowCase {
     const char* searchField;
     const char* otherField;
     const char* searchOrder;
+    const char* openingOrder;  // order 1 of the table in every window
     bool movesToFirst;
     const char* target;
     const std::vector<Pair>* pairs;
@@ -68,19 +69,19 @@ struct WindowCase {
 
 const std::vector<WindowCase>& windows() {
     static const std::vector<WindowCase> w = {
-        {"post", "post", "namep", "knam", "NAMEP", true, "regist", &kSeller},
-        {"postq", "post", "namep", "knam", "NAMEP", true, "regist", &kSeller},
-        {"post2", "post", "namep", "knam", "NAMEP", true, "regist", &kConsignor},
-        {"post2q", "post", "namep", "knam", "NAMEP", true, "regist", &kConsignor},
-        {"post1", "post", "namep", "knam", "NAMEP", true, nullptr, nullptr},
-        {"post1q", "post", "namep", "knam", "NAMEP", true, nullptr, nullptr},
-        {"pol", "pol", "kname", "namep", "KNAME", true, "regist", &kBuyer},
-        {"polq", "pol", "kname", "namep", "KNAME", true, "regist", &kBuyer},
-        {"pol2", "pol", "kname", "namep", "KNAME", true, "regist", &kConsignee},
-        {"pol2q", "pol", "kname", "namep", "KNAME", true, "regist", &kConsignee},
-        {"tovq", "tovar", "namtovar", "kod", "NAMTOVAR", true, "scheta", &kGoods},
-        {"dop", "dopol", "dopoln", "ndop", "DOPOLN", false, "regist", &kSupplement},
-        {"dopq", "dopol", "dopoln", "ndop", "DOPOLN", false, "regist", &kSupplement},
+        {"post", "post", "namep", "knam", "NAMEP", "NAMEP", true, "regist", &kSeller},
+        {"postq", "post", "namep", "knam", "NAMEP", "NAMEP", true, "regist", &kSeller},
+        {"post2", "post", "namep", "knam", "NAMEP", "NAMEP", true, "regist", &kConsignor},
+        {"post2q", "post", "namep", "knam", "NAMEP", "NAMEP", true, "regist", &kConsignor},
+        {"post1", "post", "namep", "knam", "NAMEP", "NAMEP", true, nullptr, nullptr},
+        {"post1q", "post", "namep", "knam", "NAMEP", "NAMEP", true, nullptr, nullptr},
+        {"pol", "pol", "kname", "namep", "KNAME", "KNAME", true, "regist", &kBuyer},
+        {"polq", "pol", "kname", "namep", "KNAME", "KNAME", true, "regist", &kBuyer},
+        {"pol2", "pol", "kname", "namep", "KNAME", "KNAME", true, "regist", &kConsignee},
+        {"pol2q", "pol", "kname", "namep", "KNAME", "KNAME", true, "regist", &kConsignee},
+        {"tovq", "tovar", "namtovar", "kod", "NAMTOVAR", "NAMTOVAR", true, "scheta", &kGoods},
+        {"dop", "dopol", "dopoln", "ndop", "DOPOLN", "NDOP", false, "regist", &kSupplement},
+        {"dopq", "dopol", "dopoln", "ndop", "DOPOLN", "NDOP", false, "regist", &kSupplement},
     };
     return w;
 }
@@ -347,7 +348,7 @@ private Q_SLOTS:
         t->setOrder(0);
         t->go(1);
         auto w = f.open(c.name);
-        const QString opening = QString::fromLatin1(directories::directoryDescription(c.name).openingOrder);
+        const QString opening = QString::fromLatin1(c.openingOrder);
         QCOMPARE(t->orderTag(), opening);
         // Opens on the first record of the order, or stays where the table stood.
         QCOMPARE(t->position(), c.movesToFirst && opening == t->orderTag() && opening != QLatin1String("NDOP") ? second : 1u);
@@ -824,7 +825,7 @@ private Q_SLOTS:
             return true;
         };
         Fixture::check(f.state.session.database->closeTable(u"post"));
-        app::MainWindow main(f.state, app::MainWindow::layoutFor(wide));
+        app::MainWindow main(f.state, app::MainWindow::screenLayoutFor(wide));
         main.installMenu();
         QString opened;
         bool exitClosed = false;

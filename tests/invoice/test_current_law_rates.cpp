@@ -5,6 +5,7 @@
 #include "invoice/invoice_lines.h"
 #include "invoice/vat.h"
 #include "law/rates.h"
+#include "support/decimals.h"
 
 #include <QtTest>
 
@@ -15,11 +16,7 @@ using invoice::RateRules;
 
 namespace {
 
-Decimal dec(const QString& text) {
-    const auto d = Decimal::parse(text);
-    if (!d) qFatal("bad decimal in the test: %s", qPrintable(text));
-    return *d;
-}
+using testing_support::dec;
 
 // What a line holds before the trigger: typed by hand, so a rate that is not computed
 // leaves it.

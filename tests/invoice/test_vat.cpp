@@ -1,8 +1,10 @@
 // The line recalculation (cost, VAT and total from quantity, price and the rate text) and the
 // invoice totals, straight on the core functions and on the journal's tables.
+#include "invoice/invoice_lines.h"
 #include "invoice/vat.h"
 
 #include "data/database.h"
+#include "support/decimals.h"
 #include "support/temp_folder.h"
 
 #include <QtTest>
@@ -10,14 +12,11 @@
 using data::Decimal;
 using invoice::LineForm;
 using invoice::LineValues;
+using Trigger = invoice::LineTrigger;
 
 namespace {
 
-Decimal dec(const QString& text) {
-    const auto d = Decimal::parse(text);
-    if (!d) qFatal("bad decimal in the test: %s", qPrintable(text));
-    return *d;
-}
+using testing_support::dec;
 
 // "stoim sumnalog stoimnds" of a line, as the grid shows them.
 QString shown(const LineValues& v) {
@@ -35,72 +34,72 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cena");
         QTest::addColumn<QString>("before");  // stoim sumnalog stoimnds before the trigger
         QTest::addColumn<QString>("stnds");
-        QTest::addColumn<bool>("full");
+        QTest::addColumn<Trigger>("trigger");
         QTest::addColumn<QString>("after");
         const QString zero = QStringLiteral("0.00 0.00 0.00");
         const QString earlier = QStringLiteral("100.00 18.00 118.00");  // a line that was at 18 % before
         // The rate on top of the cost.
-        QTest::newRow("3 x 100 at 18.00") << "3" << "100" << zero << "18.00" << true << "300.00 54.00 354.00";
-        QTest::newRow("18 as 18.00") << "3" << "100" << zero << "18" << true << "300.00 54.00 354.00";
-        QTest::newRow("180 passes the prefix test") << "3" << "100" << zero << "180" << true << "300.00 54.00 354.00";
-        QTest::newRow("18 / 118 with blanks is on top") << "3" << "100" << zero << "18 / 118" << true << "300.00 54.00 354.00";
-        QTest::newRow("cost 0.25: VAT 0.045 rounds up") << "1" << "0.25" << zero << "18.00" << true << "0.25 0.05 0.30";
-        QTest::newRow("cost rounded before the VAT reads it") << "2.5" << "0.01" << zero << "18.00" << true << "0.03 0.01 0.04";
-        QTest::newRow("total is stored cost plus stored VAT") << "1.5" << "2.35" << zero << "18.00" << true << "3.53 0.64 4.17";
+        QTest::newRow("3 x 100 at 18.00") << "3" << "100" << zero << "18.00" << Trigger::QuantityLeft << "300.00 54.00 354.00";
+        QTest::newRow("18 as 18.00") << "3" << "100" << zero << "18" << Trigger::PriceLeft << "300.00 54.00 354.00";
+        QTest::newRow("180 passes the prefix test") << "3" << "100" << zero << "180" << Trigger::CostLeft << "300.00 54.00 354.00";
+        QTest::newRow("18 / 118 with blanks is on top") << "3" << "100" << zero << "18 / 118" << Trigger::QuantityLeft << "300.00 54.00 354.00";
+        QTest::newRow("cost 0.25: VAT 0.045 rounds up") << "1" << "0.25" << zero << "18.00" << Trigger::PriceLeft << "0.25 0.05 0.30";
+        QTest::newRow("cost rounded before the VAT reads it") << "2.5" << "0.01" << zero << "18.00" << Trigger::CostLeft << "0.03 0.01 0.04";
+        QTest::newRow("total is stored cost plus stored VAT") << "1.5" << "2.35" << zero << "18.00" << Trigger::QuantityLeft << "3.53 0.64 4.17";
         // The rate included in the cost.
-        QTest::newRow("1 x 118 at 18/118") << "1" << "118" << zero << "18/118" << true << "118.00 18.00 118.00";
-        QTest::newRow("1 x 10 at 18/118") << "1" << "10" << zero << "18/118" << true << "10.00 1.53 10.00";
-        QTest::newRow("18/118 with blanks around") << "1" << "10" << zero << "  18/118  " << true << "10.00 1.53 10.00";
-        QTest::newRow("18/1180 begins with 18/118") << "1" << "10" << zero << "18/1180" << true << "10.00 1.53 10.00";
+        QTest::newRow("1 x 118 at 18/118") << "1" << "118" << zero << "18/118" << Trigger::PriceLeft << "118.00 18.00 118.00";
+        QTest::newRow("1 x 10 at 18/118") << "1" << "10" << zero << "18/118" << Trigger::CostLeft << "10.00 1.53 10.00";
+        QTest::newRow("18/118 with blanks around") << "1" << "10" << zero << "  18/118  " << Trigger::QuantityLeft << "10.00 1.53 10.00";
+        QTest::newRow("18/1180 begins with 18/118") << "1" << "10" << zero << "18/1180" << Trigger::PriceLeft << "10.00 1.53 10.00";
         // The VAT is rounded once, from the exact share: 0.004576… is 0.00 and 0.074745… is
         // 0.07, where rounding to three decimals first would give 0.005 and 0.075 and so 0.01
         // and 0.08.
-        QTest::newRow("0.03 at 18/118: VAT 0.004576 is 0.00") << "1" << "0.03" << zero << "18/118" << true << "0.03 0.00 0.03";
-        QTest::newRow("0.49 at 18/118: VAT 0.074745 is 0.07") << "1" << "0.49" << zero << "18/118" << true << "0.49 0.07 0.49";
+        QTest::newRow("0.03 at 18/118: VAT 0.004576 is 0.00") << "1" << "0.03" << zero << "18/118" << Trigger::CostLeft << "0.03 0.00 0.03";
+        QTest::newRow("0.49 at 18/118: VAT 0.074745 is 0.07") << "1" << "0.49" << zero << "18/118" << Trigger::QuantityLeft << "0.49 0.07 0.49";
         // The zero rate, full form.
-        QTest::newRow("0") << "2" << "50" << earlier << "0" << true << "100.00 0.00 100.00";
-        QTest::newRow("0.00") << "2" << "50" << earlier << "0.00" << true << "100.00 0.00 100.00";
-        QTest::newRow("empty") << "2" << "50" << earlier << "" << true << "100.00 0.00 100.00";
-        QTest::newRow("blank") << "2" << "50" << earlier << "      " << true << "100.00 0.00 100.00";
-        QTest::newRow("words") << "2" << "50" << earlier << "без НДС" << true << "100.00 0.00 100.00";
-        QTest::newRow("0 followed by words") << "2" << "50" << earlier << " 0% " << true << "100.00 0.00 100.00";
+        QTest::newRow("0") << "2" << "50" << earlier << "0" << Trigger::PriceLeft << "100.00 0.00 100.00";
+        QTest::newRow("0.00") << "2" << "50" << earlier << "0.00" << Trigger::CostLeft << "100.00 0.00 100.00";
+        QTest::newRow("empty") << "2" << "50" << earlier << "" << Trigger::QuantityLeft << "100.00 0.00 100.00";
+        QTest::newRow("blank") << "2" << "50" << earlier << "      " << Trigger::PriceLeft << "100.00 0.00 100.00";
+        QTest::newRow("words") << "2" << "50" << earlier << "без НДС" << Trigger::CostLeft << "100.00 0.00 100.00";
+        QTest::newRow("0 followed by words") << "2" << "50" << earlier << " 0% " << Trigger::QuantityLeft << "100.00 0.00 100.00";
         // Without the zero-rate step only the cost changes.
-        QTest::newRow("0, click into cost") << "2" << "50" << earlier << "0" << false << "100.00 18.00 118.00";
-        QTest::newRow("words, typed cost") << "2" << "50" << earlier << "без НДС" << false << "100.00 18.00 118.00";
-        QTest::newRow("18.00 without zero step") << "2" << "50" << zero << "18.00" << false << "100.00 18.00 118.00";
+        QTest::newRow("0, click into cost") << "2" << "50" << earlier << "0" << Trigger::CostClicked << "100.00 18.00 118.00";
+        QTest::newRow("words, typed cost") << "2" << "50" << earlier << "без НДС" << Trigger::CostTyped << "100.00 18.00 118.00";
+        QTest::newRow("18.00 without zero step") << "2" << "50" << zero << "18.00" << Trigger::CostClicked << "100.00 18.00 118.00";
         // Other rates: the cost alone; VAT and total are the user's.
-        QTest::newRow("10") << "2" << "100" << earlier << "10" << true << "200.00 18.00 118.00";
-        QTest::newRow("20") << "2" << "100" << earlier << "20" << true << "200.00 18.00 118.00";
-        QTest::newRow(".5 is a number, not zero") << "2" << "100" << earlier << ".5" << true << "200.00 18.00 118.00";
-        QTest::newRow("1 8 is not 18") << "2" << "100" << earlier << "1 8" << true << "200.00 18.00 118.00";
+        QTest::newRow("10") << "2" << "100" << earlier << "10" << Trigger::PriceLeft << "200.00 18.00 118.00";
+        QTest::newRow("20") << "2" << "100" << earlier << "20" << Trigger::CostLeft << "200.00 18.00 118.00";
+        QTest::newRow(".5 is a number, not zero") << "2" << "100" << earlier << ".5" << Trigger::QuantityLeft << "200.00 18.00 118.00";
+        QTest::newRow("1 8 is not 18") << "2" << "100" << earlier << "1 8" << Trigger::PriceLeft << "200.00 18.00 118.00";
         // Signs.
-        QTest::newRow("negative quantity") << "-2" << "100" << zero << "18.00" << true << "-200.00 -36.00 -236.00";
-        QTest::newRow("negative price, included") << "1" << "-10" << zero << "18/118" << true << "-10.00 -1.53 -10.00";
-        QTest::newRow("negative, half away from zero") << "-2.5" << "0.01" << zero << "18.00" << true << "-0.03 -0.01 -0.04";
-        QTest::newRow("both negative") << "-1" << "-0.25" << zero << "18.00" << true << "0.25 0.05 0.30";
-        QTest::newRow("negative, zero rate") << "-1" << "7" << zero << "0" << true << "-7.00 0.00 -7.00";
+        QTest::newRow("negative quantity") << "-2" << "100" << zero << "18.00" << Trigger::CostLeft << "-200.00 -36.00 -236.00";
+        QTest::newRow("negative price, included") << "1" << "-10" << zero << "18/118" << Trigger::QuantityLeft << "-10.00 -1.53 -10.00";
+        QTest::newRow("negative, half away from zero") << "-2.5" << "0.01" << zero << "18.00" << Trigger::PriceLeft << "-0.03 -0.01 -0.04";
+        QTest::newRow("both negative") << "-1" << "-0.25" << zero << "18.00" << Trigger::CostLeft << "0.25 0.05 0.30";
+        QTest::newRow("negative, zero rate") << "-1" << "7" << zero << "0" << Trigger::QuantityLeft << "-7.00 0.00 -7.00";
         // The largest values that fit their fields.
-        QTest::newRow("largest cost") << "1" << "999999999999.99" << zero << "18/118" << true
+        QTest::newRow("largest cost") << "1" << "999999999999.99" << zero << "18/118" << Trigger::CostLeft
                                       << "999999999999.99 152542372881.35 999999999999.99";
-        QTest::newRow("largest total") << "1" << "847457627118.63" << zero << "18" << true
+        QTest::newRow("largest total") << "1" << "847457627118.63" << zero << "18" << Trigger::QuantityLeft
                                        << "847457627118.63 152542372881.35 999999999999.98";
-        QTest::newRow("largest negative total") << "-1" << "847457627118.63" << zero << "18" << true
+        QTest::newRow("largest negative total") << "-1" << "847457627118.63" << zero << "18" << Trigger::QuantityLeft
                                                 << "-847457627118.63 -152542372881.35 -999999999999.98";
         // A factor 0: nothing changes, the zero-rate step included.
-        QTest::newRow("quantity 0") << "0" << "100" << earlier << "18.00" << true << earlier;
-        QTest::newRow("price 0") << "3" << "0" << earlier << "0" << true << earlier;
-        QTest::newRow("price 0, included") << "3" << "0.00" << earlier << "18/118" << false << earlier;
+        QTest::newRow("quantity 0") << "0" << "100" << earlier << "18.00" << Trigger::PriceLeft << earlier;
+        QTest::newRow("price 0") << "3" << "0" << earlier << "0" << Trigger::CostLeft << earlier;
+        QTest::newRow("price 0, included") << "3" << "0.00" << earlier << "18/118" << Trigger::CostTyped << earlier;
     }
     void lineRecalculation() {
         QFETCH(QString, kolvo);
         QFETCH(QString, cena);
         QFETCH(QString, before);
         QFETCH(QString, stnds);
-        QFETCH(bool, full);
+        QFETCH(Trigger, trigger);
         QFETCH(QString, after);
         const QStringList b = before.split(QLatin1Char(' '));
         const LineValues line{dec(kolvo), dec(cena), dec(b[0]), dec(b[1]), dec(b[2]), stnds};
-        auto r = invoice::recalculateLine(line, full ? LineForm::Full : LineForm::WithoutZeroRate);
+        auto r = invoice::recalculateLine(line, trigger);
         QVERIFY2(r.ok(), qPrintable(r.message()));
         QCOMPARE(shown(r->line), after);
         QCOMPARE(r->computed, !line.kolvo.isZero() && !line.cena.isZero());
@@ -115,17 +114,13 @@ private Q_SLOTS:
     void eachTriggerRunsItsForm() {
         const LineValues line{Decimal(2, 0), Decimal(5, 0), Decimal(99900, 2), Decimal(1800, 2), Decimal(11800, 2),
                               QStringLiteral("0")};
-        using Trigger = data::Result<invoice::LineRecalculation> (*)(const LineValues&);
-        const std::pair<Trigger, const char*> full[] = {
-            {invoice::quantityLeft, "quantity"}, {invoice::priceLeft, "price"}, {invoice::costLeft, "cost"}};
-        for (const auto& [trigger, name] : full) {
-            auto r = trigger(line);
-            QVERIFY2(r.ok(), name);
+        for (Trigger trigger : {Trigger::QuantityLeft, Trigger::PriceLeft, Trigger::CostLeft}) {
+            auto r = invoice::recalculateLine(line, trigger);
+            QVERIFY(r.ok());
             QCOMPARE(shown(r->line), QStringLiteral("10.00 0.00 10.00"));
         }
-        const Trigger partial[] = {invoice::costClicked, invoice::costTyped};
-        for (Trigger trigger : partial) {
-            auto r = trigger(line);
+        for (Trigger trigger : {Trigger::CostClicked, Trigger::CostTyped}) {
+            auto r = invoice::recalculateLine(line, trigger);
             QVERIFY(r.ok());
             QCOMPARE(shown(r->line), QStringLiteral("10.00 18.00 118.00"));
         }
@@ -155,29 +150,31 @@ private Q_SLOTS:
         QVERIFY2(r.message().contains(QStringLiteral("12 знаков")), qPrintable(r.message()));
     }
 
-    void rateTests_data() {
+    // The program's 18 % rules read as a rate (kind: 0 none, 1 on top, 2 included).
+    void originalRates_data() {
         QTest::addColumn<QString>("stnds");
-        QTest::addColumn<bool>("included");
-        QTest::addColumn<bool>("onTop");
-        QTest::addColumn<bool>("zero");
-        QTest::newRow("18/118") << "18/118" << true << true << false;
-        QTest::newRow("18.00") << "18.00" << false << true << false;
-        QTest::newRow("tab and blanks") << "\t 18.00 " << false << true << false;
-        QTest::newRow("-0.0") << "-0.0" << false << false << true;
-        QTest::newRow("+") << "+" << false << false << true;
-        QTest::newRow("00018") << "00018" << false << false << false;
-        QTest::newRow("0,5") << "0,5" << false << false << false;
-        QTest::newRow("0.0.5 stops at the second point") << "0.0.5" << false << false << true;
-        QTest::newRow("10") << "10" << false << false << false;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("18/118") << "18/118" << 2 << 18;
+        QTest::newRow("18.00") << "18.00" << 1 << 18;
+        QTest::newRow("tab and blanks") << "\t 18.00 " << 1 << 18;
+        QTest::newRow("18 / 118 is on top") << "18 / 118" << 1 << 18;
+        QTest::newRow("-0.0") << "-0.0" << 1 << 0;
+        QTest::newRow("+") << "+" << 1 << 0;
+        QTest::newRow("без НДС") << "без НДС" << 1 << 0;
+        QTest::newRow("00018") << "00018" << 0 << 0;
+        QTest::newRow("0,5") << "0,5" << 0 << 0;
+        QTest::newRow("0.0.5 stops at the second point") << "0.0.5" << 1 << 0;
+        QTest::newRow("10") << "10" << 0 << 0;
     }
-    void rateTests() {
+    void originalRates() {
         QFETCH(QString, stnds);
-        QFETCH(bool, included);
-        QFETCH(bool, onTop);
-        QFETCH(bool, zero);
-        QCOMPARE(invoice::rateIncludesVat(stnds), included);
-        QCOMPARE(invoice::rateAddsVat(stnds), onTop);
-        QCOMPARE(invoice::rateIsZero(stnds), zero);
+        QFETCH(int, kind);
+        QFETCH(int, percent);
+        const law::Rate rate = invoice::originalRate(stnds);
+        const law::Rate::Kind kinds[] = {law::Rate::Kind::None, law::Rate::Kind::OnTop, law::Rate::Kind::Included};
+        QCOMPARE(rate.kind, kinds[kind]);
+        if (rate.computes()) QCOMPARE(rate.percent, Decimal::fromInt(percent));
     }
 
     // Lines read from and written to `scheta`; "Рассчитать" sums the stored values of the
@@ -199,9 +196,8 @@ private Q_SLOTS:
             QVERIFY(scheta->setValues({{"schfakt", l.schfakt}, {"kolvo", dec(QString::fromLatin1(l.kolvo))},
                                        {"cena", dec(QString::fromLatin1(l.cena))}, {"stnds", QString::fromLatin1(l.stnds)},
                                        {"akciz", dec(QString::fromLatin1(l.akciz))}}));
-            auto r = invoice::priceLeft(invoice::lineOf(scheta->current()));
+            auto r = invoice::recalculateCurrentLine(*scheta, Trigger::PriceLeft, nullptr);
             QVERIFY2(r.ok(), qPrintable(r.message()));
-            QVERIFY(invoice::storeLine(*scheta, *r));
             if (l.deleted) QVERIFY(scheta->markDeleted());
         }
         scheta->go(1);

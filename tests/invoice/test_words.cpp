@@ -3,6 +3,7 @@
 #include "invoice/date_words.h"
 #include "invoice/invoice_form.h"
 #include "invoice/print_values.h"
+#include "support/decimals.h"
 
 #include <QtTest>
 
@@ -10,11 +11,7 @@ using data::Decimal;
 
 namespace {
 
-Decimal dec(const QString& text) {
-    const auto d = Decimal::parse(text);
-    if (!d) qFatal("bad decimal in the test: %s", qPrintable(text));
-    return *d;
-}
+using testing_support::dec;
 
 }  // namespace
 

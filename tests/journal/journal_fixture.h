@@ -46,14 +46,14 @@ inline const QDate kToday(2027, 4, 15);
 class Fixture {
 public:
     Fixture() {
-        ui::setToday(kToday);
+        format::setToday(kToday);
         state.session.database = testing_support::openDatabase(folder.path());
         state.session.workingFolder = folder.path();
         regist = state.session.database->table(u"regist");
         scheta = state.session.database->table(u"scheta");
         post = state.session.database->table(u"post");
     }
-    ~Fixture() { ui::setToday(QDate()); }
+    ~Fixture() { format::setToday(QDate()); }
     Fixture(const Fixture&) = delete;
     Fixture& operator=(const Fixture&) = delete;
 

@@ -6,6 +6,7 @@
 #include "journal_fixture.h"
 
 #include "invoice/invoice_window.h"
+#include "support/line_grid_typing.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -26,23 +27,8 @@ std::unique_ptr<InvoiceWindow> openInvoice(Fixture& f, std::uint32_t position) {
     return w;
 }
 
-QModelIndex cell(InvoiceWindow& w, int row, const char* field) { return w.lineModel()->index(row, w.lineModel()->columnOf(field)); }
-
-void typeCell(InvoiceWindow& w, int row, const char* field, const QString& text) {
-    ui::GridView* grid = w.lines();
-    const QModelIndex index = cell(w, row, field);
-    grid->setFocus();
-    grid->setCurrentIndex(index);
-    grid->edit(index);
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
-    QVERIFY2(editor, field);
-    editor->selectAll();
-    bool latin = true;
-    for (QChar c : text) latin = latin && c.unicode() < 128;
-    if (latin) QTest::keyClicks(editor, text);
-    else editor->insert(text);
-    QTest::keyClick(editor, Qt::Key_Tab);
-}
+using testing_support::cell;
+using testing_support::typeCell;
 
 // "stoim sumnalog stoimnds" of the line in grid row `row`.
 QString lineSums(InvoiceWindow& w, Fixture& f, int row) {

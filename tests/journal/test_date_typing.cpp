@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(Way, way);
         QFETCH(QDate, today);
         Fixture f;
-        ui::setToday(today);
+        format::setToday(today);
         QCOMPARE(typeInto(box, way, f), typedDate(way));
         QVERIFY(f.errors.empty());
         QVERIFY(f.notices.empty());
@@ -182,7 +182,7 @@ private Q_SLOTS:
         const QDate day = QDate::fromString(QString::fromLatin1(expected), Qt::ISODate);
         QVERIFY(day.isValid());
         QCOMPARE(QDate::currentDate(), day);
-        QCOMPARE(ui::today(), day);
+        QCOMPARE(format::today(), day);
     }
 
     // A picker left holding no date does not confirm: the user is told in Russian, the text

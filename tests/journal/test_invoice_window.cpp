@@ -13,6 +13,8 @@
 #include "journal/invoice_operations.h"
 #include "state/copied_header.h"
 #include "widgets/edit_menu.h"
+#include "support/decimals.h"
+#include "support/line_grid_typing.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -31,7 +33,7 @@ using journal_testing::Fixture;
 
 namespace {
 
-Decimal money(const QString& text) { return *Decimal::parse(text); }
+using testing_support::dec;
 
 // The invoice window on the invoice at `position`, shown and active.
 std::unique_ptr<InvoiceWindow> openInvoice(Fixture& f, std::uint32_t position, InvoiceHooks hooks = {}) {
@@ -44,23 +46,8 @@ std::unique_ptr<InvoiceWindow> openInvoice(Fixture& f, std::uint32_t position, I
     return w;
 }
 
-QModelIndex cell(InvoiceWindow& w, int row, const char* field) {
-    return w.lineModel()->index(row, w.lineModel()->columnOf(field));
-}
-
-// Types `text` into a cell over what it holds and leaves it with Tab.
-void typeCell(InvoiceWindow& w, int row, const char* field, const QString& text, bool leave = true) {
-    ui::GridView* grid = w.lines();
-    const QModelIndex index = cell(w, row, field);
-    grid->setFocus();
-    grid->setCurrentIndex(index);
-    grid->edit(index);
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(index));
-    QVERIFY2(editor, field);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    if (leave) QTest::keyClick(editor, Qt::Key_Tab);
-}
+using testing_support::cell;
+using testing_support::typeCell;
 
 // Types into a line edit at its caret (the test's keyboard has Latin keys only, so other
 // letters are put in as an input method does).
@@ -145,7 +132,7 @@ private Q_SLOTS:
         Fixture f;
         const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "Старый", ""});
         QVERIFY(f.regist->setValues({{QStringLiteral("valnam"), QStringLiteral("евро")}, {QStringLiteral("valkod"), QStringLiteral("978")},
-                                     {QStringLiteral("summas"), money("7")}}).ok());
+                                     {QStringLiteral("summas"), dec("7")}}).ok());
         auto w = openInvoice(f, p);
         QCOMPARE(w->box("valnam")->text(), QStringLiteral("евро"));  // given values stay
         QVERIFY(w->box("nomer")->isReadOnly());
@@ -157,11 +144,11 @@ private Q_SLOTS:
         f.regist->go(p);
         QCOMPARE(f.regist->text(u"postav"), QStringLiteral("ООО Новый"));
         QCOMPARE(f.regist->date(u"datkdok"), QDate(2012, 3, 5));
-        QCOMPARE(f.regist->number(u"summands"), money("1234567.50"));
+        QCOMPARE(f.regist->number(u"summands"), dec("1234567.50"));
         QCOMPARE(w->box("summands")->text(), QStringLiteral("1 234 567.50"));
         // Past the ten digits of the total's mask the amount is still shown whole.
         typeBox(w->box("summands"), QStringLiteral("-123456789012.5"));
-        QCOMPARE(f.regist->number(u"summands"), money("-123456789012.50"));
+        QCOMPARE(f.regist->number(u"summands"), dec("-123456789012.50"));
         QCOMPARE(w->box("summands")->text(), QStringLiteral("-123 456 789 012.50"));
         QVERIFY(f.notices.empty());
 
@@ -200,8 +187,8 @@ private Q_SLOTS:
         Fixture f;
         const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});
         const std::uint32_t line = addLine(f, 5, QStringLiteral("болт"),
-                                           {{QStringLiteral("kolvo"), money("1.5")}, {QStringLiteral("cena"), money("100.25")},
-                                            {QStringLiteral("stoim"), money("150.38")}});
+                                           {{QStringLiteral("kolvo"), dec("1.5")}, {QStringLiteral("cena"), dec("100.25")},
+                                            {QStringLiteral("stoim"), dec("150.38")}});
         auto w = openInvoice(f, p);
         const auto shown = [decimal](const char* text) { return QString::fromUtf8(text).replace(u'.', decimal); };
         QCOMPARE(cell(*w, 0, "kolvo").data().toString(), shown("1.500"));
@@ -210,9 +197,9 @@ private Q_SLOTS:
         QCOMPARE(cell(*w, 0, "kolvo").data(Qt::EditRole).toString(), shown("1.500"));
 
         typeCell(*w, 0, "kolvo", QStringLiteral("2,5"));
-        QCOMPARE(f.scheta->record(line).number(u"kolvo"), money("2.5"));
+        QCOMPARE(f.scheta->record(line).number(u"kolvo"), dec("2.5"));
         typeCell(*w, 0, "cena", QStringLiteral("3.5"));
-        QCOMPARE(f.scheta->record(line).number(u"cena"), money("3.5"));
+        QCOMPARE(f.scheta->record(line).number(u"cena"), dec("3.5"));
         QCOMPARE(cell(*w, 0, "cena").data().toString(), shown("3.50"));
         // The cost followed from the quantity and the price.
         QCOMPARE(cell(*w, 0, "stoim").data().toString().trimmed(), shown("8.75"));
@@ -320,24 +307,24 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         Fixture f;
         const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});
-        const std::uint32_t line = addLine(f, 5, QStringLiteral("болт"), {{field, money("7")}});
+        const std::uint32_t line = addLine(f, 5, QStringLiteral("болт"), {{field, dec("7")}});
         auto w = openInvoice(f, p);
         typeCell(*w, 0, qPrintable(field), typed);
         if (refusal.isEmpty()) {
             QTest::qWait(50);  // a refusal is told once the editor has closed
             QVERIFY2(f.errors.empty(), qPrintable(f.errors.empty() ? QString() : f.errors[0]));
-            QCOMPARE(f.scheta->record(line).number(field), money(QString(typed).replace(u',', u'.')));
+            QCOMPARE(f.scheta->record(line).number(field), dec(QString(typed).replace(u',', u'.')));
         } else {
             QTRY_COMPARE(f.errors.size(), std::size_t(1));
             QVERIFY2(f.errors[0].contains(refusal), qPrintable(f.errors[0]));
-            QCOMPARE(f.scheta->record(line).number(field), money("7"));
+            QCOMPARE(f.scheta->record(line).number(field), dec("7"));
         }
     }
 
     void linesAreAddedWithTheRateOfTheInvoice() {
         Fixture f;
         const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});
-        QVERIFY(f.regist->setValue(u"summas", money("9")).ok());
+        QVERIFY(f.regist->setValue(u"summas", dec("9")).ok());
         addLine(f, 6, QStringLiteral("чужая"));
         auto w = openInvoice(f, p);
         QAbstractItemModelTester tester(w->lineModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -356,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(w->lines()->currentIndex().row(), 1);  // the new line is current, as the last row
         QVERIFY(w->lines()->hasFocus());
         f.regist->go(p);
-        QCOMPARE(f.regist->number(u"summas"), money("9"));  // no totals recalculation
+        QCOMPARE(f.regist->number(u"summas"), dec("9"));  // no totals recalculation
         QVERIFY(w->button("addLineButton")->text().isEmpty() && !w->button("addLineButton")->icon().isNull());
         QVERIFY(w->button("deleteLineButton")->text().isEmpty() && !w->button("deleteLineButton")->icon().isNull());
     }
@@ -441,8 +428,8 @@ private Q_SLOTS:
         const std::uint32_t p = f.addInvoice({5, QDate(2012, 3, 1), "", ""});
         addLine(f, 5, QStringLiteral("a"), {{QStringLiteral("stoim"), 100}, {QStringLiteral("sumnalog"), 18},
                                             {QStringLiteral("stoimnds"), 118}, {QStringLiteral("akciz"), 50}});
-        addLine(f, 5, QStringLiteral("b"), {{QStringLiteral("stoim"), money("1000000")}, {QStringLiteral("sumnalog"), money("1.53")},
-                                            {QStringLiteral("stoimnds"), money("1000000")}, {QStringLiteral("akciz"), 5}});
+        addLine(f, 5, QStringLiteral("b"), {{QStringLiteral("stoim"), dec("1000000")}, {QStringLiteral("sumnalog"), dec("1.53")},
+                                            {QStringLiteral("stoimnds"), dec("1000000")}, {QStringLiteral("akciz"), 5}});
         addLine(f, 4, QStringLiteral("чужая"), {{QStringLiteral("stoim"), 1}, {QStringLiteral("stoimnds"), 1}});
 
         {
@@ -460,9 +447,9 @@ private Q_SLOTS:
         auto w = openInvoice(f, p);
         QTest::mouseClick(w->button("calculateButton"), Qt::LeftButton);
         f.regist->go(p);
-        QCOMPARE(f.regist->number(u"summas"), money("1000100"));
-        QCOMPARE(f.regist->number(u"nds"), money("19.53"));
-        QCOMPARE(f.regist->number(u"summands"), money("1000118"));
+        QCOMPARE(f.regist->number(u"summas"), dec("1000100"));
+        QCOMPARE(f.regist->number(u"nds"), dec("19.53"));
+        QCOMPARE(f.regist->number(u"summands"), dec("1000118"));
         QCOMPARE(w->box("summas")->text(), QStringLiteral("1 000 100.00"));
         QCOMPARE(w->box("summands")->text(), QStringLiteral("1 000 118.00"));
     }
@@ -499,7 +486,7 @@ private Q_SLOTS:
         QTRY_COMPARE(w->lines()->currentIndex().row(), currentRow);
         QCOMPARE(f.scheta->position(), w->lineModel()->positionAt(currentRow));
         f.regist->go(p);
-        QCOMPARE(f.regist->number(u"summas"), money("300"));
+        QCOMPARE(f.regist->number(u"summas"), dec("300"));
     }
 
     void counterpartyBoxesOpenTheirChoiceOnTheirClick_data() {

@@ -89,7 +89,7 @@ private Q_SLOTS:
     void aReadOnlyInvoiceTableIsListedAndEveryChangeRefused() {
         NoWritesTo fs(QStringLiteral("regist.dbf"));  // outlives the database that uses it
         Fixture f;
-        const QDate today = ui::today();
+        const QDate today = format::today();
         f.addInvoice({7, today, "ООО Первый", "ООО Второй"});
         f.addInvoice({8, today, "ООО Третий", "ООО Четвёртый"});
         QVERIFY(reopenThrough(f, fs));
@@ -124,7 +124,7 @@ private Q_SLOTS:
     void anUnreadableInvoiceTableIsNoEmptyJournal() {
         NoWritesTo fs(QStringLiteral("regist.dbf"), true);
         Fixture f;
-        f.addInvoice({7, ui::today(), "ООО Первый", "ООО Второй"});
+        f.addInvoice({7, format::today(), "ООО Первый", "ООО Второй"});
         QVERIFY(reopenThrough(f, fs));
 
         JournalWindow w(f.state, journal::journalLayout(false));
@@ -138,7 +138,7 @@ private Q_SLOTS:
 
     void opensOnTheCurrentMonthInDateOrder() {
         Fixture f;
-        const QDate today = ui::today();
+        const QDate today = format::today();
         const QDate otherMonth = today.addMonths(-1);
         f.addInvoice({3, today, "b", "x"});
         f.addInvoice({1, otherMonth, "a", "y"});
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QFETCH(QString, m);
         QFETCH(std::vector<int>, listed);
         Fixture f;
-        ui::setToday(QDate(2012, 1, 10));  // the window opens on January 2012, which is empty
+        format::setToday(QDate(2012, 1, 10));  // the window opens on January 2012, which is empty
         f.addInvoice({1, QDate(2012, 5, 3), "", ""});
         f.addInvoice({2, QDate(2012, 3, 5), "", ""});
         JournalWindow w(f.state, journal::journalLayout(wide));
@@ -317,7 +317,7 @@ private Q_SLOTS:
     // is shown even when the list already showed it: January, picked again in January.
     void aMonthPickedAgainAfterAYearChangeIsShown() {
         Fixture f;
-        ui::setToday(QDate(2027, 1, 4));
+        format::setToday(QDate(2027, 1, 4));
         f.addInvoice({1, QDate(2012, 1, 15), "", ""});
         f.addInvoice({2, QDate(2012, 10, 1), "", ""});
         JournalWindow w(f.state, journal::journalLayout(false));
@@ -519,7 +519,7 @@ private Q_SLOTS:
         journal::JournalModel& model = *w.model();
         const int dateColumn = model.columnOf("dats"), sellerColumn = model.columnOf("postav"),
                   buyerColumn = model.columnOf("pokup"), moneyColumn = model.columnOf("summands");
-        QCOMPARE(model.index(0, moneyColumn).data().toString(), ui::formatMoney(data::Decimal(0, 2)));
+        QCOMPARE(model.index(0, moneyColumn).data().toString(), format::formatMoney(data::Decimal(0, 2)));
 
         QVERIFY(model.setData(model.index(1, sellerColumn), QStringLiteral("Новый поставщик")));
         QCOMPARE(f.regist->record(2).text(u"postav"), QStringLiteral("Новый поставщик"));
@@ -527,7 +527,7 @@ private Q_SLOTS:
         QCOMPARE(f.regist->record(1).text(u"pokup"), QStringLiteral("Другой"));
         QVERIFY(model.setData(model.index(0, moneyColumn), QStringLiteral("1 234 567,5")));
         QCOMPARE(f.regist->record(1).number(u"summands"), data::Decimal(123456750, 2));
-        QCOMPARE(model.index(0, moneyColumn).data().toString(), ui::formatMoney(data::Decimal(123456750, 2)));
+        QCOMPARE(model.index(0, moneyColumn).data().toString(), format::formatMoney(data::Decimal(123456750, 2)));
         QVERIFY(f.errors.empty());
 
         // Bad values write nothing and are answered with a notice.
@@ -547,7 +547,7 @@ private Q_SLOTS:
         w.list()->edit(dateIndex);
         auto* editor = qobject_cast<QLineEdit*>(w.list()->indexWidget(dateIndex));
         QVERIFY(editor);
-        editor->setText(ui::formatDate(QDate(2012, 4, 9)));
+        editor->setText(format::formatDate(QDate(2012, 4, 9)));
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(f.regist->record(2).date(u"dats"), QDate(2012, 4, 9));
         QTRY_COMPARE(numbers(w), (std::vector<int>{1}));
@@ -690,7 +690,7 @@ private Q_SLOTS:
     // still move its current cell.
     void tabLeavesTheList() {
         Fixture f;
-        const QDate today = ui::today();
+        const QDate today = format::today();
         f.addInvoice({1, today, "a", "x"});
         f.addInvoice({2, today, "b", "y"});
         JournalWindow w(f.state, journal::journalLayout(false));

@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, valid);
         QFETCH(qint64, units);
-        const std::optional<data::Decimal> value = ui::parseMoney(text);
+        const std::optional<data::Decimal> value = format::parseMoney(text);
         QCOMPARE(value.has_value(), valid);
         if (valid) {
             QCOMPARE(value->scale(), 2);

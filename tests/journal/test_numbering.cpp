@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(f.state.journal.regnomer, data::Decimal::fromInt(12));
         const data::Record r = f.regist->record(3);
         QCOMPARE(r.number(u"nomer"), data::Decimal::fromInt(12));
-        QCOMPARE(r.date(u"dats"), ui::today());
+        QCOMPARE(r.date(u"dats"), format::today());
         QCOMPARE(r.text(u"kpostav"), QStringLiteral("П1"));
         QCOMPARE(r.text(u"postav"), QStringLiteral("ООО Первый"));
         QCOMPARE(r.text(u"adpost"), QStringLiteral("ООО Первый адрес"));
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(r.text(u"grusoot"), seller);
         QCOMPARE(r.text(u"kpostav"), seller.isEmpty() ? QString() : QStringLiteral("K"));
         QCOMPARE(r.text(u"dir"), seller.isEmpty() ? QString() : QStringLiteral("Иванов"));
-        QCOMPARE(r.date(u"dats"), ui::today());
+        QCOMPARE(r.date(u"dats"), format::today());
     }
 
     void copyTakesTheHeader() {
@@ -223,7 +223,7 @@ private Q_SLOTS:
         const data::Record copy = f.regist->record(3);
         const data::Record original = f.regist->record(source);
         QCOMPARE(copy.number(u"nomer"), data::Decimal::fromInt(40));
-        QCOMPARE(copy.date(u"dats"), ui::today());
+        QCOMPARE(copy.date(u"dats"), format::today());
         QCOMPARE(copy.text(u"postav"), QStringLiteral("Продавец"));
         QCOMPARE(copy.text(u"pokup"), QStringLiteral("Покупатель"));
         for (const char16_t* field : {u"kpostav", u"adpost", u"telpost", u"innpost", u"kgrusoot", u"grusoot",

@@ -8,6 +8,7 @@
 #include "journal/month_view.h"
 #include "journal/period_dialog.h"
 #include "widgets/date_box.h"
+#include "support/journal_database.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,12 +23,7 @@ using testing_support::Await;
 namespace {
 
 // The invoice numbers the table shows, in its order.
-std::vector<int> visibleNumbers(const data::Table& t) {
-    std::vector<int> numbers;
-    for (int row = 0; row < t.visibleCount(); ++row)
-        numbers.push_back(int(t.record(t.visibleAt(row)).number(u"nomer").wholePart()));
-    return numbers;
-}
+using testing_support::visibleNumbers;
 
 QWidget* focused() { return QApplication::focusWidget(); }
 
@@ -93,7 +89,7 @@ private Q_SLOTS:
             bool popups = false, modal = false, focusOnStart = false;
             QPoint centre, screenCentre;
         } seen;
-        const QDate today = ui::today();
+        const QDate today = format::today();
         const bool confirmed = runDialog(f, [&](PeriodDialog& d) {
             seen.name = d.objectName();
             seen.title = d.windowTitle();
@@ -121,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(seen.start, QStringLiteral("с"));
         QCOMPARE(seen.end, QStringLiteral("по"));
         QCOMPARE(seen.next, QStringLiteral("Далее"));
-        QCOMPARE(seen.format, ui::shortDateFormat());
+        QCOMPARE(seen.format, format::shortDateFormat());
         QVERIFY(seen.popups);
         QVERIFY(seen.modal);
         QVERIFY(seen.focusOnStart);
@@ -226,7 +222,7 @@ private Q_SLOTS:
                 else d.close();
             });
             QVERIFY(!again);
-            QCOMPARE(shownStart, ui::today());
+            QCOMPARE(shownStart, format::today());
             QCOMPARE(f.state.dialogs.vvv, 0);
             QCOMPARE(f.state.period.ddd1, QDate(2012, 5, 1));
             QCOMPARE(f.state.period.ddd2, QDate(2012, 5, 1));

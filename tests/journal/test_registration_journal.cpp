@@ -21,7 +21,7 @@ using journal::JournalWindow;
 using journal::PeriodDialog;
 using journal_testing::Fixture;
 using journal_testing::Invoice;
-using report_testing::money;
+using report_testing::dec;
 using testing_support::Await;
 
 namespace {
@@ -48,19 +48,14 @@ void addMay(Fixture& f) {
     };
     for (const Row& r : rows) {
         f.addInvoice(r.invoice);
-        if (!f.regist->setValues({{QStringLiteral("summands"), money(r.summands)}, {QStringLiteral("nds"), money(r.nds)},
+        if (!f.regist->setValues({{QStringLiteral("summands"), dec(r.summands)}, {QStringLiteral("nds"), dec(r.nds)},
                                   {QStringLiteral("nomer1"), QString::fromUtf8(r.nomer1)}, {QStringLiteral("dats1"), r.dats1}})
                  .ok())
             qFatal("totals");
     }
 }
 
-std::vector<int> visibleNumbers(const data::Table& t) {
-    std::vector<int> numbers;
-    for (int row = 0; row < t.visibleCount(); ++row)
-        numbers.push_back(int(t.record(t.visibleAt(row)).number(u"nomer").wholePart()));
-    return numbers;
-}
+using testing_support::visibleNumbers;
 
 // The journal window on May 2012.
 void showMay(JournalWindow& w) {
@@ -153,8 +148,8 @@ private Q_SLOTS:
         QCOMPARE(f.state.dialogs.vvv, 1);
         QCOMPARE(f.state.period.ddd1, from);
         QCOMPARE(f.state.period.ddd2, to);
-        QCOMPARE(seen.jjj, money(qPrintable(jjj)));
-        QCOMPARE(seen.iii, money(qPrintable(iii)));
+        QCOMPARE(seen.jjj, dec(qPrintable(jjj)));
+        QCOMPARE(seen.iii, dec(qPrintable(iii)));
         QCOMPARE(seen.listed, listed);
         QCOMPARE(seen.afterActive, listed);
         // The report: its period, its rows in the list's order, nothing else, the totals.
@@ -195,7 +190,7 @@ private Q_SLOTS:
         showMay(w);
         f.state.period.ddd1 = QDate(2012, 5, 1);
         f.state.period.ddd2 = QDate(2012, 5, 31);
-        f.state.period.jjj = money("9.99");
+        f.state.period.jjj = dec("9.99");
         const std::uint32_t current = f.regist->position();
         PreviewSeen seen;
         answer(f, w, QDate(2012, 5, 10), QDate(2012, 5, 10), false, seen);
@@ -204,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(f.state.dialogs.vvv, 0);
         QCOMPARE(f.state.period.ddd1, QDate(2012, 5, 1));
         QCOMPARE(f.state.period.ddd2, QDate(2012, 5, 31));
-        QCOMPARE(f.state.period.jjj, money("9.99"));
+        QCOMPARE(f.state.period.jjj, dec("9.99"));
         QCOMPARE(visibleNumbers(*f.regist), (std::vector<int>{2, 3, 4, 5}));
         QCOMPARE(f.regist->position(), current);
         QVERIFY(!journal::periodHeld(f.state.period));

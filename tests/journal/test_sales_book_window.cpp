@@ -9,8 +9,9 @@
 #include "app/modal_helper.h"
 #include "app/startup.h"
 #include "journal/period_dialog.h"
-#include "journal/sales_book_window.h"
+#include "journal/sales_book_output.h"
 #include "support/heard_messages.h"
+#include "support/journal_database.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -54,12 +55,7 @@ void addInvoices(Fixture& f) {
     }
 }
 
-std::vector<int> visibleNumbers(const data::Table& t) {
-    std::vector<int> numbers;
-    for (int row = 0; row < t.visibleCount(); ++row)
-        numbers.push_back(int(t.record(t.visibleAt(row)).number(u"nomer").wholePart()));
-    return numbers;
-}
+using testing_support::visibleNumbers;
 
 std::vector<int> marked(const data::Table& t) {
     std::vector<int> numbers;

@@ -46,7 +46,7 @@ public:
         fillJournal(*state.session.database);
         // An invoice of the current month with a line, which the journal shows.
         appendRecord(*state.session.database->table(u"regist"),
-                     {{QStringLiteral("nomer"), 50}, {QStringLiteral("dats"), ui::today()},
+                     {{QStringLiteral("nomer"), 50}, {QStringLiteral("dats"), format::today()},
                       {QStringLiteral("pokup"), QStringLiteral("Текущий")}});
         appendRecord(*state.session.database->table(u"scheta"),
                      {{QStringLiteral("schfakt"), 50}, {QStringLiteral("tovar"), QStringLiteral("Гайка")},
@@ -65,7 +65,7 @@ public:
             return media.path();
         });
         app::setSplashListener([this](const QString&) { ++splashes; });
-        window = std::make_unique<app::MainWindow>(state, app::MainWindow::layoutFor(false));
+        window = std::make_unique<app::MainWindow>(state, app::MainWindow::screenLayoutFor(false));
         window->installMenu();
         window->show();
         window->showJournal();
@@ -300,7 +300,7 @@ const std::vector<Row>& rows() {
          }},
         {"journal: month list", "shows the invoices of the month chosen",
          [](Walk& w) {
-             const int now = ui::today().month();
+             const int now = format::today().month();
              w.in<QComboBox>(w.journal(), "monthList")->setCurrentIndex(now == 1 ? 1 : 0);
              QTRY_COMPARE(w.journalRows(), 0);
          }},

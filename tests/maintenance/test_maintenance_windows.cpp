@@ -103,7 +103,7 @@ void MaintenanceWindowsTest::init() {
         chooserCalls_ << QStringLiteral("%1|%2|%3|%4").arg(owner == window_.get() ? "main" : "other", prompt).arg(flags).arg(root);
         return chosenFolder_;
     });
-    window_ = std::make_unique<app::MainWindow>(*state_, app::MainWindow::layoutFor(false));
+    window_ = std::make_unique<app::MainWindow>(*state_, app::MainWindow::screenLayoutFor(false));
     window_->installMenu();
     window_->show();
     window_->showJournal();
@@ -461,7 +461,7 @@ void MaintenanceWindowsTest::chosenOverEveryOpenWindow() {
         QVERIFY(maintenance::backupDatabase(*db, media_->path()).ok());
     }
     window_->journalPad()->trigger();
-    appendRecord(*state_->session.database->table(u"regist"), {{QStringLiteral("nomer"), 50}, {QStringLiteral("dats"), ui::today()}});
+    appendRecord(*state_->session.database->table(u"regist"), {{QStringLiteral("nomer"), 50}, {QStringLiteral("dats"), format::today()}});
     window_->journalPad()->trigger();  // the journal afresh, on the invoice of this month
     auto* journal = qobject_cast<journal::JournalWindow*>(window_->journalWindow());
     QVERIFY(journal);

@@ -3,6 +3,7 @@
 // text of a PDF read back with pdftotext, page by page.
 
 #include "data/database.h"
+#include "support/decimals.h"
 #include "support/journal_database.h"
 #include "support/temp_folder.h"
 
@@ -18,7 +19,7 @@ namespace report_testing {
 
 using Fields = testing_support::Fields;
 
-inline data::Decimal money(const char* text) { return *data::Decimal::parse(std::string_view(text)); }
+using testing_support::dec;
 
 class Database {
 public:

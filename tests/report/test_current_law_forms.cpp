@@ -13,7 +13,7 @@
 
 using report_testing::flat;
 using report_testing::flatLines;
-using report_testing::money;
+using report_testing::dec;
 using report_testing::pdfPages;
 using report_testing::TextMode;
 
@@ -24,11 +24,11 @@ invoice::InvoiceLine line(const QString& name, const char* rate, const char* vat
     l.tovar = name;
     l.kod1 = QStringLiteral("796");
     l.edizm = QStringLiteral("шт");
-    l.kolvo = money("3");
-    l.cena = money("100.00");
-    l.stoim = money("300.00");
+    l.kolvo = dec("3");
+    l.cena = dec("100.00");
+    l.stoim = dec("300.00");
     l.stnds = QString::fromUtf8(rate);
-    l.sumnalog = money(vat);
+    l.sumnalog = dec(vat);
     l.stoimnds = *(l.stoim + l.sumnalog);
     l.kod2 = QStringLiteral("156");
     l.strana = QStringLiteral("Китай");
@@ -48,9 +48,9 @@ invoice::InvoiceForm sampleForm(const QDate& dats) {
     h.pokup = QStringLiteral("ЗАО «Василек»");
     h.valnam = QStringLiteral("российский рубль");
     h.valkod = QStringLiteral("643");
-    h.summas = money("600.00");
-    h.nds = money("66.00");
-    h.summands = money("666.00");
+    h.summas = dec("600.00");
+    h.nds = dec("66.00");
+    h.summands = dec("666.00");
     f.lines.push_back(line(QStringLiteral("Насос центробежный"), "22.00", "66.00", QStringLiteral("10130010/050326/0001234")));
     f.lines.push_back(line(QStringLiteral("Книга учета"), "без НДС", "0.00", QString()));
     f.values.regnomer = h.nomer;
@@ -122,9 +122,9 @@ private Q_SLOTS:
         QFETCH(QDate, dats);
         QFETCH(QString, on);
         QFETCH(QString, off);
-        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::layoutFor(dats, true))), on);
-        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::layoutFor(dats, false))), off);
-        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::layoutFor(dats))), off);
+        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::formLayoutFor(dats, true))), on);
+        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::formLayoutFor(dats, false))), off);
+        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::formLayoutFor(dats))), off);
     }
 
     // "Документ" hands the setting's choice to the report engine.
@@ -148,6 +148,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("numbers");  // the numbering row of the goods table
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
+        QTest::addColumn<QString>("layoutName");
+        QTest::addColumn<QString>("totalsCaption");
         const QString contract = QStringLiteral("Идентификатор государственного контракта, договора (соглашения)");
         const QString since2021 = contract + QStringLiteral(" (при наличии)");
         const QString shipment = QStringLiteral("Документ об отгрузке № п/п ____ № ____ от ____");
@@ -165,29 +167,32 @@ private Q_SLOTS:
                                             QStringLiteral("Код вида товара"), entrepreneur, certificate, note,
                                             QStringLiteral("Всего к оплате")}
                              << QStringList{QStringLiteral("(5а)"), QStringLiteral("(5б)"), since2021, paid9, kColumn14,
-                                            QStringLiteral("№ п/п")};
+                                            QStringLiteral("№ п/п")}
+                             << "fak981" << "Всего к оплате";
         QTest::newRow("534") << QDate(2022, 2, 4) << "1 1а 1б 2 2а 3 4 5 6 7 8 9 10 10а 11 12 12а 13"
                              << QStringList{QStringLiteral("№ 534"), QStringLiteral("(5а)"), shipment, QStringLiteral("(8)"),
                                             since2021, trace, QStringLiteral("№ п/п"), paid9, certificate}
-                             << QStringList{QStringLiteral("(5б)"), kColumn14, note, ogrnip};
+                             << QStringList{QStringLiteral("(5б)"), kColumn14, note, ogrnip} << "fak534" << "Всего к оплате (9)";
         QTest::newRow("1096") << QDate(2025, 2, 4) << "1 1а 1б 2 2а 3 4 5 6 7 8 9 10 10а 11 12 12а 13 14"
                               << QStringList{QStringLiteral("№ 1096"), QStringLiteral("(5а)"), kColumn14, paid9, certificate}
-                              << QStringList{QStringLiteral("(5б)"), note, ogrnip};
+                              << QStringList{QStringLiteral("(5б)"), note, ogrnip} << "fak1096" << "Всего к оплате (9)";
         QTest::newRow("2026") << QDate(2026, 2, 4) << "1 1а 1б 2 2а 3 4 5 6 7 8 9 10 10а 11 12 12а 13 14"
                               << QStringList{QStringLiteral("№ 26"), QStringLiteral("(5а)"), QStringLiteral("(5б)"), advances,
                                              QStringLiteral("К счету-фактуре (счетам-фактурам), выставленному"),
                                              QStringLiteral("передачи имущественных прав № ____ от ____, исправление № ____ от ____"), kColumn14, paid9, entrepreneur,
                                              ogrnip}
-                              << QStringList{note, certificate};
+                              << QStringList{note, certificate} << "fak2026" << "Всего к оплате (9)";
     }
     void eachEditionPrinted() {
         QFETCH(QDate, dats);
         QFETCH(QString, numbers);
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
+        QFETCH(QString, layoutName);
+        QFETCH(QString, totalsCaption);
         const auto layout = invoice::layoutForInvoice(sampleForm(dats), true);
         const law::FormEdition& edition = law::formEdition(*law::editionFor(dats));
-        QCOMPARE(layout->name(), QString::fromLatin1(edition.layoutName));
+        QCOMPARE(layout->name(), layoutName);
 
         // The goods table fits the page between its margins (A4 landscape, 10 mm each side).
         double width = 0;
@@ -216,10 +221,9 @@ private Q_SLOTS:
         const QStringList lines = flatLines(pdfPages(pdf, TextMode::Physical).first());
         QVERIFY2(lines.contains(numbers), qPrintable(lines.join(QLatin1Char('\n'))));
         // The totals row: without VAT, «Х» for the excise, the VAT and the total.
-        const QString caption = QString::fromUtf8(edition.totalsCaption);
-        const auto totals = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(caption); });
+        const auto totals = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(totalsCaption); });
         QVERIFY(totals != lines.end());
-        QCOMPARE(*totals, caption + QStringLiteral(" 600.00 Х 66.00 666.00"));
+        QCOMPARE(*totals, totalsCaption + QStringLiteral(" 600.00 Х 66.00 666.00"));
     }
 
     // The traceability columns 13 and 14 are wide enough for their headings' longest words at
@@ -258,9 +262,9 @@ private Q_SLOTS:
     void allExemptTotals() {
         invoice::InvoiceForm form = sampleForm(QDate(2026, 2, 4));
         form.lines.erase(form.lines.begin());
-        form.header.nds = money("0.00");
-        form.header.summas = money("300.00");
-        form.header.summands = money("300.00");
+        form.header.nds = dec("0.00");
+        form.header.summas = dec("300.00");
+        form.header.summands = dec("300.00");
         testing_support::TempFolder folder;
         const QString pdf = folder.file(QStringLiteral("exempt.pdf"));
         QVERIFY(report::exportPdf(*invoice::layoutForInvoice(form, true), pdf).ok());

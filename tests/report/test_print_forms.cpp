@@ -20,7 +20,7 @@
 #include <algorithm>
 
 using report_testing::flat;
-using report_testing::money;
+using report_testing::dec;
 using report_testing::pdfPages;
 
 namespace {
@@ -30,12 +30,12 @@ invoice::InvoiceLine goods(const QString& name) {
     l.tovar = name;
     l.kod1 = QStringLiteral("796");
     l.edizm = QStringLiteral("шт");
-    l.kolvo = money("2.500");
-    l.cena = money("1234.50");
-    l.stoim = money("3086.25");
+    l.kolvo = dec("2.500");
+    l.cena = dec("1234.50");
+    l.stoim = dec("3086.25");
     l.stnds = QStringLiteral("18.00");
-    l.sumnalog = money("555.53");
-    l.stoimnds = money("3641.78");
+    l.sumnalog = dec("555.53");
+    l.stoimnds = dec("3641.78");
     l.kod2 = QStringLiteral("156");
     l.strana = QStringLiteral("Китай");
     l.nomtam = QStringLiteral("10130010/050312/0001234");
@@ -67,9 +67,9 @@ invoice::InvoiceForm sampleForm(const QDate& dats = QDate(2012, 3, 5)) {
     h.valkod = QStringLiteral("643");
     h.dir = QStringLiteral("Иванов И.И.");
     h.bux = QStringLiteral("Петрова А.А.");
-    h.summas = money("4000.00");
-    h.nds = money("720.00");
-    h.summands = money("4720.00");
+    h.summas = dec("4000.00");
+    h.nds = dec("720.00");
+    h.summands = dec("4720.00");
     f.lines.push_back(goods(QStringLiteral("Насос центробежный")));
     f.values.regnomer = h.nomer;
     f.values.chislo = h.summands;
@@ -217,7 +217,7 @@ private Q_SLOTS:
         f.values.nday1 = 10;
         f.values.nmes1 = QStringLiteral("апреля");
         f.values.nyear1 = 2012;
-        f.lines.front().akciz = money("12.00");
+        f.lines.front().akciz = dec("12.00");
         const QString text = flat(render(*invoice::layoutForInvoice(f), folder_.file(QStringLiteral("c.pdf"))).join(u' '));
         QVERIFY2(text.contains(QStringLiteral("ИСПРАВЛЕНИЕ № 3 от 10 апреля 2012 г.")), qPrintable(text.left(600)));
         QVERIFY(text.contains(QStringLiteral("12.00")));
@@ -262,24 +262,24 @@ private Q_SLOTS:
         journal::JournalReport r;
         r.ddd1 = QDate(2012, 3, 1);
         r.ddd2 = QDate(2012, 3, 31);
-        r.jjj = money("12390.00");
-        r.iii = money("1890.00");
+        r.jjj = dec("12390.00");
+        r.iii = dec("1890.00");
         journal::JournalReportRow a;
         a.nomer = data::Decimal::fromInt(15);
         a.dats = QDate(2012, 3, 1);
         a.pokup = QStringLiteral("ЗАО «Василек»");
         a.innpokup = QStringLiteral("6901234567");
         a.kpppokup = QStringLiteral("690101001");
-        a.summands = money("11800.00");
-        a.nds = money("1800.00");
+        a.summands = dec("11800.00");
+        a.nds = dec("1800.00");
         a.nomer1 = QStringLiteral("2");
         a.dats1 = QDate(2012, 4, 2);
         journal::JournalReportRow b;
         b.nomer = data::Decimal::fromInt(16);
         b.dats = QDate(2012, 3, 31);
         b.pokup = QStringLiteral("ИП Сидоров");
-        b.summands = money("590.00");
-        b.nds = money("90.00");
+        b.summands = dec("590.00");
+        b.nds = dec("90.00");
         r.rows = {a, b};
         const QStringList pages = render(journal::JournalReportLayout(r), folder_.file(QStringLiteral("j.pdf")));
         QCOMPARE(pages.size(), 1);
@@ -345,14 +345,14 @@ private Q_SLOTS:
             journal::JournalReport r;
             r.ddd1 = QDate(2012, 3, 1);
             r.ddd2 = QDate(2012, 3, 31);
-            r.jjj = money("100001866878.86");
-            r.iii = money("15254521049.32");
+            r.jjj = dec("100001866878.86");
+            r.iii = dec("15254521049.32");
             journal::JournalReportRow row;
             row.nomer = data::Decimal::fromInt(15);
             row.dats = QDate(2012, 3, 1);
             row.pokup = QStringLiteral("ЗАО «Василек»");
-            row.summands = money("99999999999.99");
-            row.nds = money("15254521049.32");
+            row.summands = dec("99999999999.99");
+            row.nds = dec("15254521049.32");
             r.rows = {row};
             render(journal::JournalReportLayout(r), path);
             amounts = {QStringLiteral("100 001 866 878.86"), QStringLiteral("15 254 521 049.32"),
@@ -360,14 +360,14 @@ private Q_SLOTS:
         } else {
             invoice::InvoiceForm f = sampleForm(form == QLatin1String("edition") ? QDate(2024, 11, 5) : QDate(2012, 3, 5));
             invoice::InvoiceLine& l = f.lines.front();
-            l.kolvo = money("1000000.000");
-            l.cena = money("10000.00");
-            l.stoim = money("10000000000.00");
-            l.sumnalog = money("1800000000.00");
-            l.stoimnds = money("11800000000.00");
-            f.header.summas = money("10000000000.00");
-            f.header.nds = money("1800000000.00");
-            f.header.summands = money("11800000000.00");
+            l.kolvo = dec("1000000.000");
+            l.cena = dec("10000.00");
+            l.stoim = dec("10000000000.00");
+            l.sumnalog = dec("1800000000.00");
+            l.stoimnds = dec("11800000000.00");
+            f.header.summas = dec("10000000000.00");
+            f.header.nds = dec("1800000000.00");
+            f.header.summands = dec("11800000000.00");
             render(*invoice::layoutForInvoice(f, form == QLatin1String("edition")), path);
             amounts = {QStringLiteral("1000000"), QStringLiteral("10 000.00"), QStringLiteral("10 000 000 000.00"),
                        QStringLiteral("1 800 000 000.00"), QStringLiteral("11 800 000 000.00")};

@@ -11,6 +11,7 @@
 #include "report/report_fixture.h"
 #include "state/app_state.h"
 #include "widgets/error_handler.h"
+#include "support/invoice_417.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,7 +21,7 @@
 #include <QtTest>
 
 using report_testing::flat;
-using report_testing::money;
+using report_testing::dec;
 using report_testing::pdfPages;
 
 namespace {
@@ -38,17 +39,17 @@ struct Printing {
         poz1 = add(regist, {{QStringLiteral("nomer"), 417},
                             {QStringLiteral("dats"), QDate(2012, 3, 5)},
                             {QStringLiteral("pokup"), QStringLiteral("ЗАО «Василек»")},
-                            {QStringLiteral("summas"), money("1000.00")},
-                            {QStringLiteral("nds"), money("180.00")},
-                            {QStringLiteral("summands"), money("1180.00")},
+                            {QStringLiteral("summas"), dec("1000.00")},
+                            {QStringLiteral("nds"), dec("180.00")},
+                            {QStringLiteral("summands"), dec("1180.00")},
                             {QStringLiteral("nomer1"), QStringLiteral("2")},
                             {QStringLiteral("dats1"), QDate(2012, 4, 10)}});
         add(regist, {{QStringLiteral("nomer"), 418}, {QStringLiteral("dats"), QDate(2012, 3, 6)}});
         add(scheta, {{QStringLiteral("schfakt"), 417},
                      {QStringLiteral("tovar"), QStringLiteral("Насос центробежный")},
-                     {QStringLiteral("stoim"), money("2000.00")},
-                     {QStringLiteral("sumnalog"), money("360.00")},
-                     {QStringLiteral("stoimnds"), money("2360.00")}});
+                     {QStringLiteral("stoim"), dec("2000.00")},
+                     {QStringLiteral("sumnalog"), dec("360.00")},
+                     {QStringLiteral("stoimnds"), dec("2360.00")}});
         add(scheta, {{QStringLiteral("schfakt"), 418}, {QStringLiteral("tovar"), QStringLiteral("Чужой товар")}});
         // As the invoice window leaves them: its invoice current, the journal's view on.
         regist->setRestriction([](const data::Record& r) { return r.date(u"dats").month() == 3; });
@@ -75,12 +76,7 @@ struct Printing {
     QStringList errors;
 };
 
-std::vector<int> visibleNumbers(const data::Table& t) {
-    std::vector<int> numbers;
-    for (int row = 0; row < t.visibleCount(); ++row)
-        numbers.push_back(int(t.record(t.visibleAt(row)).number(u"nomer").wholePart()));
-    return numbers;
-}
+using testing_support::visibleNumbers;
 
 }  // namespace
 
@@ -98,8 +94,8 @@ private Q_SLOTS:
         QCOMPARE(visibleNumbers(*p.regist), std::vector<int>{417});
         QCOMPARE(p.regist->position(), p.poz1);
         // The stored totals, not the line's.
-        QCOMPARE(p.state.print.chislo, money("1180.00"));
-        QCOMPARE(p.state.print.nads, money("180.00"));
+        QCOMPARE(p.state.print.chislo, dec("1180.00"));
+        QCOMPARE(p.state.print.nads, dec("180.00"));
         QCOMPARE(p.state.print.itog1, QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек"));
         QCOMPARE(p.state.print.itog, QStringLiteral(" одна тысяча сто восемьдесят рублей 00 копеек"));
         QCOMPARE(p.state.print.kop, QStringLiteral("0 копеек"));
@@ -135,7 +131,7 @@ private Q_SLOTS:
     void theFormDrawsThePrintValuesTheStateKeeps() {
         Printing p;
         p.regist->go(p.poz1);
-        if (!p.regist->setValue(u"summands"_qs, money("-1180.55")).ok()) qFatal("summands");
+        if (!p.regist->setValue(u"summands"_qs, dec("-1180.55")).ok()) qFatal("summands");
         auto prepared = invoice::prepareInvoicePrint(p.state.journal, p.state.print, *p.regist, *p.scheta);
         QVERIFY2(prepared.ok(), qPrintable(prepared.message()));
         const auto fields = [](const invoice::PrintValues& v) {
@@ -238,10 +234,7 @@ private Q_SLOTS:
         const QStringList pages = pdfPages(pdf);
         QCOMPARE(pages.size(), 1);
         const QString text = flat(pages.first());
-        for (const QString& e : {QStringLiteral("СЧЕТ-ФАКТУРА № 417 от 5 марта 2012 г."),
-                                 QStringLiteral("ИСПРАВЛЕНИЕ № 2 от 10 апреля 2012 г."), QStringLiteral("ЗАО «Василек»"),
-                                 QStringLiteral("Насос центробежный"), QStringLiteral("1 180.00"),
-                                 QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек")})
+        for (const QString& e : testing_support::invoice417PrintedTexts())
             QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral("\n") + text));
         QVERIFY(!text.contains(QStringLiteral("Чужой товар")));
     }

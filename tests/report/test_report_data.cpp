@@ -7,7 +7,7 @@
 
 #include <QtTest>
 
-using report_testing::money;
+using report_testing::dec;
 
 class ReportDataTest : public QObject {
     Q_OBJECT
@@ -27,7 +27,7 @@ private Q_SLOTS:
     void layoutByDate() {
         QFETCH(QDate, dats);
         QFETCH(QString, layout);
-        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::layoutFor(dats))), layout);
+        QCOMPARE(QString::fromLatin1(invoice::layoutName(invoice::formLayoutFor(dats))), layout);
     }
 
     void invoiceHeaderLinesAndStartingValues() {
@@ -38,12 +38,12 @@ private Q_SLOTS:
                                              {QStringLiteral("pokup"), "ЗАО Василек"},
                                              {QStringLiteral("innpokup"), "7701234567"},
                                              {QStringLiteral("dir"), "Иванов И.И."},
-                                             {QStringLiteral("summas"), money("100.00")},
-                                             {QStringLiteral("nds"), money("18.00")},
-                                             {QStringLiteral("summands"), money("118.00")},
+                                             {QStringLiteral("summas"), dec("100.00")},
+                                             {QStringLiteral("nds"), dec("18.00")},
+                                             {QStringLiteral("summands"), dec("118.00")},
                                              {QStringLiteral("nomer1"), "2"},
                                              {QStringLiteral("dats1"), QDate(2012, 4, 1)}});
-        db.line(12, QStringLiteral("Первая"), {{QStringLiteral("kolvo"), money("2.5")}});
+        db.line(12, QStringLiteral("Первая"), {{QStringLiteral("kolvo"), dec("2.5")}});
         db.line(7, QStringLiteral("Чужая"));
         const std::uint32_t deleted = db.line(12, QStringLiteral("Удаленная"));
         db.line(12, QStringLiteral("Вторая"), {{QStringLiteral("stnds"), "18/118"}});
@@ -63,17 +63,17 @@ private Q_SLOTS:
         QCOMPARE(f.header.dir, QStringLiteral("Иванов И.И."));
         QCOMPARE(f.header.nomer1, QStringLiteral("2"));
         QCOMPARE(f.header.dats1, QDate(2012, 4, 1));
-        QCOMPARE(f.header.summas, money("100"));
+        QCOMPARE(f.header.summas, dec("100"));
         // The lines of this invoice only, not deleted, in storage order.
         QCOMPARE(int(f.lines.size()), 2);
         QCOMPARE(f.lines[0].tovar, QStringLiteral("Первая"));
-        QCOMPARE(f.lines[0].kolvo, money("2.5"));
+        QCOMPARE(f.lines[0].kolvo, dec("2.5"));
         QCOMPARE(f.lines[1].tovar, QStringLiteral("Вторая"));
         QCOMPARE(f.lines[1].stnds, QStringLiteral("18/118"));
         // Printing starts from the stored totals, with no date parts and no words yet.
         QCOMPARE(f.values.regnomer, data::Decimal::fromInt(12));
-        QCOMPARE(f.values.chislo, money("118"));
-        QCOMPARE(f.values.nads, money("18"));
+        QCOMPARE(f.values.chislo, dec("118"));
+        QCOMPARE(f.values.nads, dec("18"));
         QCOMPARE(f.values.nday, 0);
         QCOMPARE(f.values.nyear1, 0);
         QVERIFY(f.values.nmes.isEmpty() && f.values.itog1.isEmpty());
@@ -91,8 +91,8 @@ private Q_SLOTS:
         auto add = [&](int nomer, QDate dats, const char* pokup, const char* summands, const char* nds) {
             return db.invoice(nomer, dats,
                               {{QStringLiteral("pokup"), pokup},
-                               {QStringLiteral("summands"), money(summands)},
-                               {QStringLiteral("nds"), money(nds)}});
+                               {QStringLiteral("summands"), dec(summands)},
+                               {QStringLiteral("nds"), dec(nds)}});
         };
         add(5, QDate(2012, 3, 31), "Последний день", "118.00", "18.00");
         add(3, QDate(2012, 3, 1), "Первый день", "59.00", "9.00");
@@ -112,8 +112,8 @@ private Q_SLOTS:
         };
         const journal::JournalReport byStorage = journal::buildJournalReport(*db.regist, QDate(2012, 3, 1), QDate(2012, 3, 31), 0);
         QCOMPARE(numbers(byStorage), (QList<int>{5, 3, 9, 2}));
-        QCOMPARE(byStorage.jjj, money("215.20"));
-        QCOMPARE(byStorage.iii, money("25.20"));
+        QCOMPARE(byStorage.jjj, dec("215.20"));
+        QCOMPARE(byStorage.iii, dec("25.20"));
         QCOMPARE(byStorage.ddd1, QDate(2012, 3, 1));
         QCOMPARE(byStorage.rows[0].pokup, QStringLiteral("Последний день"));
 
@@ -126,7 +126,7 @@ private Q_SLOTS:
         // One day; a reversed period and a period not chosen hold nothing and total zero.
         const journal::JournalReport oneDay = journal::buildJournalReport(*db.regist, QDate(2012, 3, 15), QDate(2012, 3, 15), 0);
         QCOMPARE(numbers(oneDay), (QList<int>{9, 2}));
-        QCOMPARE(oneDay.jjj, money("38.20"));
+        QCOMPARE(oneDay.jjj, dec("38.20"));
         for (const auto& [from, to] : {std::pair{QDate(2012, 3, 31), QDate(2012, 3, 1)}, std::pair{QDate(), QDate()}}) {
             const journal::JournalReport none = journal::buildJournalReport(*db.regist, from, to, 0);
             QVERIFY(none.rows.empty());

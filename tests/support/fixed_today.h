@@ -10,8 +10,8 @@ namespace testing_support {
 
 class FixedToday {
 public:
-    explicit FixedToday(const QDate& day) { ui::setToday(day); }
-    ~FixedToday() { ui::setToday(QDate()); }
+    explicit FixedToday(const QDate& day) { format::setToday(day); }
+    ~FixedToday() { format::setToday(QDate()); }
     FixedToday(const FixedToday&) = delete;
     FixedToday& operator=(const FixedToday&) = delete;
 };

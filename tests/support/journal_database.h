@@ -5,6 +5,7 @@
 
 #include "data/database.h"
 #include "data/table.h"
+#include "settings/new_database.h"
 
 #include <QString>
 #include <QtTest>
@@ -18,8 +19,17 @@ namespace testing_support {
 
 using Fields = std::vector<std::pair<QString, data::Value>>;
 
-// The database of the working folder `path`, made there when the folder holds none.
-inline std::unique_ptr<data::Database> openDatabase(const QString& path, const data::Database::Options& options = {}) {
+// Options that give a new database the program's own content (settings/new_database.h).
+inline data::Database::Options programOptions() {
+    data::Database::Options options;
+    options.content = settings::newDatabaseContent();
+    return options;
+}
+
+// The database of the working folder `path`, made there when the folder holds none, with
+// the program's content of a new database unless the options give another.
+inline std::unique_ptr<data::Database> openDatabase(const QString& path, data::Database::Options options = {}) {
+    if (!options.content.fillRecord && !options.content.addFiles) options.content = settings::newDatabaseContent();
     auto db = data::Database::open(path, options);
     if (!db.ok()) qFatal("database: %s", qPrintable(db.message()));
     return std::move(db.value());
@@ -31,6 +41,14 @@ inline std::uint32_t appendRecord(data::Table& table, const Fields& fields) {
     const data::Status s = table.setValues(fields);
     if (!s.ok()) qFatal("setValues: %s", qPrintable(s.message()));
     return table.position();
+}
+
+// The invoice numbers (`nomer`) of the table's visible rows, in the order shown.
+inline std::vector<int> visibleNumbers(const data::Table& table) {
+    std::vector<int> numbers;
+    for (int row = 0; row < table.visibleCount(); ++row)
+        numbers.push_back(int(table.record(table.visibleAt(row)).number(u"nomer").wholePart()));
+    return numbers;
 }
 
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include "data/schema.h"
 #include "data/table.h"
 
+#include "support/journal_database.h"
 #include "support/temp_folder.h"
 
 #include "support/tool_run.h"
@@ -41,7 +42,7 @@ using testing_support::writeFile;
 
 // A database with a few invoices and suppliers, closed (so its index files are written).
 void makeDatabase(const QString& folder) {
-    Database::Options options;
+    Database::Options options = testing_support::programOptions();
     options.durability = Durability::Flush;
     auto db = Database::open(folder, options);
     QVERIFY2(db, qPrintable(db.message()));

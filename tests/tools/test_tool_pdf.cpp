@@ -5,13 +5,14 @@
 #include "report/report_fixture.h"
 
 #include "support/tool_run.h"
+#include "support/invoice_417.h"
 #include <QProcessEnvironment>
 #include <QtTest>
 
 #include <map>
 
 using report_testing::flat;
-using report_testing::money;
+using report_testing::dec;
 using report_testing::pdfPages;
 
 namespace {
@@ -38,11 +39,11 @@ struct Journal {
         folder = db.folder.path();
         db.invoice(417, QDate(2012, 3, 5),
                    {{QStringLiteral("pokup"), QStringLiteral("ЗАО «Василек»")},
-                    {QStringLiteral("nds"), money("180.00")},
-                    {QStringLiteral("summands"), money("1180.00")},
+                    {QStringLiteral("nds"), dec("180.00")},
+                    {QStringLiteral("summands"), dec("1180.00")},
                     {QStringLiteral("nomer1"), QStringLiteral("2")},
                     {QStringLiteral("dats1"), QDate(2012, 4, 10)}});
-        db.line(417, QStringLiteral("Насос центробежный"), {{QStringLiteral("stoimnds"), money("1180.00")}});
+        db.line(417, QStringLiteral("Насос центробежный"), {{QStringLiteral("stoimnds"), dec("1180.00")}});
         db.line(418, QStringLiteral("Чужой товар"));
         db.invoice(20, QDate(2006, 5, 29));
         db.invoice(21, QDate(2006, 5, 30));
@@ -53,11 +54,11 @@ struct Journal {
         if (!db.regist->markDeleted().ok()) qFatal("delete");
         db.invoice(30, QDate(2012, 4, 30), {{QStringLiteral("pokup"), QStringLiteral("Апрельский")}});
         db.invoice(32, QDate(2012, 5, 31),
-                   {{QStringLiteral("pokup"), QStringLiteral("Последний")}, {QStringLiteral("summands"), money("2360.00")},
-                    {QStringLiteral("nds"), money("360.00")}});
+                   {{QStringLiteral("pokup"), QStringLiteral("Последний")}, {QStringLiteral("summands"), dec("2360.00")},
+                    {QStringLiteral("nds"), dec("360.00")}});
         db.invoice(31, QDate(2012, 5, 1),
-                   {{QStringLiteral("pokup"), QStringLiteral("Первый")}, {QStringLiteral("summands"), money("1000.00")},
-                    {QStringLiteral("nds"), money("-10.00")}});
+                   {{QStringLiteral("pokup"), QStringLiteral("Первый")}, {QStringLiteral("summands"), dec("1000.00")},
+                    {QStringLiteral("nds"), dec("-10.00")}});
         db.invoice(33, QDate(2012, 6, 1), {{QStringLiteral("pokup"), QStringLiteral("Июньский")}});
         // Number 40 twice: the first marked deleted, the second in use.
         db.invoice(40, QDate(2012, 7, 2), {{QStringLiteral("pokup"), QStringLiteral("Удаленный сороковой")}});
@@ -85,10 +86,7 @@ private Q_SLOTS:
         const QStringList pages = pdfPages(pdf);
         QCOMPARE(pages.size(), 1);
         const QString text = flat(pages.first());
-        for (const QString& e : {QStringLiteral("СЧЕТ-ФАКТУРА № 417 от 5 марта 2012 г."),
-                                 QStringLiteral("ИСПРАВЛЕНИЕ № 2 от 10 апреля 2012 г."), QStringLiteral("ЗАО «Василек»"),
-                                 QStringLiteral("Насос центробежный"), QStringLiteral("1 180.00"),
-                                 QStringLiteral("Одна тысяча сто восемьдесят рублей 00 копеек")})
+        for (const QString& e : testing_support::invoice417PrintedTexts())
             QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral("\n") + text));
         QVERIFY(!text.contains(QStringLiteral("Чужой товар")));
     }

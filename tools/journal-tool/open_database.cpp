@@ -3,6 +3,8 @@
 #include "check.h"
 #include "output.h"
 
+#include "settings/new_database.h"
+
 #include <QDir>
 
 namespace tool {
@@ -17,6 +19,7 @@ std::unique_ptr<data::Database> openDatabaseForWriting(const QString& workingFol
     data::Database::Options options;
     options.createIfMissing = false;
     options.lockContainer = true;
+    options.content = settings::newDatabaseContent();
     auto opened = data::Database::open(folder, options);
     if (!opened) {
         printLine(stderr, opened.message());

@@ -1,5 +1,7 @@
 #include "render.h"
 
+#include "period_arguments.h"
+
 #include "check.h"
 #include "locate.h"
 #include "output.h"
@@ -70,13 +72,6 @@ int write(const report::Layout& layout, const QString& pdfPath) {
     return kExitOk;
 }
 
-// dd.MM.yyyy with a real calendar day; anything else is no date.
-QDate parseDate(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}$"));
-    if (!form.match(text).hasMatch()) return {};
-    return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-}
-
 }  // namespace
 
 int runPrint(const QString& workingFolder, const QString& number, const QString& pdfPath) {
@@ -114,14 +109,9 @@ int runPrint(const QString& workingFolder, const QString& number, const QString&
 }
 
 int runJournal(const QString& workingFolder, const QString& from, const QString& to, const QString& pdfPath) {
-    const QDate ddd1 = parseDate(from);
-    const QDate ddd2 = parseDate(to);
-    for (const auto& [text, date] : {std::pair{from, ddd1}, std::pair{to, ddd2}}) {
-        if (!date.isValid()) {
-            printLine(stderr, QStringLiteral("Неверная дата «%1»: нужна дата в виде ДД.ММ.ГГГГ, например 05.03.2012.").arg(text));
-            return kExitFailed;
-        }
-    }
+    QDate ddd1;
+    QDate ddd2;
+    if (!readPeriod(from, to, ddd1, ddd2)) return kExitFailed;
     ReadOnlyFileSystem fs;
     const std::unique_ptr<data::Table> regist = openTable(workingFolder, "regist", fs, {data::schema::regist::kByDate});
     if (!regist) return kExitUsage;

@@ -3,6 +3,7 @@
 #include "check.h"
 #include "open_database.h"
 #include "output.h"
+#include "period_arguments.h"
 
 #include "data/database.h"
 #include "salesbook/sales_book.h"
@@ -10,31 +11,17 @@
 #include "state/app_state.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 namespace tool {
 namespace {
 
 constexpr int kExitFailed = 1;
 
-QDate parseDay(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}$"));
-    if (!form.match(text).hasMatch()) return {};
-    return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-}
-
 }  // namespace
 
 int runSalesBook(const QString& workingFolder, const QString& from, const QString& to, const QString& xlsxPath) {
     state::Period period;
-    period.ddd1 = parseDay(from);
-    period.ddd2 = parseDay(to);
-    for (const auto& [text, date] : {std::pair{from, period.ddd1}, std::pair{to, period.ddd2}}) {
-        if (!date.isValid()) {
-            printLine(stderr, QStringLiteral("Неверная дата «%1»: нужна дата в виде ДД.ММ.ГГГГ, например 05.03.2012.").arg(text));
-            return kExitFailed;
-        }
-    }
+    if (!readPeriod(from, to, period.ddd1, period.ddd2)) return kExitFailed;
     int code = kExitOk;
     const std::unique_ptr<data::Database> opened = openDatabaseForWriting(workingFolder, code);
     if (!opened) return code;
@@ -60,7 +47,7 @@ int runSalesBook(const QString& workingFolder, const QString& from, const QStrin
         return kExitFailed;
     }
     printLine(stdout, QStringLiteral("Записан файл %1 (книга продаж, форма %2)")
-                          .arg(QDir::toNativeSeparators(xlsxPath), QString::fromUtf8(salesbook::layoutFor(period.ddd1).name)));
+                          .arg(QDir::toNativeSeparators(xlsxPath), QString::fromUtf8(salesbook::sheetLayoutFor(period.ddd1).name)));
     return kExitOk;
 }
 

@@ -2,7 +2,6 @@
 
 #include "data/container.h"
 #include "data/interrupted.h"
-#include "settings/settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,34 +11,7 @@
 namespace data {
 namespace {
 
-const char kHelpText[] =
-    "Журнал счетов-фактур\n\n"
-    "Программа ведёт журнал выставленных счетов-фактур: шапку каждого счёта-фактуры и его "
-    "строки с товарами, расчёт НДС по ставке 18 % сверху или 18/118 в том числе, итоги и "
-    "сумму прописью, печать бланка счёта-фактуры, журнал учёта за период и книгу продаж.\n\n"
-    "Главное окно показывает счета-фактуры выбранного месяца. Щелчок по заголовку столбца "
-    "упорядочивает список по этому полю. Кнопка «Новый документ» заводит счёт-фактуру под "
-    "новым номером, «Копировать» — копию шапки текущего, «Удалить» удаляет его вместе со "
-    "строками.\n\n"
-    "В меню «Сервис» находятся справочник поставщиков, настройка интерфейса, пользователи и "
-    "пароли, архивирование и загрузка базы и переиндексация.\n\n"
-    "Все изменения записываются сразу; сохранять ничего не нужно.";
-
 QString containerFileName() { return QString::fromLatin1(schema::kDatabaseName) + QStringLiteral(".dbc"); }
-
-// The file in `dir` whose name matches `name` without regard to letter case (tables of an
-// earlier installation may have upper-case names), or an empty string.
-QString findInFolder(const QString& dir, const QString& name) {
-    const QString exact = dir + QLatin1Char('/') + name;
-    if (QFileInfo::exists(exact)) return exact;
-    const QDir d(dir);
-    if (!d.exists()) return {};
-    const QStringList entries = d.entryList(QDir::Files | QDir::Hidden);
-    for (const QString& e : entries) {
-        if (e.compare(name, Qt::CaseInsensitive) == 0) return d.filePath(e);
-    }
-    return {};
-}
 
 QString databaseSubfolder(const QString& folder) {
     const QDir d(folder);
@@ -57,7 +29,7 @@ std::vector<ContainerTable> containerTables() {
 
 // Gives a one-record table its record when it has none (a new table, or one whose first
 // start was cut short between creating the file and writing the record).
-Status fillOneRecordTable(const TableSchema& t, const QString& path, FileSystem* fs) {
+Status fillOneRecordTable(const TableSchema& t, const QString& path, FileSystem* fs, const NewContent& content) {
     Table::Options options;
     options.fs = fs;
     options.tolerateMemoFault = true;
@@ -65,16 +37,9 @@ Status fillOneRecordTable(const TableSchema& t, const QString& path, FileSystem*
     if (!table) return table.status();
     if ((*table)->recordCount() > 0) return (*table)->close();
     if (Status s = (*table)->append(); !s) return s;
-    const QString name = QString::fromLatin1(t.name);
-    Status s;
-    if (name == QLatin1String("nast")) {
-        // A new database has no users: the password login is off, nobody is locked out.
-        s = (*table)->setValues({{QStringLiteral("kl"), false}, {QStringLiteral("kl1"), true},
-                                 {QStringLiteral("svet"), QStringLiteral("Зеленый")}});
-    } else if (name == QLatin1String("help") && (*table)->memo()) {
-        s = (*table)->setValue(u"nn", QString::fromUtf8(kHelpText));
+    if (content.fillRecord) {
+        if (Status s = content.fillRecord(QString::fromLatin1(t.name), **table); !s) return s;
     }
-    if (!s) return s;
     return (*table)->close();
 }
 
@@ -136,7 +101,7 @@ Status finishCreation(const QString& folder, FileSystem& fs) {
     return {};
 }
 
-Status createTables(const QString& folder, FileSystem& files, const QStringList& only = {}) {
+Status createTables(const QString& folder, FileSystem& files, const NewContent& content, const QStringList& only = {}) {
     const QByteArray backlink = containerFileName().toLatin1();
     for (const TableSchema& t : schema::tables()) {
         const QString fileName = tableFile(t, "dbf");
@@ -145,7 +110,7 @@ Status createTables(const QString& folder, FileSystem& files, const QStringList&
         const QString path = folder + QLatin1Char('/') + fileName;
         if (Status s = Table::create(path, t.fields, t.orders, backlink, &files); !s) return s;
         if (t.oneRecord) {
-            if (Status s = fillOneRecordTable(t, path, &files); !s) return s;
+            if (Status s = fillOneRecordTable(t, path, &files, content); !s) return s;
         }
     }
     return {};
@@ -171,16 +136,15 @@ QStringList Database::missingFiles(const QString& folder) {
     return missing;
 }
 
-Status Database::create(const QString& folder, FileSystem* fs) {
+Status Database::create(const QString& folder, FileSystem* fs, const NewContent& content) {
     FileSystem& files = fs ? *fs : FileSystem::real();
     if (Status s = finishCreation(folder, files); !s) return s;
     const QString work = creationFolder(folder);
     if (!QDir(folder).mkpath(QStringLiteral(".journal-new")))
         return Status::failure(QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(work)));
-    Status s = createTables(work, files);
+    Status s = createTables(work, files, content);
     if (s) s = container::create(files, work, QString::fromLatin1(schema::kDatabaseName), containerTables());
-    // A new working folder gets the program's splash picture with its database.
-    if (s) s = settings::installSplashPicture(work, files);
+    if (s && content.addFiles) s = content.addFiles(work, files);
     if (s) {
         auto marker = files.open(work + QLatin1Char('/') + QLatin1String(kCompleteMarker), FileSystem::Access::Create);
         s = marker ? (*marker)->sync() : marker.status();
@@ -216,7 +180,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
                                                   "без которого она не работает с базой данных journal (%3). Запустите "
                                                   "программу в папке, в которую можно записывать.")
                                        .arg(QDir::toNativeSeparators(working), lockFileName(), lock.message()));
-        if (!(*lock)->lock(LockMode::Exclusive)) return Status::failure(inUse);
+        if (!(*lock)->lock(LockMode::Exclusive)) return Status::failure(inUse, Fault::InUse);
         db->lock_ = std::move(*lock);
         if (!options.readOnly) {
             if (Status s = finishCreation(working, *db->fs_); !s) return s;
@@ -261,7 +225,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
             dropLock();
             return Status::failure(QStringLiteral("В папке %1 нет базы данных journal (journal.dbc)").arg(QDir::toNativeSeparators(working)));
         }
-        if (Status s = create(working, db->fs_); !s) return s;
+        if (Status s = create(working, db->fs_, options.content); !s) return s;
         dbc = working + QLatin1Char('/') + containerFileName();
     }
     db->folder_ = folder;
@@ -279,7 +243,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
             return Status::failure(QStringLiteral("В базе данных journal (папка %1) нет файлов: %2. Без вашего согласия они не создаются; "
                                                   "восстановите их из архива или согласитесь создать их пустыми.")
                                        .arg(QDir::toNativeSeparators(folder), missing.join(QStringLiteral(", "))));
-        if (Status s = createTables(folder, *db->fs_, missing); !s) return s;
+        if (Status s = createTables(folder, *db->fs_, options.content, missing); !s) return s;
         if (missing.contains(containerFileName()) || missing.contains(QStringLiteral("journal.dct")) ||
             missing.contains(QStringLiteral("journal.dcx"))) {
             if (Status s = container::create(*db->fs_, folder, QString::fromLatin1(schema::kDatabaseName), containerTables()); !s) return s;
@@ -314,7 +278,7 @@ Result<std::unique_ptr<Database>> Database::open(const QString& workingFolder, c
             // given its record is left as it is: the rest of the program works, the fault is
             // a notice, and the windows that use the table name it in their error.
             if (t.oneRecord) {
-                if (Status s = fillOneRecordTable(t, path, db->fs_); !s) {
+                if (Status s = fillOneRecordTable(t, path, db->fs_, options.content); !s) {
                     db->notices_ << s.message();
                     if (QLatin1String(t.name) == QLatin1String("nast")) settingsReadable = false;
                 }
@@ -482,45 +446,6 @@ Status Database::describeInContainer(QStringView name) {
         dbc = opened.get();
     }
     return container::replaceFields(*fs_, *dbc, key, fields);
-}
-
-Result<ReggiView> Database::openReggi() {
-    QString error;
-    const TableLease regist = table(u"regist", &error);
-    if (!regist) return Status::failure(error);
-    ReggiView view;
-    view.table_ = regist;
-    const int kkll = regist->fieldIndex(u"kkll");
-    const int dats = regist->fieldIndex(u"dats");
-    const int nomer = regist->fieldIndex(u"nomer");
-    struct Row {
-        std::string_view date;
-        Decimal number;
-        std::uint32_t position;
-    };
-    std::vector<Row> rows;
-    const std::uint32_t n = regist->recordCount();
-    const int markOffset = kkll >= 0 ? regist->fields()[std::size_t(kkll)].offset : 0;
-    for (std::uint32_t p = 1; p <= n; ++p) {
-        // The records are far apart: the marks of one a few steps ahead are asked for early.
-        if (p + 16 <= n) {
-            __builtin_prefetch(regist->recordBytes(p + 16));
-            __builtin_prefetch(regist->recordBytes(p + 16) + markOffset);
-        }
-        const Record r = regist->record(p);
-        if (r.isDeleted()) continue;
-        const std::string_view mark = r.raw(kkll);
-        if (mark.empty() || (mark[0] != 'T' && mark[0] != 't' && mark[0] != 'Y' && mark[0] != 'y')) continue;
-        rows.push_back({r.raw(dats), r.value(nomer).toDecimal(0), p});
-    }
-    // By invoice date (the empty date first, as in the date order), then number.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.date != b.date) return a.date < b.date;
-        if (a.number != b.number) return a.number < b.number;
-        return a.position < b.position;
-    });
-    for (const Row& r : rows) view.rows_.push_back(r.position);
-    return view;
 }
 
 }  // namespace data

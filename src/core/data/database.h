@@ -36,19 +36,14 @@
 
 namespace data {
 
-// A row of the view `reggi`: the invoices not marked deleted whose sales-book mark is
-// set, by invoice date, then number.
-class ReggiView {
-public:
-    int count() const { return int(rows_.size()); }
-    // Row 1..count(); the invoice record of the row.
-    std::uint32_t positionOf(int row) const { return rows_[std::size_t(row - 1)]; }
-    Record row(int row) const { return table_->record(positionOf(row)); }
-
-private:
-    friend class Database;
-    TableLease table_;
-    std::vector<std::uint32_t> rows_;
+// What the program puts into a new database beyond its empty tables. The store knows
+// nothing of it: the settings module supplies it (settings::newDatabaseContent()).
+struct NewContent {
+    // The values of the one record a one-record table gets (a new table, or one left empty
+    // by a first start cut short); the table stands on that new, blank record.
+    std::function<Status(QStringView table, Table& record)> fillRecord;
+    // Files a new database gets beside its tables, written into the folder being built.
+    std::function<Status(const QString& folder, FileSystem& files)> addFiles;
 };
 
 class Database {
@@ -65,6 +60,8 @@ public:
         // Asked when the database lacks some of its files (the folder and their names):
         // true creates them empty. Not set, or false: the database is not opened.
         std::function<bool(const QString& folder, const QStringList& missing)> confirmCreateMissing;
+        // What a new database, and a one-record table given its record, are filled with.
+        NewContent content;
     };
 
     // Opens the database in `workingFolder`. Files not found there are looked for in its
@@ -72,8 +69,8 @@ public:
     static Result<std::unique_ptr<Database>> open(const QString& workingFolder, const Options& options);
     static Result<std::unique_ptr<Database>> open(const QString& workingFolder) { return open(workingFolder, Options{}); }
     // Creates the container and all tables in `folder` (which must hold none of them), all
-    // or nothing.
-    static Status create(const QString& folder, FileSystem* fs = nullptr);
+    // or nothing, filled with `content`.
+    static Status create(const QString& folder, FileSystem* fs = nullptr, const NewContent& content = {});
     // The database's files (container, tables) that `folder` lacks.
     static QStringList missingFiles(const QString& folder);
     // The name of the lock file in the working folder.
@@ -119,9 +116,6 @@ public:
     // deleted, new ones appended, so that a container-aware engine sees the table it has.
     // Nothing is written when the container agrees already.
     Status describeInContainer(QStringView table);
-
-    // The view `reggi`, evaluated anew at each call.
-    Result<ReggiView> openReggi();
 
     // What opening repaired or left out, for the user: index files built anew, a help text
     // that could not be read.

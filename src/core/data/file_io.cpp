@@ -1,5 +1,6 @@
 #include "data/file_io.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,6 +53,22 @@ Status File::copyFrom(File& source, std::int64_t from, std::int64_t to, std::int
     return {};
 }
 
+Fault faultOfError(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return Fault::NoSpace;
+    case EACCES:
+    case EPERM:
+    case EROFS: return Fault::ReadOnly;
+    case ENOENT:
+    case ENOTDIR: return Fault::NotFound;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN: return Fault::InUse;
+    default: return Fault::Other;
+    }
+}
+
 namespace {
 
 QString errnoText(int e) { return systemErrorText(e); }
@@ -74,7 +91,7 @@ public:
             const ssize_t r = ::pread(fd_, buffer + done, n - done, off_t(offset + std::int64_t(done)));
             if (r < 0 && errno == EINTR) continue;
             if (r < 0) return fail("ошибка чтения", errno);
-            if (r == 0) return Status::failure(QStringLiteral("%1: файл короче, чем указано в его заголовке").arg(name()));
+            if (r == 0) return Status::failure(QStringLiteral("%1: файл короче, чем указано в его заголовке").arg(name()), Fault::Damaged);
             done += std::size_t(r);
         }
         return {};
@@ -109,7 +126,8 @@ public:
         if (errno == EWOULDBLOCK)
             return Status::failure(mode == LockMode::Exclusive
                                        ? QStringLiteral("%1: файл открыт другой программой, монопольный доступ невозможен").arg(name())
-                                       : QStringLiteral("%1: файл занят другой программой").arg(name()));
+                                       : QStringLiteral("%1: файл занят другой программой").arg(name()),
+                                   Fault::InUse);
         return fail("не удалось заблокировать", errno);
     }
     Status lockHeader(bool take) override {
@@ -157,7 +175,7 @@ public:
 private:
     QString name() const { return QFileInfo(path_).fileName(); }
     Status fail(const char* what, int e) const {
-        return Status::failure(QStringLiteral("%1: %2 (%3)").arg(name(), QString::fromUtf8(what), errnoText(e)));
+        return Status::failure(QStringLiteral("%1: %2 (%3)").arg(name(), QString::fromUtf8(what), errnoText(e)), faultOfError(e));
     }
     int fd_;
     QString path_;
@@ -177,7 +195,8 @@ public:
         const int fd = ::open(native.constData(), flags, 0644);
         if (fd < 0) {
             const int e = errno;
-            return Status::failure(QStringLiteral("%1: не удалось открыть файл (%2)").arg(QFileInfo(path).fileName(), errnoText(e)));
+            return Status::failure(QStringLiteral("%1: не удалось открыть файл (%2)").arg(QFileInfo(path).fileName(), errnoText(e)),
+                                   faultOfError(e));
         }
         return std::unique_ptr<File>(new PosixFile(fd, path));
     }
@@ -185,14 +204,16 @@ public:
     Status rename(const QString& from, const QString& to) override {
         if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
             const int e = errno;
-            return Status::failure(QStringLiteral("%1: не удалось переименовать (%2)").arg(QFileInfo(from).fileName(), errnoText(e)));
+            return Status::failure(QStringLiteral("%1: не удалось переименовать (%2)").arg(QFileInfo(from).fileName(), errnoText(e)),
+                                   faultOfError(e));
         }
         return {};
     }
     Status remove(const QString& path) override {
         if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
             const int e = errno;
-            return Status::failure(QStringLiteral("%1: не удалось удалить (%2)").arg(QFileInfo(path).fileName(), errnoText(e)));
+            return Status::failure(QStringLiteral("%1: не удалось удалить (%2)").arg(QFileInfo(path).fileName(), errnoText(e)),
+                                   faultOfError(e));
         }
         return {};
     }
@@ -224,6 +245,33 @@ Status copyFileDurably(FileSystem& fs, const QString& from, const QString& to) {
     if (s) s = fs.rename(temp, to);
     if (!s) fs.remove(temp);
     return s;
+}
+
+QString findInFolder(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return {};
+    const QString exact = dir.filePath(name);
+    if (QFileInfo(exact).isFile()) return exact;
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+    }
+    return {};
+}
+
+QString companionPath(const QString& path, const char* extension) {
+    const QFileInfo info(path);
+    const bool upper = !info.suffix().isEmpty() && info.suffix().at(0).isUpper();
+    const QString e = QString::fromLatin1(extension);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + (upper ? e.toUpper() : e);
+}
+
+QString unwritableReason(FileSystem& fs, const QString& folder) {
+    const QString probe = uniqueTemporaryName(QDir(folder).filePath(QStringLiteral(".journal-probe")));
+    auto file = fs.open(probe, FileSystem::Access::Create);
+    if (!file) return file.message();
+    file->reset();
+    fs.remove(probe);
+    return {};
 }
 
 Status replaceFileAtomically(FileSystem& fs, const QString& path, const QByteArray& bytes) {

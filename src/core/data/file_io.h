@@ -70,6 +70,8 @@ public:
 // What a system error number means, in Russian whatever the locale (the C library's own
 // texts follow the locale and are English in most installations).
 QString systemErrorText(int error);
+// The kind of failure an errno value reports (Fault::Other for most).
+Fault faultOfError(int error);
 
 // Makes a rename in the folder that holds `path` durable (syncs the folder).
 void syncFolderOf(const QString& path);
@@ -82,6 +84,18 @@ QString uniqueTemporaryName(const QString& path);
 // synced and renamed over it, so `to` is either the old file or the whole copy. The folder
 // is not synced (the caller does it once for many files).
 Status copyFileDurably(FileSystem& fs, const QString& from, const QString& to);
+
+// The path of `name` in `folder`, matched without regard to letter case (files of an
+// earlier installation may have upper-case names); empty when there is none.
+QString findInFolder(const QString& folder, const QString& name);
+// A companion of a table file (its index or memo file: `extension`), beside it and with
+// the letter case of the table file's extension.
+QString companionPath(const QString& path, const char* extension);
+
+// Why no file can be made in `folder` through `fs` (a probe file with a temporary name of
+// the program's own is created and removed at once; one left by a kill is removed by the
+// next open of the database or backup); empty when one can.
+QString unwritableReason(FileSystem& fs, const QString& folder);
 
 // Writes a whole new file next to `path` and renames it over `path` once it is complete
 // and synced, so that a failure leaves the old file as it was.

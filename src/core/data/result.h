@@ -10,21 +10,40 @@
 
 namespace data {
 
+// What kind of failure a Status reports, for callers that act on it rather than show it.
+enum class Fault {
+    Other,
+    InUse,     // the file is locked by another program
+    ReadOnly,  // no right to write, or a read-only disk
+    NotFound,  // no such file or folder
+    Damaged,   // the file's contents do not hold together (shorter than its header says, ...)
+    NoSpace,   // the disk or the quota is full
+};
+
 class Status {
 public:
     Status() = default;
-    static Status failure(QString message) { Status s; s.message_ = std::move(message); s.failed_ = true; return s; }
+    static Status failure(QString message, Fault kind = Fault::Other) {
+        Status s;
+        s.message_ = std::move(message);
+        s.failed_ = true;
+        s.kind_ = kind;
+        return s;
+    }
     // A success that the user should hear about (characters a field could not hold).
     static Status succeededWithNote(QString note) { Status s; s.note_ = std::move(note); return s; }
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
     const QString& message() const { return message_; }
     const QString& note() const { return note_; }
+    // Fault::Other for a success.
+    Fault kind() const { return kind_; }
 
 private:
     QString message_;
     QString note_;
     bool failed_ = false;
+    Fault kind_ = Fault::Other;
 };
 
 template <typename T>

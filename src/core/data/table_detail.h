@@ -2,6 +2,7 @@
 // Helpers shared by the files that make up Table; not for use outside the table store.
 
 #include "data/dbf_format.h"
+#include "data/file_io.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -20,14 +21,7 @@ constexpr std::uint32_t kThreadedOrderRecords = 20000;
 
 inline QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
-inline QString siblingPath(const QString& path, const char* ext) {
-    QFileInfo info(path);
-    QString base = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.');
-    // Keep the letter case of the table file's extension for its companions.
-    const bool upper = !info.suffix().isEmpty() && info.suffix().at(0).isUpper();
-    const QString e = QString::fromLatin1(ext);
-    return base + (upper ? e.toUpper() : e);
-}
+inline QString siblingPath(const QString& path, const char* ext) { return companionPath(path, ext); }
 
 inline bool isContainerFile(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("dbc"), Qt::CaseInsensitive) == 0; }
 

@@ -81,9 +81,4 @@ bool search(data::Table& table, const char* orderTag, const char* field, const Q
     return false;
 }
 
-void moveAfterDelete(data::Table& table) {
-    table.next();
-    if (table.atEnd() && table.visibleCount() > 0) table.last();
-}
-
 }  // namespace directories

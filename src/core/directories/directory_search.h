@@ -22,8 +22,4 @@ bool startsWithText(std::string_view stored, std::string_view text);
 // record) and false is returned. The order stays in effect.
 bool search(data::Table& table, const char* orderTag, const char* field, const QString& text);
 
-// After "Удалить пункт" (whatever the answer): the next record, or the last one when that
-// passes the end of a table that is not empty.
-void moveAfterDelete(data::Table& table);
-
 }  // namespace directories

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace ui {
+namespace format {
 namespace {
 
 // The locale setting that governs dates: LC_ALL, then LC_TIME, then LANG.
@@ -251,4 +251,4 @@ QString badMoneyMessage(const QString& caption, const QString& text) {
         .arg(caption, text.trimmed(), comma ? QStringLiteral("запятой") : QStringLiteral("точки"));
 }
 
-}  // namespace ui
+}  // namespace format

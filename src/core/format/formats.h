@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace ui {
+namespace format {
 
 // The date format of the system's locale; "dd.MM.yyyy" under the C or POSIX locale.
 QString shortDateFormat();
@@ -64,4 +64,4 @@ QString withCaption(QString message, const QString& field, const QString& captio
 // An amount that does not read as money, for the box or column `caption`.
 QString badMoneyMessage(const QString& caption, const QString& text);
 
-}  // namespace ui
+}  // namespace format

@@ -1,6 +1,6 @@
 #include "format/today.h"
 
-namespace ui {
+namespace format {
 namespace {
 QDate& setDay() {
     static QDate day;
@@ -12,4 +12,4 @@ QDate today() { return setDay().isValid() ? setDay() : QDate::currentDate(); }
 
 void setToday(const QDate& day) { setDay() = day; }
 
-}  // namespace ui
+}  // namespace format

@@ -5,10 +5,10 @@
 
 #include <QDate>
 
-namespace ui {
+namespace format {
 
 QDate today();
 // Makes today() answer `day`; an invalid date gives the system date back.
 void setToday(const QDate& day);
 
-}  // namespace ui
+}  // namespace format

@@ -5,7 +5,7 @@
 
 namespace invoice {
 
-InvoiceLayout layoutFor(const QDate& dats, bool currentLaw) {
+InvoiceLayout formLayoutFor(const QDate& dats, bool currentLaw) {
     if (currentLaw) {
         if (const std::optional<law::Edition> e = law::editionFor(dats)) {
             switch (*e) {

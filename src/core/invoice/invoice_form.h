@@ -60,7 +60,7 @@ enum class InvoiceLayout { Fak, Fak1, Fak1New, Fak981, Fak534, Fak1096, Fak2026 
 // The form of the invoice's period: before 30.05.2006 `fak`; before 24.01.2012 `fak1`;
 // from then on, and for an invoice without a date, `fak1new`. With `currentLaw`, an
 // invoice dated from 01.10.2017 gets the edition of its date.
-InvoiceLayout layoutFor(const QDate& dats, bool currentLaw = false);
+InvoiceLayout formLayoutFor(const QDate& dats, bool currentLaw = false);
 // The 1137 form or one of its editions: the forms with numbered lines.
 bool isNumberedForm(InvoiceLayout layout);
 const char* layoutName(InvoiceLayout layout);

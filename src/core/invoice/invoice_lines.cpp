@@ -1,7 +1,7 @@
 #include "invoice/invoice_lines.h"
 
-#include "journal/invoice_operations.h"
 #include "queries/lines_of_invoice.h"
+#include "tables/after_delete.h"
 
 namespace invoice {
 
@@ -46,24 +46,25 @@ data::Status addLineWithRate(data::Table& scheta, const data::Decimal& nomer, co
 data::Status deleteLine(data::Table& scheta, bool remove) {
     data::Status status;
     if (remove && !scheta.atEnd()) status = scheta.markDeleted();
-    journal::moveAfterDelete(scheta);
+    tables::moveAfterDelete(scheta);
     return status;
+}
+
+data::Result<LineRecalculation> recalculateLine(const LineValues& line, LineTrigger trigger, RateRules rules) {
+    switch (trigger) {
+    case LineTrigger::QuantityLeft:
+    case LineTrigger::PriceLeft:
+    case LineTrigger::CostLeft: return recalculateLine(line, LineForm::Full, rules);
+    case LineTrigger::CostClicked:
+    case LineTrigger::CostTyped: break;
+    }
+    return recalculateLine(line, LineForm::WithoutZeroRate, rules);
 }
 
 data::Result<LineRecalculation> recalculateCurrentLine(data::Table& scheta, LineTrigger trigger, std::uint32_t* mark,
                                                        RateRules rules) {
     if (scheta.atEnd()) return data::Status::failure(QStringLiteral("Нет текущей строки."));
-    const LineValues line = lineOf(scheta.current());
-    data::Result<LineRecalculation> result = [&] {
-        switch (trigger) {
-        case LineTrigger::QuantityLeft:
-        case LineTrigger::PriceLeft:
-        case LineTrigger::CostLeft: return recalculateLine(line, LineForm::Full, rules);
-        case LineTrigger::CostClicked:
-        case LineTrigger::CostTyped: break;
-        }
-        return recalculateLine(line, LineForm::WithoutZeroRate, rules);
-    }();
+    data::Result<LineRecalculation> result = recalculateLine(lineOf(scheta.current()), trigger, rules);
     if (mark) *mark = scheta.position();
     if (!result) return result;
     if (data::Status s = storeLine(scheta, *result); !s) return s;

@@ -48,6 +48,12 @@ data::Status deleteLine(data::Table& scheta, bool remove);
 // What the user did in the line grid that runs the line recalculation.
 enum class LineTrigger { QuantityLeft, PriceLeft, CostLeft, CostClicked, CostTyped };
 
+// The recalculation of `trigger` on the line's values: leaving the quantity, the price or
+// the cost runs the full form, a click into the cost cell and a change typed there the form
+// without the zero-rate step.
+data::Result<LineRecalculation> recalculateLine(const LineValues& line, LineTrigger trigger,
+                                                RateRules rules = RateRules::Original);
+
 // Runs the recalculation of `trigger` on the current line of `scheta` and stores what it
 // computed. A value that does not fit its field stores nothing and is returned as the
 // failure. The line mark goes to the line either way (`mark` gets its position).

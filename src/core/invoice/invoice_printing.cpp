@@ -46,7 +46,7 @@ data::Result<PreparedPrint> prepareInvoicePrint(const state::JournalPlace& journ
     // what the state keeps.
     print = printValues(regnomer, h);
     prepared.form.values = print;
-    prepared.layout = layoutFor(h.dats, currentLaw);
+    prepared.layout = formLayoutFor(h.dats, currentLaw);
     return prepared;
 }
 

@@ -29,7 +29,7 @@ struct PreparedPrint {
 // form as they are); the layout is chosen by `dats`. `regnomer` and `poz1` are read from
 // `journal`. A `poz1` outside the table is a failure with a Russian message; the state and
 // the table are then as they were.
-// With `currentLaw` the layout is the current-law setting's choice (layoutFor).
+// With `currentLaw` the layout is the current-law setting's choice (formLayoutFor).
 data::Result<PreparedPrint> prepareInvoicePrint(const state::JournalPlace& journal, PrintValues& print, data::Table& regist,
                                                 const data::Table& scheta, bool currentLaw = false);
 

@@ -2,7 +2,6 @@
 
 #include "data/schema.h"
 #include "data/table.h"
-#include "law/rates.h"
 #include "queries/lines_of_invoice.h"
 
 #include <array>
@@ -72,20 +71,13 @@ std::optional<Decimal> stored(const std::optional<Decimal>& value, const data::F
 
 const QString kLineNotChanged = QStringLiteral("строка не пересчитана");
 
-// stoim × numerator / denominator, rounded once into the VAT field.
-std::optional<Decimal> share(const Decimal& stoim, int numerator, int denominator) {
-    const auto product = Decimal::multiply(stoim, Decimal::fromInt(numerator), stoim.scale());
-    if (!product) return std::nullopt;
-    return Decimal::divide(*product, Decimal::fromInt(denominator), vatField().field.decimals);
-}
-
 }  // namespace
 
-bool rateIncludesVat(const QString& stnds) { return stnds.trimmed().startsWith(QLatin1String("18/118")); }
+namespace {
 
-bool rateAddsVat(const QString& stnds) { return stnds.trimmed().startsWith(QLatin1String("18")); }
-
-bool rateIsZero(const QString& stnds) {
+// The number the text starts with (after leading blanks) is 0: the text is blank, its
+// leading number is zero, or it does not start with a number at all.
+bool leadingNumberIsZero(const QString& stnds) {
     qsizetype i = 0;
     const qsizetype n = stnds.size();
     while (i < n && stnds[i].isSpace()) ++i;
@@ -104,6 +96,16 @@ bool rateIsZero(const QString& stnds) {
     return true;
 }
 
+}  // namespace
+
+law::Rate originalRate(const QString& stnds) {
+    const QString t = stnds.trimmed();
+    if (t.startsWith(QLatin1String("18/118"))) return {law::Rate::Kind::Included, Decimal::fromInt(18)};
+    if (t.startsWith(QLatin1String("18"))) return {law::Rate::Kind::OnTop, Decimal::fromInt(18)};
+    if (leadingNumberIsZero(stnds)) return {law::Rate::Kind::OnTop, Decimal::fromInt(0)};
+    return {};
+}
+
 Result<LineRecalculation> recalculateLine(const LineValues& line, LineForm form, RateRules rules) {
     LineRecalculation out{line, false};
     if (line.kolvo.isZero() || line.cena.isZero()) return out;
@@ -113,46 +115,19 @@ Result<LineRecalculation> recalculateLine(const LineValues& line, LineForm form,
     if (!stoim) return tooLarge(costField(), kLineNotChanged);
     v.stoim = *stoim;
 
-    if (rules == RateRules::CurrentLaw) {
-        const law::Rate rate = law::parseRate(line.stnds);
-        if (rate.computes() && (form == LineForm::Full || !rate.isZero())) {
-            const auto vat = stored(law::vatOf(v.stoim, rate, vatField().field.decimals), vatField().field);
-            if (!vat) return tooLarge(vatField(), kLineNotChanged);
-            const auto total = stored(rate.kind == law::Rate::Kind::Included ? std::optional<Decimal>(v.stoim) : v.stoim + *vat,
-                                      totalField().field);
-            if (!total) return tooLarge(totalField(), kLineNotChanged);
-            v.sumnalog = *vat;
-            v.stoimnds = *total;
-        }
-    } else if (rateIncludesVat(line.stnds)) {
-        const auto vat = stored(share(v.stoim, 18, 118), vatField().field);
+    const law::Rate rate = rules == RateRules::CurrentLaw ? law::parseRate(line.stnds) : originalRate(line.stnds);
+    if (rate.computes() && (form == LineForm::Full || !rate.isZero())) {
+        const auto vat = stored(law::vatOf(v.stoim, rate, vatField().field.decimals), vatField().field);
         if (!vat) return tooLarge(vatField(), kLineNotChanged);
-        const auto total = stored(v.stoim, totalField().field);
+        const auto total = stored(rate.kind == law::Rate::Kind::Included ? std::optional<Decimal>(v.stoim) : v.stoim + *vat,
+                                  totalField().field);
         if (!total) return tooLarge(totalField(), kLineNotChanged);
         v.sumnalog = *vat;
-        v.stoimnds = *total;
-    } else if (rateAddsVat(line.stnds)) {
-        const auto vat = stored(share(v.stoim, 18, 100), vatField().field);
-        if (!vat) return tooLarge(vatField(), kLineNotChanged);
-        const auto total = stored(v.stoim + *vat, totalField().field);
-        if (!total) return tooLarge(totalField(), kLineNotChanged);
-        v.sumnalog = *vat;
-        v.stoimnds = *total;
-    } else if (form == LineForm::Full && rateIsZero(line.stnds)) {
-        const auto total = stored(v.stoim, totalField().field);
-        if (!total) return tooLarge(totalField(), kLineNotChanged);
-        v.sumnalog = Decimal(0, vatField().field.decimals);
         v.stoimnds = *total;
     }
     out.computed = true;
     return out;
 }
-
-Result<LineRecalculation> quantityLeft(const LineValues& line) { return recalculateLine(line, LineForm::Full); }
-Result<LineRecalculation> priceLeft(const LineValues& line) { return recalculateLine(line, LineForm::Full); }
-Result<LineRecalculation> costLeft(const LineValues& line) { return recalculateLine(line, LineForm::Full); }
-Result<LineRecalculation> costClicked(const LineValues& line) { return recalculateLine(line, LineForm::WithoutZeroRate); }
-Result<LineRecalculation> costTyped(const LineValues& line) { return recalculateLine(line, LineForm::WithoutZeroRate); }
 
 LineValues lineOf(const data::Record& record) {
     return {record.number(u"kolvo"),    record.number(u"cena"),     record.number(u"stoim"),

@@ -7,6 +7,7 @@
 
 #include "data/decimal.h"
 #include "data/result.h"
+#include "law/rates.h"
 
 #include <QString>
 
@@ -42,24 +43,16 @@ struct LineRecalculation {
     bool computed = false;
 };
 
-// The rate tests, on the rate text with the blanks around it removed.
-bool rateIncludesVat(const QString& stnds);  // begins with "18/118"
-bool rateAddsVat(const QString& stnds);      // begins with "18" (so "18/118" and "180" too)
-// The number the text starts with (after leading blanks) is 0: the text is blank, its
-// leading number is zero, or it does not start with a number at all.
-bool rateIsZero(const QString& stnds);
+// The program's 18 % rules as a rate, on the rate text with the blanks around it removed:
+// beginning with "18/118", 18 % included; else beginning with "18" (so "180" too), 18 % on
+// top; a text whose leading number is 0 (blank, zero, or no number at all: «без НДС»), the
+// zero rate; anything else no rate.
+law::Rate originalRate(const QString& stnds);
 
-// With RateRules::CurrentLaw a rate of 0 and «без НДС» give VAT 0 only in the full form, as
-// the zero rate does; a text that is no rate leaves VAT and total as they are.
+// The rate read by `rules` (RateRules::CurrentLaw: law::parseRate). A zero rate gives VAT 0
+// only in the full form; a text that is no rate leaves VAT and total as they are.
 data::Result<LineRecalculation> recalculateLine(const LineValues& line, LineForm form,
                                                 RateRules rules = RateRules::Original);
-
-// One function per trigger of the line grid.
-data::Result<LineRecalculation> quantityLeft(const LineValues& line);
-data::Result<LineRecalculation> priceLeft(const LineValues& line);
-data::Result<LineRecalculation> costLeft(const LineValues& line);
-data::Result<LineRecalculation> costClicked(const LineValues& line);
-data::Result<LineRecalculation> costTyped(const LineValues& line);
 
 // The line fields of a `scheta` record, as stored.
 LineValues lineOf(const data::Record& record);

@@ -101,7 +101,7 @@ NumberingOutcome makeInvoice(state::Session& session, state::JournalPlace& journ
     const auto more = variant == NumberingVariant::NewInvoice ? firstSupplierValues(*session.database)
                                                               : state::copiedHeaderValues(copied);
     values.insert(values.end(), more.begin(), more.end());
-    values.emplace_back(QStringLiteral("dats"), ui::today());
+    values.emplace_back(QStringLiteral("dats"), format::today());
 
     // The invoice goes to the file with its number in one write: no blank invoice is left
     // behind, whatever stops the program.
@@ -126,11 +126,6 @@ data::Status deleteInvoiceWithLines(data::Table& regist, data::Table& scheta) {
     scheta.go(linePosition);
     regist.go(invoice);
     return status;
-}
-
-void moveAfterDelete(data::Table& regist) {
-    regist.next();
-    if (regist.atEnd() && regist.visibleCount() > 0) regist.last();
 }
 
 }  // namespace journal

@@ -46,8 +46,4 @@ NumberingOutcome makeInvoice(state::Session& session, state::JournalPlace& journ
 // they were.
 data::Status deleteInvoiceWithLines(data::Table& regist, data::Table& scheta);
 
-// After "Удалить", whatever the answer: the next visible record, or the last one when
-// that passes the end of a list that is not empty.
-void moveAfterDelete(data::Table& regist);
-
 }  // namespace journal

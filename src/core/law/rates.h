@@ -16,11 +16,11 @@ namespace law {
 // The general rate in per cent of an invoice (shipment) date: 20 up to 31.12.2003, 18 up
 // to 31.12.2018, 20 up to 31.12.2025, 22 from 01.01.2026. An empty date takes the rate of
 // `today`.
-int generalRate(const QDate& dats, const QDate& today = ui::today());
+int generalRate(const QDate& dats, const QDate& today = format::today());
 
 // The rate of a new line: "22.00" on top, or "22/122" included in the price on an advance
 // invoice (with the general rate of the date).
-QString newLineRate(const QDate& dats, bool advance, const QDate& today = ui::today());
+QString newLineRate(const QDate& dats, bool advance, const QDate& today = format::today());
 
 // A rate text, read. `Exempt` is «без НДС»; `None` a text that names no rate.
 struct Rate {
@@ -45,6 +45,6 @@ std::optional<data::Decimal> vatOf(const data::Decimal& stoim, const Rate& rate,
 // The notice for a line whose rate differs from the general rate of the invoice date
 // (18 % on an invoice of 2026); empty when it does not, for no rate and for the reduced
 // and zero rates (10, 7, 5, 0, «без НДС»), which apply on any date.
-QString rateNotice(const QString& stnds, const QDate& dats, const QDate& today = ui::today());
+QString rateNotice(const QString& stnds, const QDate& dats, const QDate& today = format::today());
 
 }  // namespace law

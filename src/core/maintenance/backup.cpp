@@ -54,17 +54,6 @@ bool inside(const QString& inner, const QString& outer) {
     return !ci.isEmpty() && !co.isEmpty() && ci.startsWith(co + QLatin1Char('/'));
 }
 
-// Whether files can be made in `folder`: a probe file is created and removed (one left by a
-// kill is a file of the backup's own, which the next backup removes).
-QString unwritableReason(data::FileSystem& fs, const QString& folder) {
-    const QString probe = data::uniqueTemporaryName(QDir(folder).filePath(QStringLiteral(".journal-probe")));
-    auto file = fs.open(probe, data::FileSystem::Access::Create);
-    if (!file) return file.message();
-    file->reset();
-    fs.remove(probe);
-    return {};
-}
-
 bool entryExists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
 // Lets go of a backup folder that is no longer the backup (the old set after the new one
@@ -215,7 +204,7 @@ BackupOutcome backupDatabase(data::Database& db, const QString& chosenFolder, co
     // The old backup folder must take the new set: tried before anything is copied.
     for (const QString& folder : {parent, place}) {
         if (!QFileInfo(folder).isDir()) continue;
-        if (const QString why = unwritableReason(db.fileSystem(), folder); !why.isEmpty()) {
+        if (const QString why = data::unwritableReason(db.fileSystem(), folder); !why.isEmpty()) {
             out.refusal = QStringLiteral("Архивирование не выполнено: в папку %1 нельзя записать (%2). Прежний архив в ней не тронут.")
                               .arg(native(folder), why);
             return out;

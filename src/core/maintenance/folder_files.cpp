@@ -1,20 +1,13 @@
 #include "maintenance/folder_files.h"
 
+#include "data/file_io.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace maintenance {
 
-QString findFile(const QString& folder, const QString& name) {
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists()) return {};
-    const QString exact = dir.filePath(name);
-    if (QFileInfo(exact).isFile()) return exact;
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
-    }
-    return {};
-}
+QString findFile(const QString& folder, const QString& name) { return data::findInFolder(folder, name); }
 
 QStringList filesWithExtension(const QString& folder, const QString& extension) {
     QStringList out;

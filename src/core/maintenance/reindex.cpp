@@ -11,7 +11,7 @@ data::Result<data::TableLease> reindexTable(data::Database& db, const QString& n
     auto lease = db.openTable(name, data::OpenMode::Exclusive);
     if (!lease) {
         QString why = lease.message();
-        if (why.contains(QStringLiteral("монопольный доступ невозможен")))
+        if (lease.status().kind() == data::Fault::InUse)
             why = QStringLiteral("таблица %1 открыта другой программой, монопольный доступ к ней невозможен; закройте "
                                  "все журналы и программы, которые с ней работают, и повторите (%2)")
                       .arg(name, lease.message());

@@ -121,7 +121,7 @@ const Layout& layoutBefore2012() {
     return layout;
 }
 
-const Layout& layoutFor(const QDate& ddd1) {
+const Layout& sheetLayoutFor(const QDate& ddd1) {
     return ddd1.isValid() && ddd1 >= QDate(2012, 1, 1) ? layoutFrom2012() : layoutBefore2012();
 }
 

@@ -71,6 +71,6 @@ struct Layout {
 const Layout& layoutFrom2012();
 const Layout& layoutBefore2012();
 // The layout a period's first day calls for: from 2012 when it is 01.01.2012 or later.
-const Layout& layoutFor(const QDate& ddd1);
+const Layout& sheetLayoutFor(const QDate& ddd1);
 
 }  // namespace salesbook

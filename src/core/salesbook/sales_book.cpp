@@ -72,7 +72,7 @@ struct Fields {
     int nomerScale = 0, summandsScale = 2, summasScale = 2, ndsScale = 2;
 };
 
-QString dateText(const QDate& date) { return date.isValid() ? ui::formatDate(date) : emptyDateText(); }
+QString dateText(const QDate& date) { return date.isValid() ? format::formatDate(date) : emptyDateText(); }
 
 }  // namespace
 
@@ -81,7 +81,7 @@ QString sheetName() { return QStringLiteral("Книга продаж"); }
 QString waitNotice() { return QStringLiteral("ПОДОЖДИТЕ! Идет формирование данных для таблицы EXCEL"); }
 
 QString emptyDateText() {
-    QString text = ui::formatDate(QDate(2000, 11, 22));
+    QString text = format::formatDate(QDate(2000, 11, 22));
     for (QChar& c : text)
         if (c.isDigit()) c = QLatin1Char(' ');
     return text;
@@ -119,7 +119,7 @@ data::Status markPeriod(state::Period& period, data::Table& regist) {
 }
 
 Sheet buildSalesBook(const Layout& layout, const Seller& seller, const state::Period& period, const data::Table& regist,
-                     const data::ReggiView& reggi, const BuildProgress& progress) {
+                     const queries::ReggiView& reggi, const BuildProgress& progress) {
     Sheet sheet;
     sheet.name = sheetName();
     sheet.gridLines = true;
@@ -134,8 +134,8 @@ Sheet buildSalesBook(const Layout& layout, const Seller& seller, const state::Pe
                 seller.inn + QStringLiteral("  КПП ") + seller.kpp,
             10);
     heading(sheet, 5,
-            QStringLiteral("Продажа за период с ") + ui::formatDate(period.ddd1) + QStringLiteral("  по ") +
-                ui::formatDate(period.ddd2),
+            QStringLiteral("Продажа за период с ") + format::formatDate(period.ddd1) + QStringLiteral("  по ") +
+                format::formatDate(period.ddd2),
             10);
 
     for (const auto& [columns, width] : layout.columnWidths) sheet.setColumnWidth(QString::fromLatin1(columns), width);
@@ -255,9 +255,9 @@ data::Result<Sheet> salesBookOfPeriod(state::Period& period, data::Database& dat
     const data::TableLease regist = database.table(u"regist", &error);
     if (!regist) return data::Status::failure(error);
     if (data::Status marked = markPeriod(period, *regist); !marked) return marked;
-    data::Result<data::ReggiView> reggi = database.openReggi();
+    data::Result<queries::ReggiView> reggi = queries::openReggi(database);
     if (!reggi) return data::Status::failure(reggi.message());
-    return buildSalesBook(layoutFor(period.ddd1), firstSupplier(post), period, *regist, reggi.value(), progress);
+    return buildSalesBook(sheetLayoutFor(period.ddd1), firstSupplier(post), period, *regist, reggi.value(), progress);
 }
 
 QString freeBookPath(const QString& folder, const QDate& ddd1, const QDate& ddd2) {

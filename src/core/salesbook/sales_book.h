@@ -6,13 +6,14 @@
 //   ... the period dialog (the window), or the dates given (the tool) ...
 //   markPeriod(period, regist)                jjj, iii, hhh, zzz into the period; kkll := true
 //                                             on the invoices of the period
-//   database.openReggi()                      the marked invoices, read by position
-//   buildSalesBook(layoutFor(ddd1), ...)      the sheet, row by row
+//   queries::openReggi(database)              the marked invoices, read by position
+//   buildSalesBook(sheetLayoutFor(ddd1), ...) the sheet, row by row
 //   writeXlsx(sheet, freeBookPath(...))       the file (salesbook/xlsx_writer.h)
 
 #include "data/database.h"
 #include "data/result.h"
 #include "data/table.h"
+#include "queries/marked_invoices.h"
 #include "salesbook/layouts.h"
 #include "salesbook/sheet.h"
 #include "state/app_state.h"
@@ -55,7 +56,7 @@ using BuildProgress = std::function<void(int done, int total)>;
 // numbering row, one row per row of `reggi` (counted once; its records are those of
 // `regist`), the totals row and the signature lines. The totals come from `period`.
 Sheet buildSalesBook(const Layout& layout, const Seller& seller, const state::Period& period, const data::Table& regist,
-                     const data::ReggiView& reggi, const BuildProgress& progress = {});
+                     const queries::ReggiView& reggi, const BuildProgress& progress = {});
 
 // Everything after the period is known: marks, totals, the view and the sheet. `post` may be
 // null (the heading then has no seller). Fails when the marks cannot be written or the view

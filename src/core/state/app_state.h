@@ -9,8 +9,8 @@
 
 #include "data/database.h"
 #include "data/decimal.h"
-#include "invoice/print_values.h"
 #include "state/highlight_colour.h"
+#include "state/last_print.h"
 
 #include <QDate>
 #include <QString>
@@ -109,7 +109,7 @@ struct AppState {
     state::JournalPlace journal;
     state::CopiedHeader copied;
     state::Period period;
-    invoice::PrintValues print;    // what the last printing left, computed by invoice::printValues
+    state::PrintValues print;      // what the last printing left, computed by invoice::printValues
     state::DirectorySearches searches;
     state::DialogOutcomes dialogs;
 };

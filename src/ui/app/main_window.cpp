@@ -12,6 +12,7 @@
 #include "journal/journal_model.h"
 #include "journal/journal_window.h"
 #include "maintenance/maintenance_context.h"
+#include "settings/new_database.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,7 +62,7 @@ const std::vector<ServiceEntry>& serviceList(bool wide) {
 
 }  // namespace
 
-const ui::ScreenLayout& MainWindow::layoutFor(bool wide) {
+const ui::ScreenLayout& MainWindow::screenLayoutFor(bool wide) {
     static const ui::ScreenLayout normal{ui::LayoutKind::Normal, "main", QSize(790, 545), 0};
     static const ui::ScreenLayout wideLayout{ui::LayoutKind::Wide, "mainq", QSize(1015, 705), 0};
     return wide ? wideLayout : normal;
@@ -163,9 +164,9 @@ void MainWindow::installMenu() {
     connect(serviceAction(Bar::Help), &QAction::triggered, this, [this] { openHelp(state_.session, this); });
     connect(serviceAction(Bar::About), &QAction::triggered, this, [this] { showSplash(state_.session.workingFolder, this); });
     // Backup, load and reindexing.
-    connect(serviceAction(Bar::Backup), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, &maintenance::arh0); });
-    connect(serviceAction(Bar::Load), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, &maintenance::za00); });
-    connect(serviceAction(Bar::Reindex), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, &maintenance::reind); });
+    connect(serviceAction(Bar::Backup), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, [this] { closeEveryWindow(); }, &maintenance::arh0); });
+    connect(serviceAction(Bar::Load), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, [this] { closeEveryWindow(); }, &maintenance::za00); });
+    connect(serviceAction(Bar::Reindex), &QAction::triggered, this, [this] { maintenance::startFromMenu(state_, *this, [this] { closeEveryWindow(); }, &maintenance::reind); });
 
     exitPad_ = bar->addAction(QStringLiteral("Выход"));
     exitPad_->setObjectName(QStringLiteral("exitPad"));
@@ -236,7 +237,9 @@ void MainWindow::openJournal() {
         ui::check(this, state_.session.database->closeAllTables());
     } else {
         // After maintenance the database is closed: open it again.
-        auto opened = data::Database::open(state_.session.workingFolder);
+        data::Database::Options options;
+        options.content = settings::newDatabaseContent();
+        auto opened = data::Database::open(state_.session.workingFolder, options);
         if (!opened) {
             ui::err(this, opened.message());
             return;

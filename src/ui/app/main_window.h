@@ -27,7 +27,7 @@ public:
     enum class ServiceBar { SupplierDirectory, Settings, Users, Backup, Load, Reindex, Help, About };
 
     // The main window's two layouts: "main" 790 x 545 and the wide "mainq" 1015 x 705.
-    static const ui::ScreenLayout& layoutFor(bool wide);
+    static const ui::ScreenLayout& screenLayoutFor(bool wide);
 
     // objectName the layout's name. Installs the exit without confirmation as the handler
     // for closing this window and for the shutdown of the operating system, and sizes the

@@ -3,6 +3,7 @@
 #include "law/current_law.h"
 #include "app/login_dialog.h"
 #include "app/splash_window.h"
+#include "settings/new_database.h"
 #include "settings/settings.h"
 #include "state/highlight_colour.h"
 #include "widgets/error_handler.h"
@@ -12,21 +13,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 namespace app {
-
-namespace {
-
-// Whether a file can be made in the folder (a new database is made of files there).
-bool folderTakesFiles(const QString& folder) {
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("journal-probe-XXXXXX")));
-    return probe.open();
-}
-
-}  // namespace
 
 QFont programFont() {
     QFont font = QApplication::font();
@@ -73,13 +63,13 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
 
     // The main window brings the exit handlers, no status bar and no platform menu bar,
     // and its size, background, font and title.
-    auto window = std::make_unique<MainWindow>(state, MainWindow::layoutFor(state.session.wide()));
+    auto window = std::make_unique<MainWindow>(state, MainWindow::screenLayoutFor(state.session.wide()));
 
     // Close whatever is open; open the database (a folder without one gets a new one).
     // Records marked deleted are hidden by every table from here on.
     // A database that lacks some of its files gets them, empty, only when the user agrees.
     state.session.database.reset();
-    if (!data::Database::existsIn(workingFolder) && !folderTakesFiles(workingFolder)) {
+    if (!data::Database::existsIn(workingFolder) && !data::unwritableReason(data::FileSystem::real(), workingFolder).isEmpty()) {
         outcome.failure = QStringLiteral("В рабочую папку «%1» нельзя записывать, поэтому в ней нельзя создать базу "
                                          "данных journal. Запустите программу в папке, доступной для записи.")
                               .arg(QDir::toNativeSeparators(workingFolder));
@@ -87,6 +77,7 @@ StartUpOutcome startUp(AppState& state, const QString& workingFolder, int screen
         return outcome;
     }
     data::Database::Options options;
+    options.content = settings::newDatabaseContent();
     options.confirmCreateMissing = [&window](const QString& folder, const QStringList& missing) {
         const QString text = QStringLiteral("В базе данных journal (папка %1) не найдены файлы:\n%2\n\n"
                                             "Создать их пустыми? Данные, которые в них были, это не вернёт.")

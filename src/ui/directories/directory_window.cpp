@@ -4,6 +4,7 @@
 #include "data/table.h"
 #include "directories/directory_search.h"
 #include "state/screen_tables.h"
+#include "tables/after_delete.h"
 #include "tables/order_tag.h"
 #include "widgets/edit_menu.h"
 #include "widgets/error_handler.h"
@@ -201,7 +202,7 @@ void DirectoryWindow::deleteRecord() {
     if (!table_) return;
     const ui::Answer answer = ui::ask(this, QStringLiteral("Удалить эту запись?"), QString(), ui::Answer::No);
     if (answer == ui::Answer::Yes && !table_->atEnd()) ui::check(this, table_->markDeleted());
-    moveAfterDelete(*table_);
+    tables::moveAfterDelete(*table_);
     grid_->focusAndRedraw();
 }
 

@@ -474,7 +474,7 @@ void InvoicePrintLayout::paint(QPainter& painter, QPagedPaintDevice& device) con
 }
 
 std::unique_ptr<InvoicePrintLayout> layoutForInvoice(const InvoiceForm& form, bool currentLaw) {
-    return std::make_unique<InvoicePrintLayout>(layoutFor(form.header.dats, currentLaw), form);
+    return std::make_unique<InvoicePrintLayout>(formLayoutFor(form.header.dats, currentLaw), form);
 }
 
 }  // namespace invoice

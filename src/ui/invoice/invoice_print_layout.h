@@ -26,7 +26,7 @@ private:
 };
 
 // The form of the invoice's period (by its date; with `currentLaw`, the current-law
-// setting's choice, layoutFor).
+// setting's choice, formLayoutFor).
 std::unique_ptr<InvoicePrintLayout> layoutForInvoice(const InvoiceForm& form, bool currentLaw = false);
 
 }  // namespace invoice

@@ -12,6 +12,7 @@
 #include "journal/period_dialog.h"
 #include "report/report_engine.h"
 #include "state/copied_header.h"
+#include "tables/after_delete.h"
 #include "tables/order_tag.h"
 #include "widgets/grid.h"
 #include "widgets/error_handler.h"
@@ -65,7 +66,7 @@ JournalWindow::JournalWindow(JournalSlices state, const ui::ScreenLayout& layout
     }
 
     // On opening: the current month and year, order by date, the first record.
-    const QDate today = ui::today();
+    const QDate today = format::today();
     state_.dialogs.vvv = 0;
     state_.journal.m = QString::number(today.month());
     state_.journal.g = QString::number(today.year());
@@ -436,7 +437,7 @@ void JournalWindow::deleteInvoice() {
             if (!deleted.ok()) report(deleted.message());
         }
     }
-    moveAfterDelete(*regist_);
+    tables::moveAfterDelete(*regist_);
     focusAndRedraw();
     becomeActive();
 }

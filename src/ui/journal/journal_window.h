@@ -10,7 +10,7 @@
 
 #include "journal/numbering_dialog.h"
 #include "journal/period_dialog.h"
-#include "journal/sales_book_window.h"
+#include "journal/sales_book_output.h"
 #include "state/app_state.h"
 #include "widgets/screen_layout.h"
 
@@ -82,7 +82,7 @@ public:
     // preview; the period restriction holds until the preview has closed.
     void registrationJournal();
     // "Книга продаж": the marks cleared, the period dialog, then the sales book of the period
-    // written as a workbook file and opened (journal/sales_book_window.cpp); the month view
+    // written as a workbook file and opened (journal/sales_book_output.cpp); the month view
     // comes back in either case.
     void salesBook();
     // With the current-law setting: "XML-файлы", the electronic invoices of a chosen period

@@ -87,13 +87,13 @@ void PeriodDialog::showEvent(QShowEvent* event) {
 // Each picker is set on its own, so a picker that refuses today still leaves the other set
 // and the dialog open.
 void PeriodDialog::presetToday() {
-    const QDate today = ui::today();
+    const QDate today = format::today();
     for (ui::DateBox* edit : {startPicker_, endPicker_}) {
         ui::guard(this, [&] {
             edit->setDate(today);
             if (edit->date() != today) {
                 ui::err(this, QStringLiteral("Не удалось установить в поле даты сегодняшнее число %1")
-                                  .arg(ui::formatDate(today)));
+                                  .arg(format::formatDate(today)));
             }
         });
     }
@@ -111,7 +111,7 @@ void PeriodDialog::centreOnScreen() {
 // the focus on it.
 bool PeriodDialog::refuseBadDate(ui::DateBox* picker, const QString& caption) {
     if (picker->date().isValid()) return false;
-    const QString form = ui::readableDateFormat(ui::shortDateFormat());
+    const QString form = format::readableDateFormat(format::shortDateFormat());
     const QString typed = picker->text().trimmed();
     const QString message =
         typed.isEmpty() ? QStringLiteral("Введите дату в поле «%1» в виде %2.").arg(caption, form)

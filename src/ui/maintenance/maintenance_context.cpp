@@ -1,7 +1,5 @@
 #include "maintenance/maintenance_context.h"
 
-#include "app/main_window.h"
-
 #include "widgets/error_handler.h"
 
 #include <QApplication>
@@ -12,13 +10,12 @@
 
 namespace maintenance {
 
-MaintenanceContext maintenanceContext(AppState& state, app::MainWindow& window) {
+MaintenanceContext maintenanceContext(AppState& state, QWidget& window, const CloseWindows& closeWindows) {
     MaintenanceContext context{MaintenanceSlices(state), &window, {}};
-    app::MainWindow* main = &window;
     state::Session* session = &state.session;
-    context.closeEverything = [main, session]() -> data::Status {
+    context.closeEverything = [closeWindows, session]() -> data::Status {
         // Also deletes the windows that would go later, so none of them keeps a lease.
-        main->closeEveryWindow();
+        closeWindows();
         if (!session->database) return {};
         return session->database->closeAllTables();
     };
@@ -29,10 +26,11 @@ namespace {
 
 bool insideAWindowsLoop() { return QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1; }
 
-void startWhenOutside(AppState& state, QPointer<app::MainWindow> window, void (*operation)(const MaintenanceContext&), int triesLeft) {
+void startWhenOutside(AppState& state, QPointer<QWidget> window, const CloseWindows& closeWindows,
+                      void (*operation)(const MaintenanceContext&), int triesLeft) {
     if (!window) return;
     if (!insideAWindowsLoop()) {
-        operation(maintenanceContext(state, *window));
+        operation(maintenanceContext(state, *window, closeWindows));
         return;
     }
     if (triesLeft == 0) {
@@ -44,13 +42,15 @@ void startWhenOutside(AppState& state, QPointer<app::MainWindow> window, void (*
         if (w == window || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) continue;
         w->close();
     }
-    QTimer::singleShot(10, window, [&state, window, operation, triesLeft] { startWhenOutside(state, window, operation, triesLeft - 1); });
+    QTimer::singleShot(10, window, [&state, window, closeWindows, operation, triesLeft] {
+        startWhenOutside(state, window, closeWindows, operation, triesLeft - 1);
+    });
 }
 
 }  // namespace
 
-void startFromMenu(AppState& state, app::MainWindow& window, void (*operation)(const MaintenanceContext&)) {
-    startWhenOutside(state, QPointer<app::MainWindow>(&window), operation, 100);
+void startFromMenu(AppState& state, QWidget& window, CloseWindows closeWindows, void (*operation)(const MaintenanceContext&)) {
+    startWhenOutside(state, QPointer<QWidget>(&window), closeWindows, operation, 100);
 }
 
 }  // namespace maintenance

@@ -47,7 +47,7 @@ public:
         const data::Field& f = field(index.column());
         const data::Value v = table_->record(rows_[std::size_t(index.row())]).value(columns_[std::size_t(index.column())]);
         switch (f.type) {
-        case 'D': return ui::formatDate(v.toDate());
+        case 'D': return format::formatDate(v.toDate());
         case 'L': return v.toBool() ? QStringLiteral("Да") : QStringLiteral("Нет");
         case 'N': case 'F': case 'I': case 'Y': case 'B': return v.toDecimal(f.decimals).toQString();
         default: {
@@ -65,7 +65,7 @@ public:
         data::Value v;
         switch (f.type) {
         case 'D': {
-            const QDate d = ui::parseDate(text);
+            const QDate d = format::parseDate(text);
             if (!text.trimmed().isEmpty() && !d.isValid()) return refuse(QStringLiteral("«%1» не является датой (поле %2)").arg(text, f.name));
             v = d;
             break;
@@ -81,7 +81,7 @@ public:
                 v = data::Decimal();
                 break;
             }
-            const auto d = ui::parseNumber(text);
+            const auto d = format::parseNumber(text);
             if (!d) return refuse(QStringLiteral("«%1» не является числом (поле %2)").arg(text, f.name));
             v = *d;
             break;

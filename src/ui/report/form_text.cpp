@@ -4,7 +4,7 @@
 
 namespace report {
 
-QString moneyText(const data::Decimal& value) { return ui::formatMoney(value).trimmed(); }
+QString moneyText(const data::Decimal& value) { return format::formatMoney(value).trimmed(); }
 
 QString quantityText(const data::Decimal& value) {
     QString text = value.toQString();
@@ -14,10 +14,10 @@ QString quantityText(const data::Decimal& value) {
     }
     if (text == QLatin1String("-0")) return QStringLiteral("0");
     // The separator of the amounts beside it (a comma under ru_RU).
-    return text.replace(QLatin1Char('.'), ui::moneySeparators().decimal);
+    return text.replace(QLatin1Char('.'), format::moneySeparators().decimal);
 }
 
-QString dateText(const QDate& date) { return ui::formatDate(date); }
+QString dateText(const QDate& date) { return format::formatDate(date); }
 
 QString longDateText(int day, const QString& monthGenitive, int year) {
     if (year == 0) return {};
@@ -26,7 +26,7 @@ QString longDateText(int day, const QString& monthGenitive, int year) {
 
 bool isAmountText(const QString& text) {
     const QString t = text.trimmed();
-    const ui::MoneySeparators separators = ui::moneySeparators();
+    const format::MoneySeparators separators = format::moneySeparators();
     bool digit = false, decimal = false;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const QChar c = t.at(i);

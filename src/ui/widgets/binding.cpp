@@ -61,9 +61,9 @@ QString tooWide(const FieldBinding& binding, const data::Field* field, const dat
         const std::size_t point = std::min(shown.find('.'), shown.size());
         if (int(point - first) <= wholeDigits && int(shown.size()) <= field->length) return {};
     }
-    const bool comma = moneySeparators().decimal == QLatin1Char(',');
+    const bool comma = format::moneySeparators().decimal == QLatin1Char(',');
     return QStringLiteral("Число %1 не помещается в поле «%2» (не более %3 цифр до %4); значение не записано.")
-        .arg(formatNumber(*figure), binding.caption)
+        .arg(format::formatNumber(*figure), binding.caption)
         .arg(wholeDigits)
         .arg(comma ? QStringLiteral("запятой") : QStringLiteral("точки"));
 }
@@ -87,7 +87,7 @@ void prepareEditor(const FieldBinding& binding, QLineEdit* edit, const data::Tab
     }
     if (QValidator* validator = validatorOf(binding, edit)) edit->setValidator(validator);
     if (binding.kind == FieldKind::Date && place == EditorPlace::Box) {
-        edit->setPlaceholderText(readableDateFormat(shortDateFormat()));
+        edit->setPlaceholderText(format::readableDateFormat(format::shortDateFormat()));
     }
     if (binding.kind == FieldKind::Text || binding.digitsOnly) {
         const data::Field* field = fieldOf(binding, table);
@@ -98,15 +98,15 @@ void prepareEditor(const FieldBinding& binding, QLineEdit* edit, const data::Tab
 
 QString textOf(const FieldBinding& binding, const data::Value& value) {
     switch (binding.kind) {
-    case FieldKind::Number: return formatNumber(decimalOf(value, 0));
-    case FieldKind::Date: return formatDate(value.toDate());
+    case FieldKind::Number: return format::formatNumber(decimalOf(value, 0));
+    case FieldKind::Date: return format::formatDate(value.toDate());
     case FieldKind::Text: return trimmedRight(value.toText());
     case FieldKind::Money: {
         // An amount with more digits than the mask holds (a total's mask has two fewer
         // than its field) goes through the full mask, never as stars.
         const data::Decimal amount = decimalOf(value, 2);
-        const QString text = formatMoney(amount, maskOf(binding));
-        return text.contains(QLatin1Char('*')) ? formatMoney(amount, kDefaultMask) : text;
+        const QString text = format::formatMoney(amount, maskOf(binding));
+        return text.contains(QLatin1Char('*')) ? format::formatMoney(amount, kDefaultMask) : text;
     }
     }
     return {};
@@ -126,22 +126,22 @@ data::Result<data::Value> readTyped(const FieldBinding& binding, const QString& 
     case FieldKind::Date: {
         QDate date;
         if (!trimmed.isEmpty()) {
-            date = parseDate(trimmed);
+            date = format::parseDate(trimmed);
             if (!date.isValid()) {
                 return data::Status::failure(
                     QStringLiteral("Неверная дата в поле «%1»: «%2»; значение не записано. Введите дату в виде %3.")
-                        .arg(binding.caption, trimmed, readableDateFormat(shortDateFormat())));
+                        .arg(binding.caption, trimmed, format::readableDateFormat(format::shortDateFormat())));
             }
         }
         return data::Value(date);
     }
     case FieldKind::Money: {
-        const std::optional<data::Decimal> money = parseMoney(text);
-        if (!money) return data::Status::failure(badMoneyMessage(binding.caption, text));
+        const std::optional<data::Decimal> money = format::parseMoney(text);
+        if (!money) return data::Status::failure(format::badMoneyMessage(binding.caption, text));
         return data::Value(*money);
     }
     case FieldKind::Number: {
-        const std::optional<data::Decimal> number = parseNumber(text);
+        const std::optional<data::Decimal> number = format::parseNumber(text);
         if (!number) {
             return data::Status::failure(
                 QStringLiteral("Неверное число в поле «%1»: «%2»; значение не записано.").arg(binding.caption, trimmed));
@@ -153,7 +153,7 @@ data::Result<data::Value> readTyped(const FieldBinding& binding, const QString& 
 }
 
 QString namedByCaption(const FieldBinding& binding, const QString& storeMessage) {
-    return *binding.field ? withCaption(storeMessage, QLatin1String(binding.field), binding.caption) : storeMessage;
+    return *binding.field ? format::withCaption(storeMessage, QLatin1String(binding.field), binding.caption) : storeMessage;
 }
 
 WriteBack readBack(const FieldBinding& binding, const QString& text) {

@@ -18,7 +18,7 @@ namespace ui {
 DateBox::DateBox(QWidget* parent) : QLineEdit(parent) {
     // Digits and the separators of every short date form; parseDate decides the rest.
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9./\\- ]{0,12}")), this));
-    setPlaceholderText(readableDateFormat(shortDateFormat()));
+    setPlaceholderText(format::readableDateFormat(format::shortDateFormat()));
     installEditMenu(this);
 
     QAction* open = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
@@ -46,18 +46,18 @@ DateBox::DateBox(QWidget* parent) : QLineEdit(parent) {
     connect(calendar_, &QCalendarWidget::activated, this, chosen);
 }
 
-QDate DateBox::date() const { return parseDate(text()); }
+QDate DateBox::date() const { return format::parseDate(text()); }
 
 void DateBox::setDate(const QDate& date) {
-    setText(formatDate(date));
+    setText(format::formatDate(date));
     if (hasFocus()) selectAll();
 }
 
-QString DateBox::displayFormat() const { return shortDateFormat(); }
+QString DateBox::displayFormat() const { return format::shortDateFormat(); }
 
 void DateBox::showCalendar() {
     const QDate shown = date();
-    calendar_->setSelectedDate(shown.isValid() ? shown : today());
+    calendar_->setSelectedDate(shown.isValid() ? shown : format::today());
     popup_->adjustSize();
     popup_->move(mapToGlobal(QPoint(0, height())));
     popup_->show();

@@ -109,7 +109,7 @@ QString GridModel::widestText(int column) const {
     const GridColumn& c = columns_[std::size_t(column)];
     switch (c.kind) {
     case ColumnKind::Text: return {};
-    case ColumnKind::Date: return formatDate(QDate(2000, 12, 28));
+    case ColumnKind::Date: return format::formatDate(QDate(2000, 12, 28));
     case ColumnKind::Money: {
         // The widest amount the mask shows: all its digits, and the sign.
         QString nines;
@@ -118,7 +118,7 @@ QString GridModel::widestText(int column) const {
             else if (ch == QLatin1Char('.')) nines += QLatin1Char('.');
         }
         const std::optional<data::Decimal> widest = data::Decimal::parse(QLatin1Char('-') + nines);
-        return widest ? formatMoney(*widest, maskOf(c)).trimmed() : maskOf(c);
+        return widest ? format::formatMoney(*widest, maskOf(c)).trimmed() : maskOf(c);
     }
     case ColumnKind::Number: {
         const int field = fieldIndexes_[std::size_t(column)];
@@ -140,11 +140,11 @@ QString GridModel::textOf(std::uint32_t position, int column, bool editing) cons
     if (field < 0) return {};
     const data::Value value = table_->record(position).value(field);
     switch (c.kind) {
-    case ColumnKind::Number: return formatNumber(decimalOf(value, 0));
-    case ColumnKind::Date: return formatDate(value.toDate());
+    case ColumnKind::Number: return format::formatNumber(decimalOf(value, 0));
+    case ColumnKind::Date: return format::formatDate(value.toDate());
     case ColumnKind::Text: return trimmedRight(value.toText());
     case ColumnKind::Money: {
-        const QString money = formatMoney(decimalOf(value, 2), maskOf(c));
+        const QString money = format::formatMoney(decimalOf(value, 2), maskOf(c));
         return editing ? money.trimmed() : money;
     }
     }

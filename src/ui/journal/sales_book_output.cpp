@@ -1,6 +1,6 @@
 // The journal window's "Книга продаж" (JournalWindow::salesBook) and its notice.
 
-#include "journal/sales_book_window.h"
+#include "journal/sales_book_output.h"
 
 #include "journal/journal_window.h"
 #include "salesbook/sales_book.h"
