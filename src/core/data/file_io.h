@@ -44,6 +44,9 @@ public:
         (void)offset;
         (void)n;
     }
+    // A descriptor the file's bytes may be mapped from for reading (data/file_mapping.h), or
+    // -1: files that cannot be mapped are read with readAt().
+    virtual int mappableDescriptor() const { return -1; }
     virtual const QString& path() const = 0;
 };
 
