@@ -60,17 +60,19 @@ void onBusError(int signal, siginfo_t* info, void* context) {
     }
 }
 
+// Installs the handler, again when someone else has put theirs in its place since (it is
+// then called for the faults that are not ours).
 bool installHandler() {
-    static std::once_flag once;
-    static bool installed = false;
-    std::call_once(once, [] {
-        struct sigaction action {};
-        action.sa_sigaction = onBusError;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        sigemptyset(&action.sa_mask);
-        installed = ::sigaction(SIGBUS, &action, &previousAction) == 0;
-    });
-    return installed;
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    struct sigaction current {};
+    if (::sigaction(SIGBUS, nullptr, &current) != 0) return false;
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == onBusError) return true;
+    struct sigaction action {};
+    action.sa_sigaction = onBusError;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, &previousAction) == 0;
 }
 
 int takeSlot() {
@@ -83,7 +85,7 @@ int takeSlot() {
 
 // Room beyond the file's bytes, so that appends seldom need a new mapping.
 std::size_t lengthFor(std::size_t bytes) {
-    const std::size_t room = std::max<std::size_t>(bytes / 2, std::size_t(16) << 20);
+    const std::size_t room = std::max<std::size_t>(bytes / 2, std::size_t(1) << 20);
     const std::size_t page = pageSize();
     return (bytes + room + page - 1) / page * page;
 }
