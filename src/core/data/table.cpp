@@ -115,17 +115,25 @@ Status Table::load() {
     if (Status s = orders_.resolveFields(); !s) return s;
     if (Status s = refuseTooBig(bytes); !s) return s;
     if (mapRecords(bytes)) {
-        // The orders' keys are taken from the mapping piece by piece.
-        if (Status s = orders_.buildWhileReading(bytes, [](std::size_t, std::size_t) { return Status(); }); !s) return s;
+        // The orders' keys are taken from pieces read into a small buffer, not through the
+        // mapping: the process then holds only the pages it later reads records from.
+        const Status read = orders_.buildWhileReading(bytes, [this](std::size_t at, std::size_t count, std::vector<char>& scratch,
+                                                                    const char*& records) {
+            scratch.resize(count);
+            records = scratch.data();
+            if (Status s = file_->readAt(header_.headerLength + std::int64_t(at), scratch.data(), count); !s) return s;
+            const std::uint32_t first = std::uint32_t(at / header_.recordLength) + 1;
+            return dbf::checkRecordStarts(scratch.data(), std::uint32_t(count / header_.recordLength), header_.recordLength, first,
+                                          fileNameOf(path_));
+        });
+        if (!read) return read;
     } else {
         // The records go into memory that is not cleared first; the orders' keys are taken
         // from each piece as it is read.
         if (Status s = reserveRecords(bytes); !s) return s;
         data_.resize(bytes);
         if (Status s = readRecords(bytes); !s) return s;
-    }
-    if (header_.recordCount > 0) {
-        if (Status s = dbf::checkRecordStarts(recordBytes(1), header_.recordCount, header_.recordLength, 1, fileNameOf(path_)); !s) return s;
+        if (Status s = dbf::checkRecordStarts(data_.data(), header_.recordCount, header_.recordLength, 1, fileNameOf(path_)); !s) return s;
     }
     if (Status s = refuseCut(); !s) return s;
     if (!orders_.empty() && !readOnly_) {
@@ -165,7 +173,8 @@ Status Table::readHeader(std::int64_t* size) {
 
 Status Table::readRecords(std::size_t bytes) {
     // The orders take each piece's keys as it comes in.
-    return orders_.buildWhileReading(bytes, [this](std::size_t at, std::size_t count) {
+    return orders_.buildWhileReading(bytes, [this](std::size_t at, std::size_t count, std::vector<char>&, const char*& records) {
+        records = data_.data() + at;
         return file_->readAt(header_.headerLength + std::int64_t(at), data_.data() + at, count);
     });
 }

@@ -331,12 +331,13 @@ std::vector<Orders::OrderBuild> Orders::startBuilds(const std::vector<int>& inde
 }
 
 void Orders::extractKeys(std::vector<OrderBuild>& builds, std::vector<TextIds*> dictionaries, std::uint32_t from,
-                         std::uint32_t to) const {
+                         std::uint32_t to, const char* records) const {
+    const std::size_t length = table_.header().recordLength;
     for (std::size_t i = 0; i < builds.size(); ++i) {
         OrderBuild& b = builds[i];
         Order& o = *b.order;
         for (std::uint32_t p = from; p < to; ++p) {
-            const char* rec = table_.recordBytes(p);
+            const char* rec = records ? records + std::size_t(p - from) * length : table_.recordBytes(p);
             o.keys[p - 1] = keyOfRecord(o, rec);
             if (b.text) b.ids[p - 1] = dictionaries[i]->idOf(table_, rec + b.offset, b.offset, std::size_t(b.keyLength), p);
         }
@@ -399,7 +400,7 @@ void Orders::buildOnField(int field) {
     }
 }
 
-Status Orders::buildWhileReading(std::size_t bytes, const std::function<Status(std::size_t at, std::size_t count)>& read) {
+Status Orders::buildWhileReading(std::size_t bytes, const PieceReader& read) {
     std::vector<OrderBuild> builds = startBuilds(all());
     const std::uint32_t n = table_.recordCount();
     const std::size_t length = table_.header().recordLength;
@@ -424,22 +425,22 @@ Status Orders::buildWhileReading(std::size_t bytes, const std::function<Status(s
     }
     const auto readSlice = [&](Slice& slice, std::vector<TextIds*> dictionaries) {
         try {
-            // Pieces small enough to stay in the cache while their records' keys are taken.
+            // Pieces of whole records, small enough to stay in the cache while their records'
+            // keys are taken.
             constexpr std::size_t kPiece = std::size_t(256) << 10;
-            const std::size_t begin = std::size_t(slice.from - 1) * length;
-            const std::size_t end = std::size_t(slice.to - 1) * length;
+            const auto perPiece = std::uint32_t(std::max<std::size_t>(1, kPiece / length));
             slice.visible.reserve(slice.to - slice.from);
-            std::uint32_t done = slice.from;
-            for (std::size_t at = begin; at < end; at += kPiece) {
-                const std::size_t count = std::min(kPiece, end - at);
-                if (Status s = read(at, count); !s) {
+            std::vector<char> scratch;
+            for (std::uint32_t done = slice.from; done < slice.to;) {
+                const std::uint32_t complete = std::min(slice.to, done + perPiece);
+                const char* records = nullptr;
+                if (Status s = read(std::size_t(done - 1) * length, std::size_t(complete - done) * length, scratch, records); !s) {
                     slice.status = s;
                     return;
                 }
-                const auto complete = std::uint32_t((at + count) / length) + 1;
-                extractKeys(builds, dictionaries, done, complete);
+                extractKeys(builds, dictionaries, done, complete, records);
                 for (std::uint32_t p = done; p < complete; ++p) {
-                    if (table_.recordBytes(p)[0] != kDeletedMark) slice.visible.push_back(p);
+                    if (records[std::size_t(p - done) * length] != kDeletedMark) slice.visible.push_back(p);
                 }
                 done = complete;
             }
