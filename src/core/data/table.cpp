@@ -239,6 +239,25 @@ Status Table::holdRecords() {
     return {};
 }
 
+Status Table::scanRecords(const std::function<void(std::uint32_t first, std::uint32_t count, const char* records)>& each) const {
+    const std::uint32_t n = header_.recordCount;
+    if (n == 0) return {};
+    if (!mapping_.mapped()) {
+        each(1, n, data_.data());
+        return {};
+    }
+    const std::size_t length = header_.recordLength;
+    const auto perPiece = std::uint32_t(std::max<std::size_t>(1, (std::size_t(256) << 10) / length));
+    std::vector<char> piece;
+    for (std::uint32_t first = 1; first <= n; first += perPiece) {
+        const std::uint32_t count = std::min(perPiece, n - first + 1);
+        piece.resize(std::size_t(count) * length);
+        if (Status s = file_->readAt(header_.dataOffset(first), piece.data(), piece.size()); !s) return s;
+        each(first, count, piece.data());
+    }
+    return {};
+}
+
 Status Table::refuseCut() const {
     if (!mapping_.cut()) return {};
     if (Status s = checkFile(); !s) return s;

@@ -263,6 +263,12 @@ public:
     const char* recordBytes(std::uint32_t position) const {
         return (mapping_.mapped() ? mappedRecords_ : data_.data()) + std::size_t(position - 1) * header_.recordLength;
     }
+    // Calls `each(first, count, records)` for the records 1..recordCount() in storage order,
+    // a piece at a time (`records` holds `count` records from position `first` on): read
+    // into a small buffer when the records are mapped, so that a pass over every record
+    // leaves the process holding none of their pages. A piece that cannot be read ends the
+    // pass with its failure.
+    Status scanRecords(const std::function<void(std::uint32_t first, std::uint32_t count, const char* records)>& each) const;
     // True while the records are read from a shared mapping of the file, false when they
     // were read into memory.
     bool recordsMapped() const { return mapping_.mapped(); }

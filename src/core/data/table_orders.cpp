@@ -666,8 +666,10 @@ std::uint32_t Orders::findKey(int field, const Value& key) const {
 
 // ---------------------------------------------------------------- the number lookup
 
-std::int64_t Orders::lookupKey(std::uint32_t position) const {
-    const Value value = Record(&table_, position).value(lookup_.field);
+std::int64_t Orders::lookupKey(std::uint32_t position) const { return lookupKeyOf(table_.recordBytes(position)); }
+
+std::int64_t Orders::lookupKeyOf(const char* record) const {
+    const Value value = dbf::decode(table_.header(), table_.fields()[std::size_t(lookup_.field)], record, table_.memo());
     const auto* number = std::get_if<Decimal>(&value);
     if (!number) return kOdd;
     const std::optional<Decimal> scaled = number->tryRescaled(table_.fields()[std::size_t(lookup_.field)].decimals);
@@ -704,10 +706,21 @@ std::vector<std::uint32_t> Orders::positionsOfNumber(int field, const Decimal& v
         lookup_ = NumberLookup{};
         lookup_.field = field;
         lookup_.keyOf.assign(n, kOdd);
-        for (std::uint32_t p = 1; p <= n; ++p) {
-            const std::int64_t key = lookupKey(p);
-            lookup_.keyOf[p - 1] = key;
-            (key == kOdd ? lookup_.odd : lookup_.byUnits[key]).push_back(p);
+        const std::size_t length = table_.header().recordLength;
+        const Status read = table_.scanRecords([&](std::uint32_t first, std::uint32_t count, const char* records) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t p = first + i;
+                const std::int64_t key = lookupKeyOf(records + std::size_t(i) * length);
+                lookup_.keyOf[p - 1] = key;
+                (key == kOdd ? lookup_.odd : lookup_.byUnits[key]).push_back(p);
+            }
+        });
+        if (!read) {
+            // Unread records may hold the value: every record is a candidate then.
+            lookup_ = NumberLookup{};
+            std::vector<std::uint32_t> all(n);
+            std::iota(all.begin(), all.end(), 1u);
+            return all;
         }
     }
     std::vector<std::uint32_t> out;

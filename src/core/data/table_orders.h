@@ -181,6 +181,7 @@ private:
     };
     static constexpr std::int64_t kOdd = INT64_MIN;
     std::int64_t lookupKey(std::uint32_t position) const;
+    std::int64_t lookupKeyOf(const char* record) const;
     void lookupInsert(std::uint32_t position) const;
 
     const Table& table_;
