@@ -293,6 +293,38 @@ private Q_SLOTS:
         QCOMPARE(t->position(), 5u + count);
     }
 
+    // A change of many records over more than a megabyte of them, some left alone: every
+    // record that passes holds the new value, in the file and in the index, the others are
+    // as they were.
+    void replaceAllOverManyRecords() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        appendAsAnotherProgram(30000, 100);
+        QVERIFY(t->takeInOtherAppends());
+        const auto seventh = [](const Record& r) { return r.number(u"nomer").wholePart() % 7 == 0; };
+        Result<int> changed = t->replaceAll(u"name", QStringLiteral("Седьмой"), seventh);
+        QVERIFY(changed);
+        QCOMPARE(*changed, 4285);  // 105, 112, ..., 30093 among 100..30099, and none of the first four
+        QCOMPARE(indexDifference(*t), QString());
+        QVERIFY(t->findKey(u"nomer", Decimal::fromInt(30093)));
+        QCOMPARE(t->text(u"name"), QStringLiteral("Седьмой"));
+        QVERIFY(t->findKey(u"nomer", Decimal::fromInt(30092)));
+        QCOMPARE(t->text(u"name"), QString());
+        t.reset();
+        t = openTable();
+        QVERIFY(t);
+        int named = 0;
+        for (std::uint32_t p = 1; p <= t->recordCount(); ++p) {
+            t->go(p);
+            const bool passes = int(t->number(u"nomer").wholePart()) % 7 == 0;
+            QCOMPARE(t->text(u"name") == QStringLiteral("Седьмой"), passes);
+            named += passes;
+        }
+        QCOMPARE(named, 4285);
+        t->go(1);
+        QCOMPARE(t->text(u"name"), QStringLiteral("Вега"));
+    }
+
     // Another program shortens the file under the open table: reading what was cut off does
     // not end the process, the table says the file changed as the open of such a file says,
     // and (once the cut was met) its writes are refused.

@@ -830,23 +830,40 @@ Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Pr
     const char* encoded = scratch.data() + f.offset;
     int count = 0;
     std::vector<std::uint32_t> changed;
-    for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
-        const char* rec = recordBytes(p);
-        if (rec[0] == kDeletedMark) continue;
-        if (predicate && !predicate(Record(this, p))) continue;
-        if (std::memcmp(rec + f.offset, encoded, std::size_t(f.length)) != 0) changed.push_back(p);
-        ++count;
-    }
+    const Status scanned = scanRecords([&](std::uint32_t first, std::uint32_t n, const char* records) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const char* rec = records + std::size_t(i) * header_.recordLength;
+            const std::uint32_t p = first + i;
+            if (rec[0] == kDeletedMark) continue;
+            if (predicate && !predicate(Record(this, p))) continue;
+            if (std::memcmp(rec + f.offset, encoded, std::size_t(f.length)) != 0) changed.push_back(p);
+            ++count;
+        }
+    });
+    if (!scanned) return scanned;
     const bool ordered = orders_.numberOnField(fi) != 0;
     if (!changed.empty() && ordered) TableMaintenance::beginBulkWrite(*this);
     if (!changed.empty()) {
-        // One write of the changed stretch, made apart from the records, one sync.
-        const std::uint32_t firstChanged = changed.front(), lastChanged = changed.back();
+        // The changed stretch is written in pieces of about a megabyte, each made apart from
+        // the records (read from the file when they are mapped), and synced once.
         const std::size_t reclen = header_.recordLength;
-        std::vector<char> stretch(recordBytes(firstChanged), recordBytes(lastChanged) + reclen);
-        for (std::uint32_t p : changed) std::memcpy(stretch.data() + std::size_t(p - firstChanged) * reclen + f.offset, encoded, std::size_t(f.length));
-        if (Status s = file_->writeAt(header_.dataOffset(firstChanged), stretch.data(), stretch.size()); !s) return s;
-        if (!mapping_.mapped()) std::memcpy(heldRecord(firstChanged), stretch.data(), stretch.size());
+        const auto perPiece = std::uint32_t(std::max<std::size_t>(1, (std::size_t(1) << 20) / reclen));
+        std::vector<char> piece;
+        for (std::size_t k = 0; k < changed.size();) {
+            const std::uint32_t from = changed[k];
+            std::size_t last = k;
+            while (last + 1 < changed.size() && changed[last + 1] < from + perPiece) ++last;
+            const std::uint32_t to = changed[last];
+            piece.resize(std::size_t(to - from + 1) * reclen);
+            if (mapping_.mapped()) {
+                if (Status s = file_->readAt(header_.dataOffset(from), piece.data(), piece.size()); !s) return s;
+            } else {
+                std::memcpy(piece.data(), recordBytes(from), piece.size());
+            }
+            for (; k <= last; ++k) std::memcpy(piece.data() + std::size_t(changed[k] - from) * reclen + f.offset, encoded, std::size_t(f.length));
+            if (Status s = file_->writeAt(header_.dataOffset(from), piece.data(), piece.size()); !s) return s;
+            if (!mapping_.mapped()) std::memcpy(heldRecord(from), piece.data(), piece.size());
+        }
         if (Status synced = syncAll(); !synced) return synced;
         orders_.buildOnField(fi);
         if (ordered) {
