@@ -26,7 +26,7 @@ using namespace table_detail;
 
 bool Record::isDeleted() const {
     if (position_ == 0 || position_ > table_->recordCount()) return false;
-    return table_->recordBytes(position_)[0] == kDeletedMark;
+    return table_->markedDeleted(position_);
 }
 
 Value Record::value(int field) const {
@@ -127,6 +127,9 @@ Status Table::load() {
                                           fileNameOf(path_));
         });
         if (!read) return read;
+        // Right after the build the visible records are those without the mark.
+        marks_.assign(header_.recordCount, true);
+        for (std::uint32_t p : orders_.visible()) marks_[p - 1] = false;
     } else {
         // The records go into memory that is not cleared first; the orders' keys are taken
         // from each piece as it is read.
@@ -209,6 +212,10 @@ bool Table::mapRecords(std::size_t bytes) {
     mappedRecords_ = nullptr;
     if (!mapWanted_ || !mapping_.map(file_->mappableDescriptor(), std::size_t(header_.headerLength) + bytes)) return false;
     mappedRecords_ = mapping_.data() + header_.headerLength;
+    // The marks of records held until now (a packed table mapped again); the open reads them.
+    marks_.assign(header_.recordCount, false);
+    for (std::uint32_t p = 1; p <= header_.recordCount && !data_.empty(); ++p)
+        marks_[p - 1] = data_[std::size_t(p - 1) * header_.recordLength] == kDeletedMark;
     RecordBytes().swap(data_);
     return true;
 }
@@ -236,6 +243,7 @@ Status Table::holdRecords() {
     }
     mapping_.unmap();
     mappedRecords_ = nullptr;
+    std::vector<bool>().swap(marks_);
     return {};
 }
 
@@ -354,6 +362,9 @@ Status Table::refreshCount() {
             if (Status s = coverRecords(); !s) {
                 header_.recordCount = from - 1;
                 return s;
+            }
+            if (mapping_.mapped()) {
+                for (std::uint32_t p = from; p <= inFile; ++p) marks_.push_back(recordBytes(p)[0] == kDeletedMark);
             }
         } else {
             const std::size_t old = data_.size();
@@ -584,6 +595,7 @@ Status Table::putRecord(std::uint32_t position, const char* bytes, bool durable)
     std::vector<char> old(now, now + length);
     if (!mapping_.mapped()) std::memcpy(heldRecord(position), bytes, length);
     Status written = writeRecord(position, bytes, durable);
+    if (written && mapping_.mapped()) marks_[position - 1] = bytes[0] == kDeletedMark;
     if (!written) {
         if (mapping_.mapped()) {
             // What reached the file of the record is taken back, where the file lets it.
@@ -707,6 +719,7 @@ Status Table::appendLocked(const std::vector<std::pair<QString, Value>>& values)
             TableMaintenance::endWrite(*this);
             return s;
         }
+        if (mapping_.mapped()) marks_.push_back(false);
     } else {
         data_.insert(data_.end(), record.constData(), record.constData() + record.size());
     }
@@ -799,14 +812,15 @@ Result<int> Table::markDeletedWhere(const Predicate& predicate) {
     if (Status s = refuseReadOnly(); !s) return s;
     int count = 0;
     for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
-        if (recordBytes(p)[0] == kDeletedMark || !predicate(Record(this, p))) continue;
+        if (markedDeleted(p) || !predicate(Record(this, p))) continue;
         const char mark = kDeletedMark;
         if (Status s = file_->writeAt(header_.dataOffset(p), &mark, 1); !s) {
             orders_.rebuildVisible();
             notify(TableChange::VisibleRowsReset);
             return s;
         }
-        if (!mapping_.mapped()) heldRecord(p)[0] = kDeletedMark;
+        if (mapping_.mapped()) marks_[p - 1] = true;
+        else heldRecord(p)[0] = kDeletedMark;
         ++count;
     }
     if (count > 0) {

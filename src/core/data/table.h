@@ -269,6 +269,12 @@ public:
     // leaves the process holding none of their pages. A piece that cannot be read ends the
     // pass with its failure.
     Status scanRecords(const std::function<void(std::uint32_t first, std::uint32_t count, const char* records)>& each) const;
+    // Whether the record carries the deletion mark. Mapped records' marks are kept apart
+    // from the mapping (a bit each, read at open and kept up to date on every write), so that
+    // testing them does not touch every page of the file.
+    bool markedDeleted(std::uint32_t position) const {
+        return mapping_.mapped() ? bool(marks_[position - 1]) : recordBytes(position)[0] == '*';
+    }
     // True while the records are read from a shared mapping of the file, false when they
     // were read into memory.
     bool recordsMapped() const { return mapping_.mapped(); }
@@ -347,6 +353,7 @@ private:
     FileMapping mapping_;
     const char* mappedRecords_ = nullptr;  // the first record in the mapping
     bool mapWanted_ = true;
+    std::vector<bool> marks_;  // the deletion marks of the mapped records
     std::vector<FieldDeclaration> declaredFields_;
     Orders orders_{*this};
     std::uint32_t position_ = 0;

@@ -554,7 +554,7 @@ void Orders::clearRestriction() {
 // ---------------------------------------------------------------- visible rows
 
 bool Orders::isVisible(std::uint32_t position) const {
-    if (table_.recordBytes(position)[0] == kDeletedMark) return false;
+    if (table_.markedDeleted(position)) return false;
     return !restriction_ || restriction_(Record(&table_, position));
 }
 
