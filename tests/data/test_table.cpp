@@ -25,6 +25,10 @@ const std::vector<FieldDeclaration> kFields = {
     {"nomer", 'N', 10, 0}, {"dats", 'D', 8, 0}, {"name", 'C', 30, 0}, {"summa", 'N', 15, 2}, {"flag", 'L', 1, 0}};
 const std::vector<OrderDefinition> kOrders = {{"NOMER", "nomer"}, {"DATS", "dats"}, {"NAME", "name"}};
 
+// Every test of TableTest runs twice: on records read from a shared mapping of the file, and
+// on records read into memory (a file that cannot be mapped).
+bool mapRecords = true;
+
 struct Row {
     int nomer;
     QDate dats;
@@ -75,6 +79,7 @@ private:
             if (fs_->locksFail) return Status::failure(QStringLiteral("lock refused"));
             return f_->lock(m);
         }
+        int mappableDescriptor() const override { return mapRecords ? f_->mappableDescriptor() : -1; }
         const QString& path() const override { return f_->path(); }
 
     private:
@@ -120,9 +125,38 @@ class TableTest : public QObject {
         o.fs = fs;
         o.mode = mode;
         o.durability = Durability::Flush;
+        o.mapRecords = mapRecords;
         auto t = Table::open(path_, o);
         if (!t) qWarning() << t.message();
         return t ? std::move(*t) : nullptr;
+    }
+
+    // Another program's append of `count` records (numbered from `first`) past the count,
+    // and its new count, written straight into the file.
+    void appendAsAnotherProgram(std::uint32_t count, int first) {
+        QFile f(path_);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(32);
+        const std::uint32_t had = std::uint32_t(std::uint8_t(head[4])) | std::uint32_t(std::uint8_t(head[5])) << 8 |
+                                  std::uint32_t(std::uint8_t(head[6])) << 16 | std::uint32_t(std::uint8_t(head[7])) << 24;
+        const int headerLength = std::uint8_t(head[8]) | std::uint8_t(head[9]) << 8;
+        const int recordLength = std::uint8_t(head[10]) | std::uint8_t(head[11]) << 8;
+        QByteArray records;
+        records.reserve(qsizetype(count) * recordLength + 1);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            QByteArray r(recordLength, ' ');
+            const QByteArray nomer = QByteArray::number(first + int(i)).rightJustified(10, ' ');
+            r.replace(1, 10, nomer);
+            r.replace(11, 8, "20240101");
+            records += r;
+        }
+        records += char(0x1A);
+        QVERIFY(f.seek(headerLength + qint64(had) * recordLength));
+        QCOMPARE(f.write(records), records.size());
+        const std::uint32_t now = had + count;
+        const char countBytes[4] = {char(now & 0xFF), char(now >> 8 & 0xFF), char(now >> 16 & 0xFF), char(now >> 24)};
+        QVERIFY(f.seek(4));
+        QCOMPARE(f.write(countBytes, 4), 4);
     }
 
     std::unique_ptr<Table> makeTable(const std::vector<Row>& rows) {
@@ -228,6 +262,102 @@ private Q_SLOTS:
             QCOMPARE(log.size(), 1);
             QVERIFY2(log.first().startsWith(QStringLiteral("t.cdx: индексный файл перестроен: ")) && log.first().contains(logged),
                      qPrintable(log.first()));
+        }
+    }
+
+    // Another program appends past the room the mapping was made with: a write's check
+    // for such records takes them in, they are found, and a write of ours follows them.
+    void otherProgramsAppendsAreTakenIn() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        QCOMPARE(t->recordsMapped(), mapRecords);
+        const auto count = std::uint32_t((std::size_t(3) << 19) / t->header().recordLength);  // 1.5 MiB
+        appendAsAnotherProgram(count, 1000);
+        QVERIFY(t->takeInOtherAppends());
+        QCOMPARE(t->recordCount(), 4u + count);
+        QVERIFY(t->findKey(u"nomer", Decimal::fromInt(1000 + int(count) - 1)));
+        QCOMPARE(t->position(), 4u + count);
+        QCOMPARE(t->date(u"dats"), QDate(2024, 1, 1));
+        QVERIFY(t->setValue(u"name", QStringLiteral("Последний")));
+        QVERIFY(t->append());
+        QVERIFY(t->setValue(u"nomer", 7));
+        QCOMPARE(t->recordCount(), 5u + count);
+        QCOMPARE(indexDifference(*t), QString());
+        t.reset();
+        t = openTable();
+        QVERIFY(t);
+        QCOMPARE(t->recordCount(), 5u + count);
+        t->go(4 + count);
+        QCOMPARE(t->text(u"name"), QStringLiteral("Последний"));
+        QVERIFY(t->findKey(u"nomer", Decimal::fromInt(7)));
+        QCOMPARE(t->position(), 5u + count);
+    }
+
+    // A change of many records over more than a megabyte of them, some left alone: every
+    // record that passes holds the new value, in the file and in the index, the others are
+    // as they were.
+    void replaceAllOverManyRecords() {
+        auto t = makeTable(sample_);
+        QVERIFY(t);
+        appendAsAnotherProgram(30000, 100);
+        QVERIFY(t->takeInOtherAppends());
+        const auto seventh = [](const Record& r) { return r.number(u"nomer").wholePart() % 7 == 0; };
+        Result<int> changed = t->replaceAll(u"name", QStringLiteral("Седьмой"), seventh);
+        QVERIFY(changed);
+        QCOMPARE(*changed, 4285);  // 105, 112, ..., 30093 among 100..30099, and none of the first four
+        QCOMPARE(indexDifference(*t), QString());
+        QVERIFY(t->findKey(u"nomer", Decimal::fromInt(30093)));
+        QCOMPARE(t->text(u"name"), QStringLiteral("Седьмой"));
+        QVERIFY(t->findKey(u"nomer", Decimal::fromInt(30092)));
+        QCOMPARE(t->text(u"name"), QString());
+        t.reset();
+        t = openTable();
+        QVERIFY(t);
+        int named = 0;
+        for (std::uint32_t p = 1; p <= t->recordCount(); ++p) {
+            t->go(p);
+            const bool passes = int(t->number(u"nomer").wholePart()) % 7 == 0;
+            QCOMPARE(t->text(u"name") == QStringLiteral("Седьмой"), passes);
+            named += passes;
+        }
+        QCOMPARE(named, 4285);
+        t->go(1);
+        QCOMPARE(t->text(u"name"), QStringLiteral("Вега"));
+    }
+
+    // Another program shortens the file under the open table: reading what was cut off does
+    // not end the process, the table says the file changed as the open of such a file says,
+    // and (once the cut was met) its writes are refused.
+    void fileShortenedUnderTheOpenTable() {
+        QVERIFY(makeTable(sample_));
+        appendAsAnotherProgram(20000, 100);  // more than a megabyte of records
+        auto t = openTable();
+        QVERIFY(t);
+        const std::uint32_t n = t->recordCount();
+        QCOMPARE(n, 20004u);
+        QVERIFY(t->checkFile());
+        QVERIFY(QFile::resize(path_, t->header().dataOffset(10)));
+        t->go(n);
+        QVERIFY(!t->atEnd());
+        const QString past = t->text(u"name");  // read where the file no longer reaches
+        const Decimal number = t->number(u"nomer");
+        if (t->recordsMapped()) {
+            QCOMPARE(past, QString());
+            QCOMPARE(number, Decimal());
+        }
+        const Status fault = t->checkFile();
+        QVERIFY(!fault);
+        auto reopened = Table::open(path_, Table::Options{});
+        QVERIFY(!reopened);
+        QCOMPARE(fault.message(), reopened.message());
+        QVERIFY2(fault.message().contains(QStringLiteral("файл усечён")), qPrintable(fault.message()));
+        t->go(1);
+        QCOMPARE(t->number(u"nomer"), Decimal::fromInt(30));
+        if (t->recordsMapped()) {
+            const Status write = t->setValue(u"name", QStringLiteral("Новое"));
+            QVERIFY(!write);
+            QCOMPARE(write.message(), fault.message());
+            QVERIFY(!t->append());
         }
     }
 
@@ -1113,7 +1243,12 @@ int main(int argc, char** argv) {
     TableTest table;
     TableAppendLargeTest large;
     TableOrderBuildTest orders;
-    return QTest::qExec(&table, argc, argv) | QTest::qExec(&large, argc, argv) | QTest::qExec(&orders, argc, argv);
+    mapRecords = true;
+    int failed = QTest::qExec(&table, argc, argv);
+    mapRecords = false;
+    failed |= QTest::qExec(&table, argc, argv);
+    mapRecords = true;
+    return failed | QTest::qExec(&large, argc, argv) | QTest::qExec(&orders, argc, argv);
 }
 
 #include "test_table.moc"

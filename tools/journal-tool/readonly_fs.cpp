@@ -19,6 +19,8 @@ public:
     data::Status sync() override { return {}; }
     // The tool reads beside a running program and never holds a lock.
     data::Status lock(data::LockMode) override { return {}; }
+    // Mapped for reading only: the tool's reads leave the file as it is all the same.
+    int mappableDescriptor() const override { return file_->mappableDescriptor(); }
     const QString& path() const override { return file_->path(); }
 
 private:

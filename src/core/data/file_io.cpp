@@ -170,6 +170,7 @@ public:
     void startWriteBack(std::int64_t offset, std::size_t n) override {
         ::sync_file_range(fd_, off_t(offset), off_t(n), SYNC_FILE_RANGE_WRITE);
     }
+    int mappableDescriptor() const override { return fd_; }
     const QString& path() const override { return path_; }
 
 private:

@@ -51,6 +51,9 @@ public:
     // Writes the n bytes of `source` from its offset `from` into this file at `to`. The
     // real files let the kernel copy them; any other file reads and writes them in pieces.
     virtual Status copyFrom(File& source, std::int64_t from, std::int64_t to, std::int64_t n);
+    // A descriptor the file's bytes may be mapped from for reading (data/file_mapping.h), or
+    // -1: files that cannot be mapped are read with readAt().
+    virtual int mappableDescriptor() const { return -1; }
     virtual const QString& path() const = 0;
 };
 

@@ -26,7 +26,7 @@ using namespace table_detail;
 
 bool Record::isDeleted() const {
     if (position_ == 0 || position_ > table_->recordCount()) return false;
-    return table_->recordBytes(position_)[0] == kDeletedMark;
+    return table_->markedDeleted(position_);
 }
 
 Value Record::value(int field) const {
@@ -65,6 +65,7 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
     t->durability_ = options.durability;
     t->tolerateMemoFault_ = options.tolerateMemoFault;
     t->fs_ = options.fs ? options.fs : &FileSystem::real();
+    t->mapWanted_ = options.mapRecords;
     t->declaredFields_ = options.fields;
     t->orders_.define(options.orders);
     if (Status s = t->load(); !s) return s;
@@ -73,6 +74,7 @@ Result<std::unique_ptr<Table>> Table::open(const QString& path, const Options& o
 
 Status Table::load() {
     orders_.lookupForget();
+    mapping_.unmap();
     auto file = fs_->open(path_, readOnly_ ? FileSystem::Access::ReadOnly : FileSystem::Access::ReadWrite);
     if (!file) return file.status();
     file_ = std::move(*file);
@@ -111,12 +113,32 @@ Status Table::load() {
     const std::size_t bytes = std::size_t(header_.recordCount) * header_.recordLength;
     if (!loadRecords_) return {};  // the records are read in pieces by whoever asked for this
     if (Status s = orders_.resolveFields(); !s) return s;
-    // The records go into memory that is not cleared first; the orders' keys are taken
-    // from each piece as it is read.
-    if (Status s = reserveRecords(bytes); !s) return s;
-    data_.resize(bytes);
-    if (Status s = readRecords(bytes); !s) return s;
-    if (Status s = dbf::checkRecordStarts(data_.data(), header_.recordCount, header_.recordLength, 1, fileNameOf(path_)); !s) return s;
+    if (Status s = refuseTooBig(bytes); !s) return s;
+    if (mapRecords(bytes)) {
+        // The orders' keys are taken from pieces read into a small buffer, not through the
+        // mapping: the process then holds only the pages it later reads records from.
+        const Status read = orders_.buildWhileReading(bytes, [this](std::size_t at, std::size_t count, std::vector<char>& scratch,
+                                                                    const char*& records) {
+            scratch.resize(count);
+            records = scratch.data();
+            if (Status s = file_->readAt(header_.headerLength + std::int64_t(at), scratch.data(), count); !s) return s;
+            const std::uint32_t first = std::uint32_t(at / header_.recordLength) + 1;
+            return dbf::checkRecordStarts(scratch.data(), std::uint32_t(count / header_.recordLength), header_.recordLength, first,
+                                          fileNameOf(path_));
+        });
+        if (!read) return read;
+        // Right after the build the visible records are those without the mark.
+        marks_.assign(header_.recordCount, true);
+        for (std::uint32_t p : orders_.visible()) marks_[p - 1] = false;
+    } else {
+        // The records go into memory that is not cleared first; the orders' keys are taken
+        // from each piece as it is read.
+        if (Status s = reserveRecords(bytes); !s) return s;
+        data_.resize(bytes);
+        if (Status s = readRecords(bytes); !s) return s;
+        if (Status s = dbf::checkRecordStarts(data_.data(), header_.recordCount, header_.recordLength, 1, fileNameOf(path_)); !s) return s;
+    }
+    if (Status s = refuseCut(); !s) return s;
     if (!orders_.empty() && !readOnly_) {
         // The index file is trusted only once it is shown to agree with the records.
         const QString disagreement = TableMaintenance::openIndex(*this);
@@ -154,14 +176,26 @@ Status Table::readHeader(std::int64_t* size) {
 
 Status Table::readRecords(std::size_t bytes) {
     // The orders take each piece's keys as it comes in.
-    return orders_.buildWhileReading(bytes, [this](std::size_t at, std::size_t count) {
+    return orders_.buildWhileReading(bytes, [this](std::size_t at, std::size_t count, std::vector<char>&, const char*& records) {
+        records = data_.data() + at;
         return file_->readAt(header_.headerLength + std::int64_t(at), data_.data() + at, count);
     });
 }
 
 Status Table::reserveRecords(std::size_t bytes) {
+    if (Status s = refuseTooBig(bytes); !s) return s;
+    try {
+        data_.reserve(bytes);
+    } catch (const std::bad_alloc&) {
+        return refuseTooBig(bytes, true);
+    }
+    return {};
+}
+
+Status Table::refuseTooBig(std::size_t bytes, bool refused) const {
     // Refused before trying: a table larger than the machine's memory (or what the
-    // process may use) gets a message, not an abort.
+    // process may use) gets a message, not an abort. A mapped table is held to the same
+    // bound: every open goes through all its records.
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     const double physical = pages > 0 && pageSize > 0 ? double(pages) * double(pageSize) : 0.0;
@@ -169,12 +203,83 @@ Status Table::reserveRecords(std::size_t bytes) {
         return Status::failure(QStringLiteral("%1: таблица слишком велика, чтобы прочитать её в память (%2 МБ записей)")
                                    .arg(fileNameOf(path_)).arg(qulonglong(bytes >> 20)));
     };
-    if ((physical > 0 && double(bytes) > physical) || bytes > data_.max_size()) return tooBig();
-    try {
-        data_.reserve(bytes);
-    } catch (const std::bad_alloc&) {
-        return tooBig();
+    if (refused || (physical > 0 && double(bytes) > physical) || bytes > data_.max_size()) return tooBig();
+    return {};
+}
+
+bool Table::mapRecords(std::size_t bytes) {
+    mapping_.unmap();
+    mappedRecords_ = nullptr;
+    if (!mapWanted_ || !mapping_.map(file_->mappableDescriptor(), std::size_t(header_.headerLength) + bytes)) return false;
+    mappedRecords_ = mapping_.data() + header_.headerLength;
+    // The marks of records held until now (a packed table mapped again); the open reads them.
+    marks_.assign(header_.recordCount, false);
+    for (std::uint32_t p = 1; p <= header_.recordCount && !data_.empty(); ++p)
+        marks_[p - 1] = data_[std::size_t(p - 1) * header_.recordLength] == kDeletedMark;
+    RecordBytes().swap(data_);
+    return true;
+}
+
+Status Table::coverRecords() {
+    if (!mapping_.mapped()) return {};
+    if (!mapping_.cover(std::size_t(header_.dataOffset(header_.recordCount + 1)))) {
+        // No room for a larger mapping: the records are read into memory from now on.
+        mappedRecords_ = mapping_.data() + header_.headerLength;
+        return holdRecords();
     }
+    mappedRecords_ = mapping_.data() + header_.headerLength;
+    return {};
+}
+
+Status Table::holdRecords() {
+    if (!mapping_.mapped()) return {};
+    if (Status s = refuseCut(); !s) return s;
+    const std::size_t bytes = std::size_t(header_.recordCount) * header_.recordLength;
+    if (Status s = reserveRecords(bytes); !s) return s;
+    data_.resize(bytes);
+    if (Status s = file_->readAt(header_.headerLength, data_.data(), bytes); !s) {
+        RecordBytes().swap(data_);
+        return s;
+    }
+    mapping_.unmap();
+    mappedRecords_ = nullptr;
+    std::vector<bool>().swap(marks_);
+    return {};
+}
+
+Status Table::scanRecords(const std::function<void(std::uint32_t first, std::uint32_t count, const char* records)>& each) const {
+    const std::uint32_t n = header_.recordCount;
+    if (n == 0) return {};
+    if (!mapping_.mapped()) {
+        each(1, n, data_.data());
+        return {};
+    }
+    const std::size_t length = header_.recordLength;
+    const auto perPiece = std::uint32_t(std::max<std::size_t>(1, (std::size_t(256) << 10) / length));
+    std::vector<char> piece;
+    for (std::uint32_t first = 1; first <= n; first += perPiece) {
+        const std::uint32_t count = std::min(perPiece, n - first + 1);
+        piece.resize(std::size_t(count) * length);
+        if (Status s = file_->readAt(header_.dataOffset(first), piece.data(), piece.size()); !s) return s;
+        each(first, count, piece.data());
+    }
+    return {};
+}
+
+Status Table::refuseCut() const {
+    if (!mapping_.cut()) return {};
+    if (Status s = checkFile(); !s) return s;
+    // Shortened and grown again since: what was read meanwhile may be wrong all the same.
+    return Status::failure(QStringLiteral("%1: другая программа укоротила файл таблицы, пока он был открыт; откройте таблицу заново")
+                               .arg(fileNameOf(path_)));
+}
+
+Status Table::checkFile() const {
+    if (!file_) return Status::failure(QStringLiteral("%1: таблица закрыта").arg(fileNameOf(path_)));
+    auto size = file_->size();
+    if (!size) return size.status();
+    auto header = dbf::parseHeader(headerBytes_, *size, fileNameOf(path_));
+    if (!header) return header.status();
     return {};
 }
 
@@ -252,12 +357,23 @@ Status Table::refreshCount() {
         const std::size_t bytes = std::size_t(inFile - header_.recordCount) * header_.recordLength;
         if (header_.dataOffset(from) + std::int64_t(bytes) > *size)
             return Status::failure(QStringLiteral("%1: счётчик записей в заголовке больше, чем записей в файле").arg(fileNameOf(path_)));
-        const std::size_t old = data_.size();
-        if (Status s = reserveRecords(old + bytes); !s) return s;
-        data_.resize(old + bytes);
-        if (Status s = file_->readAt(header_.dataOffset(from), data_.data() + old, bytes); !s) {
-            data_.resize(old);
-            return s;
+        if (mapping_.mapped()) {
+            header_.recordCount = inFile;
+            if (Status s = coverRecords(); !s) {
+                header_.recordCount = from - 1;
+                return s;
+            }
+            if (mapping_.mapped()) {
+                for (std::uint32_t p = from; p <= inFile; ++p) marks_.push_back(recordBytes(p)[0] == kDeletedMark);
+            }
+        } else {
+            const std::size_t old = data_.size();
+            if (Status s = reserveRecords(old + bytes); !s) return s;
+            data_.resize(old + bytes);
+            if (Status s = file_->readAt(header_.dataOffset(from), data_.data() + old, bytes); !s) {
+                data_.resize(old);
+                return s;
+            }
         }
         header_.recordCount = inFile;
         std::memcpy(headerBytes_.data() + 4, head + 4, 4);
@@ -313,6 +429,8 @@ Status Table::close() {
     if (!file_) return {};
     Status result;
     if (readOnly_) {
+        mapping_.unmap();
+        mappedRecords_ = nullptr;
         file_.reset();
         memo_.reset();
         return result;
@@ -324,6 +442,8 @@ Status Table::close() {
     index_.reset();
     if (Status s = file_->sync(); !s && result.ok()) result = s;
     if (memo_) memo_->sync();
+    mapping_.unmap();
+    mappedRecords_ = nullptr;
     file_.reset();
     memo_.reset();
     return result;
@@ -466,11 +586,29 @@ Status Table::refuseReadOnly() const {
     if (readOnly_)
         return Status::failure(QStringLiteral("Файл %1 доступен только для чтения: изменение не записано.").arg(fileNameOf(path_)));
     if (!tailFault_.isEmpty()) return Status::failure(tailFault_);
-    return {};
+    return refuseCut();
 }
 
-Status Table::writeRecord(std::uint32_t position, bool durable) {
-    if (Status s = file_->writeAt(header_.dataOffset(position), recordBytes(position), header_.recordLength); !s) return s;
+Status Table::putRecord(std::uint32_t position, const char* bytes, bool durable) {
+    const std::size_t length = header_.recordLength;
+    const char* now = recordBytes(position);
+    std::vector<char> old(now, now + length);
+    if (!mapping_.mapped()) std::memcpy(heldRecord(position), bytes, length);
+    Status written = writeRecord(position, bytes, durable);
+    if (written && mapping_.mapped()) marks_[position - 1] = bytes[0] == kDeletedMark;
+    if (!written) {
+        if (mapping_.mapped()) {
+            // What reached the file of the record is taken back, where the file lets it.
+            file_->writeAt(header_.dataOffset(position), old.data(), length);
+        } else {
+            std::memcpy(heldRecord(position), old.data(), length);
+        }
+    }
+    return written;
+}
+
+Status Table::writeRecord(std::uint32_t position, const char* bytes, bool durable) {
+    if (Status s = file_->writeAt(header_.dataOffset(position), bytes, header_.recordLength); !s) return s;
     if (!dateStamped_) {
         dateStamped_ = true;
         header_.lastUpdate = QDate::currentDate();
@@ -575,7 +713,16 @@ Status Table::appendLocked(const std::vector<std::pair<QString, Value>>& values)
             return s;
         }
     }
-    data_.insert(data_.end(), record.constData(), record.constData() + record.size());
+    if (mapping_.mapped()) {
+        if (Status s = coverRecords(); !s) {
+            // The record and its count are in the file; the table cannot show it.
+            TableMaintenance::endWrite(*this);
+            return s;
+        }
+        if (mapping_.mapped()) marks_.push_back(false);
+    } else {
+        data_.insert(data_.end(), record.constData(), record.constData() + record.size());
+    }
     orders_.insert(position, orders_.all());
     TableMaintenance::insertKeys(*this, position);
     TableMaintenance::endWrite(*this);
@@ -596,7 +743,7 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
     if (Status s = refuseReadOnly(); !s) return s;
     if (atEnd_ || position_ == 0) return Status::failure(QStringLiteral("%1: нет текущей записи").arg(fileNameOf(path_)));
     const std::uint32_t position = position_;
-    char* rec = data_.data() + std::size_t(position - 1) * header_.recordLength;
+    const char* rec = recordBytes(position);
     std::vector<char> updated(rec, rec + header_.recordLength);
     std::vector<int> fieldsChanged;
     QStringList notes;  // characters the code page could not hold, per field
@@ -615,11 +762,8 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
     // Out of the lists under the old key, in under the new one.
     orders_.hide(position);
     orders_.remove(position, affected);
-    std::vector<char> old(rec, rec + header_.recordLength);
-    std::memcpy(rec, updated.data(), updated.size());
     if (!affected.empty()) TableMaintenance::beginWrite(*this, position);
-    Status written = writeRecord(position, true);
-    if (!written) std::memcpy(rec, old.data(), old.size());
+    Status written = putRecord(position, updated.data(), true);
     orders_.insert(position, affected);
     orders_.updateVisibility(position);
     orders_.lookupUpdate(position);
@@ -641,13 +785,11 @@ Status Table::setValues(const std::vector<std::pair<QString, Value>>& values) {
 Status Table::markDeleted() {
     if (Status s = refuseReadOnly(); !s) return s;
     if (atEnd_ || position_ == 0) return Status::failure(QStringLiteral("%1: нет текущей записи").arg(fileNameOf(path_)));
-    char* rec = data_.data() + std::size_t(position_ - 1) * header_.recordLength;
+    const char* rec = recordBytes(position_);
     if (rec[0] == kDeletedMark) return {};
-    rec[0] = kDeletedMark;
-    if (Status s = writeRecord(position_, true); !s) {
-        rec[0] = ' ';
-        return s;
-    }
+    std::vector<char> marked(rec, rec + header_.recordLength);
+    marked[0] = kDeletedMark;
+    if (Status s = putRecord(position_, marked.data(), true); !s) return s;
     orders_.hide(position_);
     notify(TableChange::RecordsDeleted, position_);
     return {};
@@ -656,13 +798,11 @@ Status Table::markDeleted() {
 Status Table::recall() {
     if (Status s = refuseReadOnly(); !s) return s;
     if (atEnd_ || position_ == 0) return Status::failure(QStringLiteral("%1: нет текущей записи").arg(fileNameOf(path_)));
-    char* rec = data_.data() + std::size_t(position_ - 1) * header_.recordLength;
+    const char* rec = recordBytes(position_);
     if (rec[0] != kDeletedMark) return {};
-    rec[0] = ' ';
-    if (Status s = writeRecord(position_, true); !s) {
-        rec[0] = kDeletedMark;
-        return s;
-    }
+    std::vector<char> recalled(rec, rec + header_.recordLength);
+    recalled[0] = ' ';
+    if (Status s = putRecord(position_, recalled.data(), true); !s) return s;
     orders_.updateVisibility(position_);
     notify(TableChange::VisibleRowsReset);
     return {};
@@ -672,15 +812,15 @@ Result<int> Table::markDeletedWhere(const Predicate& predicate) {
     if (Status s = refuseReadOnly(); !s) return s;
     int count = 0;
     for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
-        char* rec = data_.data() + std::size_t(p - 1) * header_.recordLength;
-        if (rec[0] == kDeletedMark || !predicate(Record(this, p))) continue;
-        rec[0] = kDeletedMark;
-        if (Status s = file_->writeAt(header_.dataOffset(p), rec, 1); !s) {
-            rec[0] = ' ';
+        if (markedDeleted(p) || !predicate(Record(this, p))) continue;
+        const char mark = kDeletedMark;
+        if (Status s = file_->writeAt(header_.dataOffset(p), &mark, 1); !s) {
             orders_.rebuildVisible();
             notify(TableChange::VisibleRowsReset);
             return s;
         }
+        if (mapping_.mapped()) marks_[p - 1] = true;
+        else heldRecord(p)[0] = kDeletedMark;
         ++count;
     }
     if (count > 0) {
@@ -703,32 +843,40 @@ Result<int> Table::replaceAll(QAnyStringView field, const Value& value, const Pr
     if (Status s = dbf::encode(header_, f, value, scratch.data(), memo_.get()); !s) return s;
     const char* encoded = scratch.data() + f.offset;
     int count = 0;
-    std::uint32_t firstChanged = 0, lastChanged = 0;
-    // The old values of the records changed, to put back when the write fails.
-    std::vector<std::pair<std::uint32_t, std::string>> previous;
-    for (std::uint32_t p = 1; p <= header_.recordCount; ++p) {
-        char* rec = data_.data() + std::size_t(p - 1) * header_.recordLength;
-        if (rec[0] == kDeletedMark) continue;
-        if (predicate && !predicate(Record(this, p))) continue;
-        if (std::memcmp(rec + f.offset, encoded, std::size_t(f.length)) != 0) {
-            previous.emplace_back(p, std::string(rec + f.offset, std::size_t(f.length)));
-            std::memcpy(rec + f.offset, encoded, std::size_t(f.length));
-            if (!firstChanged) firstChanged = p;
-            lastChanged = p;
+    std::vector<std::uint32_t> changed;
+    const Status scanned = scanRecords([&](std::uint32_t first, std::uint32_t n, const char* records) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const char* rec = records + std::size_t(i) * header_.recordLength;
+            const std::uint32_t p = first + i;
+            if (rec[0] == kDeletedMark) continue;
+            if (predicate && !predicate(Record(this, p))) continue;
+            if (std::memcmp(rec + f.offset, encoded, std::size_t(f.length)) != 0) changed.push_back(p);
+            ++count;
         }
-        ++count;
-    }
+    });
+    if (!scanned) return scanned;
     const bool ordered = orders_.numberOnField(fi) != 0;
-    if (firstChanged && ordered) TableMaintenance::beginBulkWrite(*this);
-    if (firstChanged) {
-        // One write of the changed stretch, one sync.
-        const std::size_t from = std::size_t(firstChanged - 1) * header_.recordLength;
-        const std::size_t to = std::size_t(lastChanged) * header_.recordLength;
-        Status s = file_->writeAt(header_.dataOffset(firstChanged), data_.data() + from, to - from);
-        if (!s) {
-            for (const auto& [p, bytes] : previous)
-                std::memcpy(data_.data() + std::size_t(p - 1) * header_.recordLength + f.offset, bytes.data(), bytes.size());
-            return s;
+    if (!changed.empty() && ordered) TableMaintenance::beginBulkWrite(*this);
+    if (!changed.empty()) {
+        // The changed stretch is written in pieces of about a megabyte, each made apart from
+        // the records (read from the file when they are mapped), and synced once.
+        const std::size_t reclen = header_.recordLength;
+        const auto perPiece = std::uint32_t(std::max<std::size_t>(1, (std::size_t(1) << 20) / reclen));
+        std::vector<char> piece;
+        for (std::size_t k = 0; k < changed.size();) {
+            const std::uint32_t from = changed[k];
+            std::size_t last = k;
+            while (last + 1 < changed.size() && changed[last + 1] < from + perPiece) ++last;
+            const std::uint32_t to = changed[last];
+            piece.resize(std::size_t(to - from + 1) * reclen);
+            if (mapping_.mapped()) {
+                if (Status s = file_->readAt(header_.dataOffset(from), piece.data(), piece.size()); !s) return s;
+            } else {
+                std::memcpy(piece.data(), recordBytes(from), piece.size());
+            }
+            for (; k <= last; ++k) std::memcpy(piece.data() + std::size_t(changed[k] - from) * reclen + f.offset, encoded, std::size_t(f.length));
+            if (Status s = file_->writeAt(header_.dataOffset(from), piece.data(), piece.size()); !s) return s;
+            if (!mapping_.mapped()) std::memcpy(heldRecord(from), piece.data(), piece.size());
         }
         if (Status synced = syncAll(); !synced) return synced;
         orders_.buildOnField(fi);

@@ -2,8 +2,11 @@
 // An open table with its one cursor: the current record, the active order and the active
 // restriction, shared by every screen that uses the table.
 //
-// The records are read into memory when the table opens and every write goes to the file
-// before the call returns (pwrite: nothing is buffered in the process). Records marked
+// The records are read where they lie: the table file is mapped for reading (shared, read
+// only: data/file_mapping.h), so they stay in the operating system's page cache and are not
+// copied into the process; a file that cannot be mapped is read into memory instead. Every
+// write goes to the file before the call returns (pwrite: nothing is buffered in the
+// process), and the mapping shows it at once. Records marked
 // deleted are hidden from every traversal, search, sum and count of visible records, but
 // go() reaches them by position.
 //
@@ -19,6 +22,7 @@
 
 #include "data/dbf_format.h"
 #include "data/file_io.h"
+#include "data/file_mapping.h"
 #include "data/record.h"
 #include "data/record_buffer.h"
 #include "data/result.h"
@@ -101,6 +105,9 @@ public:
         // the header, the fields, the memo file and readStoredRecords() may be used then,
         // and the table is open for reading only.
         bool streamRecords = false;
+        // False: the records are read into memory at open, as for a file that cannot be
+        // mapped, instead of being read from a shared mapping of the file.
+        bool mapRecords = true;
     };
 
     // Opens `path` (a .dbf). Reads and checks the header and the records; builds the
@@ -252,10 +259,29 @@ public:
     // Calls `observer` after every change until the subscription goes.
     [[nodiscard]] Subscription subscribe(std::function<void(const TableChange&)> observer);
 
-    // Raw record bytes (for Record and tools).
+    // Raw record bytes (for Record and tools), valid until the table changes.
     const char* recordBytes(std::uint32_t position) const {
-        return data_.data() + std::size_t(position - 1) * header_.recordLength;
+        return (mapping_.mapped() ? mappedRecords_ : data_.data()) + std::size_t(position - 1) * header_.recordLength;
     }
+    // Calls `each(first, count, records)` for the records 1..recordCount() in storage order,
+    // a piece at a time (`records` holds `count` records from position `first` on): read
+    // into a small buffer when the records are mapped, so that a pass over every record
+    // leaves the process holding none of their pages. A piece that cannot be read ends the
+    // pass with its failure.
+    Status scanRecords(const std::function<void(std::uint32_t first, std::uint32_t count, const char* records)>& each) const;
+    // Whether the record carries the deletion mark. Mapped records' marks are kept apart
+    // from the mapping (a bit each, read at open and kept up to date on every write), so that
+    // testing them does not touch every page of the file.
+    bool markedDeleted(std::uint32_t position) const {
+        return mapping_.mapped() ? bool(marks_[position - 1]) : recordBytes(position)[0] == '*';
+    }
+    // True while the records are read from a shared mapping of the file, false when they
+    // were read into memory.
+    bool recordsMapped() const { return mapping_.mapped(); }
+    // Whether the file still holds the records the table counts: another program may have
+    // shortened it since the table opened. The failure says so as the open of such a file
+    // does; the records past the new end then read as empty.
+    Status checkFile() const;
     const MemoFile* memo() const { return memo_.get(); }
     // Why the memo file was left out at open (Options::tolerateMemoFault), or empty.
     const QString& memoFault() const { return memoFault_; }
@@ -282,6 +308,8 @@ private:
     bool settle(std::uint32_t position);
     Status readHeader(std::int64_t* size);
     Status reserveRecords(std::size_t bytes);
+    // `refused`: the memory was asked for and not given.
+    Status refuseTooBig(std::size_t bytes, bool refused = false) const;
     Status inspectTail(std::int64_t size, bool repair);
     Status refreshCount();
     Status appendLocked(const std::vector<std::pair<QString, Value>>& values);
@@ -292,7 +320,20 @@ private:
                         std::vector<int>* fields = nullptr, bool replacesMemos = false) const;
     Status readRecords(std::size_t bytes);
     Status refuseReadOnly() const;
-    Status writeRecord(std::uint32_t position, bool durable);
+    // Writes a record's bytes to the file (and to the records in memory, when they are
+    // held there); a failure leaves the record as it was where it can.
+    Status putRecord(std::uint32_t position, const char* bytes, bool durable);
+    Status writeRecord(std::uint32_t position, const char* bytes, bool durable);
+    // The record bytes held in memory (records not mapped) of a position, for changing.
+    char* heldRecord(std::uint32_t position) { return data_.data() + std::size_t(position - 1) * header_.recordLength; }
+    // Maps the records (the first `bytes` bytes past the header); false when not possible.
+    bool mapRecords(std::size_t bytes);
+    // Makes the records up to the header's count reachable after the file grew.
+    Status coverRecords();
+    // Reads the mapped records into memory and drops the mapping, for work that builds
+    // records in memory (the append from another table file).
+    Status holdRecords();
+    Status refuseCut() const;
     Status writeHeaderCount(bool durable);
     Status syncAll();
     void notify(TableChange::Kind kind, std::uint32_t position = 0);
@@ -308,7 +349,11 @@ private:
     std::unique_ptr<CdxFile> index_;  // open while it is in step with the orders
     DbfHeader header_;
     QByteArray headerBytes_;
-    RecordBytes data_;
+    RecordBytes data_;  // the records, when they are not mapped
+    FileMapping mapping_;
+    const char* mappedRecords_ = nullptr;  // the first record in the mapping
+    bool mapWanted_ = true;
+    std::vector<bool> marks_;  // the deletion marks of the mapped records
     std::vector<FieldDeclaration> declaredFields_;
     Orders orders_{*this};
     std::uint32_t position_ = 0;

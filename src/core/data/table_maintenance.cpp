@@ -29,7 +29,7 @@ Status TableMaintenance::pack(Table& table) {
     if (table.mode_ != OpenMode::Exclusive)
         return Status::failure(QStringLiteral("%1: упаковка требует монопольного доступа к таблице").arg(fileNameOf(table.path_)));
     RecordBytes kept;
-    kept.reserve(table.data_.size());
+    kept.reserve(std::size_t(table.header_.recordCount) * table.header_.recordLength);
     std::uint32_t count = 0;
     for (std::uint32_t p = 1; p <= table.header_.recordCount; ++p) {
         const char* rec = table.recordBytes(p);
@@ -69,6 +69,8 @@ Status TableMaintenance::pack(Table& table) {
     table.header_ = h;
     table.headerBytes_ = headerBytes;
     table.data_ = std::move(kept);
+    // The packed file is mapped in place of the old one where it can be.
+    table.mapRecords(table.data_.size());
     table.orders_.buildAll();
     table.orders_.lookupForget();
     table.orders_.rebuildVisible();
@@ -148,6 +150,8 @@ Result<int> TableMaintenance::appendFrom(Table& table, const QString& otherPath,
     } headerLock{table.file_.get()};
     if (Status s = table.refreshCount(); !s) return s;
     if (!table.tailFault_.isEmpty()) return Status::failure(table.tailFault_);
+    // The new records are built in memory after the table's own.
+    if (Status s = table.holdRecords(); !s) return s;
     const std::size_t reclen = table.header_.recordLength;
     const std::size_t oldSize = table.data_.size();
     // The new records are built straight at the end of the records in memory and written

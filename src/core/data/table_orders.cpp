@@ -331,12 +331,13 @@ std::vector<Orders::OrderBuild> Orders::startBuilds(const std::vector<int>& inde
 }
 
 void Orders::extractKeys(std::vector<OrderBuild>& builds, std::vector<TextIds*> dictionaries, std::uint32_t from,
-                         std::uint32_t to) const {
+                         std::uint32_t to, const char* records) const {
+    const std::size_t length = table_.header().recordLength;
     for (std::size_t i = 0; i < builds.size(); ++i) {
         OrderBuild& b = builds[i];
         Order& o = *b.order;
         for (std::uint32_t p = from; p < to; ++p) {
-            const char* rec = table_.recordBytes(p);
+            const char* rec = records ? records + std::size_t(p - from) * length : table_.recordBytes(p);
             o.keys[p - 1] = keyOfRecord(o, rec);
             if (b.text) b.ids[p - 1] = dictionaries[i]->idOf(table_, rec + b.offset, b.offset, std::size_t(b.keyLength), p);
         }
@@ -399,7 +400,7 @@ void Orders::buildOnField(int field) {
     }
 }
 
-Status Orders::buildWhileReading(std::size_t bytes, const std::function<Status(std::size_t at, std::size_t count)>& read) {
+Status Orders::buildWhileReading(std::size_t bytes, const PieceReader& read) {
     std::vector<OrderBuild> builds = startBuilds(all());
     const std::uint32_t n = table_.recordCount();
     const std::size_t length = table_.header().recordLength;
@@ -424,22 +425,22 @@ Status Orders::buildWhileReading(std::size_t bytes, const std::function<Status(s
     }
     const auto readSlice = [&](Slice& slice, std::vector<TextIds*> dictionaries) {
         try {
-            // Pieces small enough to stay in the cache while their records' keys are taken.
+            // Pieces of whole records, small enough to stay in the cache while their records'
+            // keys are taken.
             constexpr std::size_t kPiece = std::size_t(256) << 10;
-            const std::size_t begin = std::size_t(slice.from - 1) * length;
-            const std::size_t end = std::size_t(slice.to - 1) * length;
+            const auto perPiece = std::uint32_t(std::max<std::size_t>(1, kPiece / length));
             slice.visible.reserve(slice.to - slice.from);
-            std::uint32_t done = slice.from;
-            for (std::size_t at = begin; at < end; at += kPiece) {
-                const std::size_t count = std::min(kPiece, end - at);
-                if (Status s = read(at, count); !s) {
+            std::vector<char> scratch;
+            for (std::uint32_t done = slice.from; done < slice.to;) {
+                const std::uint32_t complete = std::min(slice.to, done + perPiece);
+                const char* records = nullptr;
+                if (Status s = read(std::size_t(done - 1) * length, std::size_t(complete - done) * length, scratch, records); !s) {
                     slice.status = s;
                     return;
                 }
-                const auto complete = std::uint32_t((at + count) / length) + 1;
-                extractKeys(builds, dictionaries, done, complete);
+                extractKeys(builds, dictionaries, done, complete, records);
                 for (std::uint32_t p = done; p < complete; ++p) {
-                    if (table_.recordBytes(p)[0] != kDeletedMark) slice.visible.push_back(p);
+                    if (records[std::size_t(p - done) * length] != kDeletedMark) slice.visible.push_back(p);
                 }
                 done = complete;
             }
@@ -553,7 +554,7 @@ void Orders::clearRestriction() {
 // ---------------------------------------------------------------- visible rows
 
 bool Orders::isVisible(std::uint32_t position) const {
-    if (table_.recordBytes(position)[0] == kDeletedMark) return false;
+    if (table_.markedDeleted(position)) return false;
     return !restriction_ || restriction_(Record(&table_, position));
 }
 
@@ -665,8 +666,10 @@ std::uint32_t Orders::findKey(int field, const Value& key) const {
 
 // ---------------------------------------------------------------- the number lookup
 
-std::int64_t Orders::lookupKey(std::uint32_t position) const {
-    const Value value = Record(&table_, position).value(lookup_.field);
+std::int64_t Orders::lookupKey(std::uint32_t position) const { return lookupKeyOf(table_.recordBytes(position)); }
+
+std::int64_t Orders::lookupKeyOf(const char* record) const {
+    const Value value = dbf::decode(table_.header(), table_.fields()[std::size_t(lookup_.field)], record, table_.memo());
     const auto* number = std::get_if<Decimal>(&value);
     if (!number) return kOdd;
     const std::optional<Decimal> scaled = number->tryRescaled(table_.fields()[std::size_t(lookup_.field)].decimals);
@@ -703,10 +706,21 @@ std::vector<std::uint32_t> Orders::positionsOfNumber(int field, const Decimal& v
         lookup_ = NumberLookup{};
         lookup_.field = field;
         lookup_.keyOf.assign(n, kOdd);
-        for (std::uint32_t p = 1; p <= n; ++p) {
-            const std::int64_t key = lookupKey(p);
-            lookup_.keyOf[p - 1] = key;
-            (key == kOdd ? lookup_.odd : lookup_.byUnits[key]).push_back(p);
+        const std::size_t length = table_.header().recordLength;
+        const Status read = table_.scanRecords([&](std::uint32_t first, std::uint32_t count, const char* records) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const std::uint32_t p = first + i;
+                const std::int64_t key = lookupKeyOf(records + std::size_t(i) * length);
+                lookup_.keyOf[p - 1] = key;
+                (key == kOdd ? lookup_.odd : lookup_.byUnits[key]).push_back(p);
+            }
+        });
+        if (!read) {
+            // Unread records may hold the value: every record is a candidate then.
+            lookup_ = NumberLookup{};
+            std::vector<std::uint32_t> all(n);
+            std::iota(all.begin(), all.end(), 1u);
+            return all;
         }
     }
     std::vector<std::uint32_t> out;

@@ -85,12 +85,14 @@ public:
     static std::uint64_t numericSortKeyOf(const DbfHeader& header, const Field& field, const char* record);
 
     // ---- building, and following the table's writes
-    // Builds every order while the records are read into the table's memory:
-    // `read(at, count)` puts the bytes [at, at + count) of the records there (pieces of a
+    // Builds every order while the records are read, piece by piece: `read(at, count,
+    // scratch, records)` reads the bytes [at, at + count) of the records (whole records)
+    // into the table's memory or into `scratch`, and points `records` at them (pieces of a
     // large table are read on a few threads at once, over stretches that never overlap),
     // and each piece's keys are taken while it is fresh in the cache. The visible records
     // are then those not marked, in storage order.
-    Status buildWhileReading(std::size_t bytes, const std::function<Status(std::size_t at, std::size_t count)>& read);
+    using PieceReader = std::function<Status(std::size_t at, std::size_t count, std::vector<char>& scratch, const char*& records)>;
+    Status buildWhileReading(std::size_t bytes, const PieceReader& read);
     // Builds every order from the records in memory (on a thread each for a large table).
     void buildAll();
     // Builds again the orders that sort by the field of this index.
@@ -161,8 +163,10 @@ private:
     void build(Order& order);
     std::vector<OrderBuild> startBuilds(const std::vector<int>& indexes);
     static std::vector<TextIds*> dictionariesOf(std::vector<OrderBuild>& builds);
+    // The keys of the records [from, to): read from `records` (record `from` first) or, when
+    // it is null, from the table.
     void extractKeys(std::vector<OrderBuild>& builds, std::vector<TextIds*> dictionaries, std::uint32_t from,
-                     std::uint32_t to) const;
+                     std::uint32_t to, const char* records = nullptr) const;
     void finishBuilds(std::vector<OrderBuild>& builds);
     std::uint64_t keyOfRecord(const Order& order, const char* record) const;
     bool keyLess(const Order& order, std::uint32_t a, std::uint32_t b) const;
@@ -177,6 +181,7 @@ private:
     };
     static constexpr std::int64_t kOdd = INT64_MIN;
     std::int64_t lookupKey(std::uint32_t position) const;
+    std::int64_t lookupKeyOf(const char* record) const;
     void lookupInsert(std::uint32_t position) const;
 
     const Table& table_;
