@@ -28,12 +28,6 @@ using namespace testing_support;
 
 namespace {
 
-data::Database::Options fast() {
-    data::Database::Options o;
-    o.durability = data::Durability::Flush;
-    return o;
-}
-
 // The store's rebuilds of index files found out of step, heard while this lives.
 struct StoreLog {
     QStringList messages;
@@ -99,7 +93,7 @@ private Q_SLOTS:
 
 void BackupLoadTest::roundTripEqualsTheOriginalTableByTable() {
     TempFolder a, b, media;
-    auto source = openDatabase(a.path(), fast());
+    auto source = openDatabase(a.path(), flushedOptions());
     fillJournal(*source);
     const maintenance::BackupOutcome backup = maintenance::backupDatabase(*source, media.path());
     QVERIFY2(backup.ok(), qPrintable(backup.refusal + backup.failures.join(QLatin1Char('\n'))));
@@ -108,7 +102,7 @@ void BackupLoadTest::roundTripEqualsTheOriginalTableByTable() {
                                           "pol.cdx", "tovar.dbf", "tovar.cdx", "dopol.dbf", "dopol.cdx", "login.dbf", "scheta.dbf",
                                           "journal.dbc", "journal.dct", "journal.dcx"}));
 
-    auto target = openDatabase(b.path(), fast());
+    auto target = openDatabase(b.path(), flushedOptions());
     fillJournal(*target, 5);
     {
         auto nast = target->table(u"nast");
@@ -136,7 +130,7 @@ void BackupLoadTest::roundTripEqualsTheOriginalTableByTable() {
     QVERIFY(QDir(b.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
     target.reset();
     StoreLog log;
-    auto reopened = openDatabase(b.path(), fast());
+    auto reopened = openDatabase(b.path(), flushedOptions());
     for (const QString& t : dataTables()) QVERIFY(reopened->table(t));
     QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(QLatin1Char('\n'))));
     reopened->table(u"regist")->setOrder(data::schema::regist::kByNumber);
@@ -145,7 +139,7 @@ void BackupLoadTest::roundTripEqualsTheOriginalTableByTable() {
 
 void BackupLoadTest::secondBackupReplacesTheFirstAndSparesOtherFiles() {
     TempFolder a, media;
-    auto db = openDatabase(a.path(), fast());
+    auto db = openDatabase(a.path(), flushedOptions());
     fillJournal(*db);
     QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
     const QString fbackup = QDir(media.path()).filePath(QStringLiteral("fbackup"));
@@ -166,10 +160,10 @@ void BackupLoadTest::secondBackupReplacesTheFirstAndSparesOtherFiles() {
 
 void BackupLoadTest::parentOfTheBackupHasNoSignAndChangesNothing() {
     TempFolder a, b, media;
-    auto source = openDatabase(a.path(), fast());
+    auto source = openDatabase(a.path(), flushedOptions());
     fillJournal(*source);
     QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
-    auto target = openDatabase(b.path(), fast());
+    auto target = openDatabase(b.path(), flushedOptions());
     fillJournal(*target, 4);
     const QStringList before = recordsOf(*target, QStringLiteral("regist"));
     const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, media.path());
@@ -180,12 +174,12 @@ void BackupLoadTest::parentOfTheBackupHasNoSignAndChangesNothing() {
 
 void BackupLoadTest::folderWithSomeTablesReplacesOnlyThose() {
     TempFolder a, b, folder;
-    auto source = openDatabase(a.path(), fast());
+    auto source = openDatabase(a.path(), flushedOptions());
     fillJournal(*source);
     source->closeAllTables();
     putSign(folder.path());
     QVERIFY(QFile::copy(a.file(QStringLiteral("post.dbf")), folder.file(QStringLiteral("POST.DBF"))));
-    auto target = openDatabase(b.path(), fast());
+    auto target = openDatabase(b.path(), flushedOptions());
     fillJournal(*target, 4);
     appendRecord(*target->table(u"post"), {{QStringLiteral("namep"), QStringLiteral("Второй")}});
     const QStringList regist = recordsOf(*target, QStringLiteral("regist"));
@@ -222,7 +216,7 @@ void BackupLoadTest::olderStructureLoadsByFieldName() {
               QJsonArray{QJsonObject{{"kod", "42"}, {"kname", "Ёлка"}}});
     if (QTest::currentTestFailed()) return;
 
-    auto target = openDatabase(b.path(), fast());
+    auto target = openDatabase(b.path(), flushedOptions());
     fillJournal(*target);
     const QStringList post = recordsOf(*target, QStringLiteral("post"));
     const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, old.path());
@@ -281,7 +275,7 @@ void BackupLoadTest::largeTableLoadsPieceByPieceWithItsIndex() {
     putSign(folder.path());
     const QString source = folder.file(QStringLiteral("regist.dbf"));
     if (sameLayout) {
-        auto db = openDatabase(a.path(), fast());
+        auto db = openDatabase(a.path(), flushedOptions());
         auto regist = db->table(u"regist");
         for (int n = 1; n <= kRecords; ++n) {
             appendRecord(*regist, {{QStringLiteral("nomer"), kRecords + 1 - n},
@@ -303,7 +297,7 @@ void BackupLoadTest::largeTableLoadsPieceByPieceWithItsIndex() {
         makeTable(source, QStringLiteral("NOMER N(6,0); POKUP C(60); DATS D; POSTAV C(40)"), QStringLiteral("cp866"), records, marked);
         if (QTest::currentTestFailed()) return;
     }
-    auto target = openDatabase(b.path(), fast());
+    auto target = openDatabase(b.path(), flushedOptions());
     fillJournal(*target, 5);
     // Pieces of 128 KiB hold whole records of the larger of the two layouts: several here.
     QVERIFY(kRecords * int(target->table(u"regist")->header().recordLength) > 4 * 128 * 1024);
@@ -318,7 +312,7 @@ void BackupLoadTest::largeTableLoadsPieceByPieceWithItsIndex() {
     target.reset();
 
     StoreLog log;  // the index file agrees with the table: nothing is rebuilt
-    auto reopened = openDatabase(b.path(), fast());
+    auto reopened = openDatabase(b.path(), flushedOptions());
     auto regist = reopened->table(u"regist");
     QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(QLatin1Char('\n'))));
     QCOMPARE(regist->recordCount(), std::uint32_t(live.size()));
@@ -349,7 +343,7 @@ void BackupLoadTest::largeTableLoadsPieceByPieceWithItsIndex() {
 
 void BackupLoadTest::damagedTableKeepsItsRecordsAndTheRestLoads() {
     TempFolder a, b, media;
-    auto source = openDatabase(a.path(), fast());
+    auto source = openDatabase(a.path(), flushedOptions());
     fillJournal(*source);
     QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
     const QString fbackup = QDir(media.path()).filePath(QStringLiteral("fbackup"));
@@ -359,7 +353,7 @@ void BackupLoadTest::damagedTableKeepsItsRecordsAndTheRestLoads() {
     writeFile(fbackup + QStringLiteral("/regist.dbf"), damaged);
     // Without the list of files, as the folder of an earlier version: the tables it holds load.
     QVERIFY(QFile::remove(QDir(fbackup).filePath(QLatin1String(maintenance::kManifestName))));
-    auto target = openDatabase(b.path(), fast());
+    auto target = openDatabase(b.path(), flushedOptions());
     fillJournal(*target, 5);
     const QStringList regist = recordsOf(*target, QStringLiteral("regist"));
     const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, fbackup);
@@ -380,7 +374,7 @@ void BackupLoadTest::damagedTableKeepsItsRecordsAndTheRestLoads() {
 void BackupLoadTest::unwritableBackupFolderIsRefusedAndKept() {
     TempFolder a, media;
     FaultFileSystem fs;
-    data::Database::Options options = fast();
+    data::Database::Options options = flushedOptions();
     options.fs = &fs;
     auto db = openDatabase(a.path(), options);
     fillJournal(*db);
@@ -422,7 +416,7 @@ void BackupLoadTest::backupFaultsKeepThePreviousBackup() {
     QFETCH(QString, reason);
     TempFolder a, media;
     FaultFileSystem fs;
-    data::Database::Options options = fast();
+    data::Database::Options options = flushedOptions();
     options.fs = &fs;
     auto db = openDatabase(a.path(), options);
     fillJournal(*db);
@@ -451,12 +445,12 @@ void BackupLoadTest::backupFaultsKeepThePreviousBackup() {
 
 void BackupLoadTest::heldTableRefusesEveryStep() {
     TempFolder a, b, media;
-    auto source = openDatabase(a.path(), fast());
+    auto source = openDatabase(a.path(), flushedOptions());
     fillJournal(*source);
     QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
     const QString fbackup = QDir(media.path()).filePath(QStringLiteral("fbackup"));
     const QByteArray backupBefore = readFile(fbackup + QStringLiteral("/regist.dbf"));
-    auto target = openDatabase(b.path(), fast());
+    auto target = openDatabase(b.path(), flushedOptions());
     fillJournal(*target, 5);
     const QStringList regist = recordsOf(*target, QStringLiteral("regist"));
     const QStringList post = recordsOf(*target, QStringLiteral("post"));
@@ -483,7 +477,7 @@ void BackupLoadTest::heldTableRefusesEveryStep() {
 
 void BackupLoadTest::reindexRestoresADamagedIndexAndSparesTheOthers() {
     TempFolder a;
-    auto db = openDatabase(a.path(), fast());
+    auto db = openDatabase(a.path(), flushedOptions());
     fillJournal(*db);
     QVERIFY(db->closeAllTables());
     const QString cdx = a.file(QStringLiteral("regist.cdx"));
@@ -514,7 +508,7 @@ void BackupLoadTest::reindexRestoresADamagedIndexAndSparesTheOthers() {
 
 void BackupLoadTest::reindexGoesOnPastATableAnotherProgramHolds() {
     TempFolder a;
-    auto db = openDatabase(a.path(), fast());
+    auto db = openDatabase(a.path(), flushedOptions());
     fillJournal(*db);
     QVERIFY(db->closeAllTables());
     QProcess holder;  // another program with post.dbf open for exclusive use
@@ -555,7 +549,7 @@ void BackupLoadTest::backupOntoTheDatabaseItselfIsRefused() {
     const QString folder = QDir(media.path()).filePath(working);
     QVERIFY(QDir().mkpath(folder));
     if (link) QVERIFY(QFile::link(folder, media.file(QStringLiteral("fbackup"))));
-    auto db = openDatabase(folder, fast());
+    auto db = openDatabase(folder, flushedOptions());
     fillJournal(*db);
     QVERIFY(db->closeAllTables());
     const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -587,7 +581,7 @@ void BackupLoadTest::linkBesideTheBackupLeavesTheDatabaseWhole() {
     QFETCH(QString, leftover);
     QFETCH(bool, previous);
     TempFolder a, b, media;
-    auto db = openDatabase(a.path(), fast());
+    auto db = openDatabase(a.path(), flushedOptions());
     fillJournal(*db);
     if (previous) QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
     QVERIFY(db->closeAllTables());
@@ -601,7 +595,7 @@ void BackupLoadTest::linkBesideTheBackupLeavesTheDatabaseWhole() {
     QVERIFY2(outcome.ok(), qPrintable(outcome.refusal + outcome.failures.join(QLatin1Char('\n'))));
     QCOMPARE(QDir(media.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("fbackup")});
-    auto target = openDatabase(b.path(), fast());
+    auto target = openDatabase(b.path(), flushedOptions());
     const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, media.file(QStringLiteral("fbackup")));
     QVERIFY2(load.ok(), qPrintable(load.messages().join(QLatin1Char('\n'))));
     QCOMPARE(recordsOf(*target, QStringLiteral("regist")), recordsOf(*db, QStringLiteral("regist")));
@@ -624,7 +618,7 @@ void BackupLoadTest::backupCutShortKeepsThePreviousWhole() {
     QFETCH(QString, missing);
     QFETCH(bool, newInPlace);
     TempFolder a, b, media;
-    auto db = openDatabase(a.path(), fast());
+    auto db = openDatabase(a.path(), flushedOptions());
     fillJournal(*db);
     QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
     const QString fbackup = media.file(QStringLiteral("fbackup"));
@@ -643,7 +637,7 @@ void BackupLoadTest::backupCutShortKeepsThePreviousWhole() {
         QVERIFY(QFile::rename(a.file(QStringLiteral("aside")), a.file(missing)));
     }
     // fbackup holds one whole set, which loads: the old one, or the new once it took the place.
-    auto target = openDatabase(b.path(), fast());
+    auto target = openDatabase(b.path(), flushedOptions());
     fillJournal(*target, 5);
     const maintenance::LoadOutcome load = maintenance::loadDatabase(*target, fbackup);
     QVERIFY2(load.ok(), qPrintable(load.messages().join(QLatin1Char('\n'))));
@@ -674,13 +668,13 @@ void BackupLoadTest::loadRefusesABackupCutShort() {
     QFETCH(int, keep);
     QFETCH(QString, named);
     TempFolder a, b, media;
-    auto source = openDatabase(a.path(), fast());
+    auto source = openDatabase(a.path(), flushedOptions());
     fillJournal(*source);
     QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
     const QString fbackup = media.file(QStringLiteral("fbackup"));
     if (keep < 0) QVERIFY(QFile::remove(QDir(fbackup).filePath(file)));
     else writeFile(QDir(fbackup).filePath(file), readFile(QDir(fbackup).filePath(file)).left(keep));
-    auto target = openDatabase(b.path(), fast());
+    auto target = openDatabase(b.path(), flushedOptions());
     fillJournal(*target, 5);
     std::map<QString, QStringList> before;
     for (const QString& t : dataTables()) before[t] = recordsOf(*target, t);
@@ -710,10 +704,10 @@ void BackupLoadTest::loadCutShortEndsWhollyOldOrWhollyNew() {
     QFETCH(QString, stopAt);
     QFETCH(bool, wholeNew);
     TempFolder a, b, media;
-    auto source = openDatabase(a.path(), fast());
+    auto source = openDatabase(a.path(), flushedOptions());
     fillJournal(*source);
     QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
-    auto target = openDatabase(b.path(), fast());
+    auto target = openDatabase(b.path(), flushedOptions());
     fillJournal(*target, 5);
     // Every table of the database differs from the backup's.
     for (const auto& [table, field] : {std::pair{u"fils", "fname"}, {u"login", "userid"}, {u"pol", "kod"}, {u"post", "kod"},
@@ -735,7 +729,7 @@ void BackupLoadTest::loadCutShortEndsWhollyOldOrWhollyNew() {
     target.reset();
     // The next start: every table old, or every table new, each with an index file that agrees.
     StoreLog log;
-    auto reopened = openDatabase(b.path(), fast());
+    auto reopened = openDatabase(b.path(), flushedOptions());
     for (const QString& t : dataTables()) QCOMPARE(recordsOf(*reopened, t), wholeNew ? fresh[t] : old[t]);
     QVERIFY2(log.messages.isEmpty(), qPrintable(log.messages.join(QLatin1Char('\n'))));
     reopened->table(u"regist")->setOrder(data::schema::regist::kByNumber);
@@ -761,11 +755,11 @@ void BackupLoadTest::loadFaultsEndWhollyOldOrWhollyNew() {
     QFETCH(bool, loaded);
     QFETCH(bool, wholeNew);
     TempFolder a, b, media;
-    auto source = openDatabase(a.path(), fast());
+    auto source = openDatabase(a.path(), flushedOptions());
     fillJournal(*source);
     QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
     FaultFileSystem faulty;
-    data::Database::Options options = fast();
+    data::Database::Options options = flushedOptions();
     options.fs = &faulty;
     auto target = openDatabase(b.path(), options);
     fillJournal(*target, 5);
@@ -788,7 +782,7 @@ void BackupLoadTest::loadFaultsEndWhollyOldOrWhollyNew() {
     }
     QCOMPARE(data::hasIntent(b.path()), !loaded && wholeNew);
     target.reset();
-    auto reopened = openDatabase(b.path(), fast());
+    auto reopened = openDatabase(b.path(), flushedOptions());
     for (const QString& t : dataTables()) QCOMPARE(recordsOf(*reopened, t), wholeNew ? fresh[t] : old[t]);
     QVERIFY(!data::hasIntent(b.path()));
     QVERIFY(QDir(b.path()).entryList({QStringLiteral(".load-*")}, QDir::Files | QDir::Hidden).isEmpty());
@@ -814,11 +808,11 @@ void BackupLoadTest::aFailingReplacementKeepsItsTableAndTheRestLoad() {
     QFETCH(QString, failSyncOf);
     QFETCH(QString, reason);
     TempFolder a, b, media;
-    auto source = openDatabase(a.path(), fast());
+    auto source = openDatabase(a.path(), flushedOptions());
     fillJournal(*source);
     QVERIFY(maintenance::backupDatabase(*source, media.path()).ok());
     FaultFileSystem fs;
-    data::Database::Options options = fast();
+    data::Database::Options options = flushedOptions();
     options.fs = &fs;
     auto target = openDatabase(b.path(), options);
     fillJournal(*target, 5);
@@ -835,7 +829,7 @@ void BackupLoadTest::aFailingReplacementKeepsItsTableAndTheRestLoad() {
              qPrintable(messages));
     for (const maintenance::TableLoad& t : load.tables) QCOMPARE(t.replaced, t.table != QLatin1String("regist"));
     target.reset();
-    auto reopened = openDatabase(b.path(), fast());
+    auto reopened = openDatabase(b.path(), flushedOptions());
     QCOMPARE(recordsOf(*reopened, QStringLiteral("regist")), regist);
     for (const QString& t : dataTables()) {
         if (t != QLatin1String("regist")) QCOMPARE(recordsOf(*reopened, t), recordsOf(*source, t));
@@ -846,7 +840,7 @@ void BackupLoadTest::aFailingReplacementKeepsItsTableAndTheRestLoad() {
 void BackupLoadTest::openRemovesWhatRunsCutShortLeft() {
     TempFolder a;
     {
-        auto db = openDatabase(a.path(), fast());
+        auto db = openDatabase(a.path(), flushedOptions());
         fillJournal(*db);
     }
     const QString ownPid = QString::number(::getpid());
@@ -858,7 +852,7 @@ void BackupLoadTest::openRemovesWhatRunsCutShortLeft() {
     // Not the program's: a file of another kind, and the write of a process still running.
     const QStringList kept{QStringLiteral("notes.txt.4194303-1.tmp"), QStringLiteral("regist.dbf.") + ownPid + QStringLiteral("-1.tmp")};
     for (const QString& name : leftovers + kept) writeFile(a.file(name), "cut short");
-    auto db = openDatabase(a.path(), fast());
+    auto db = openDatabase(a.path(), flushedOptions());
     for (const QString& name : leftovers) QVERIFY2(!QFileInfo::exists(a.file(name)), qPrintable(name));
     for (const QString& name : kept) QVERIFY2(QFileInfo::exists(a.file(name)), qPrintable(name));
     QCOMPARE(recordsOf(*db, QStringLiteral("regist")).size(), 2);
@@ -881,7 +875,7 @@ void BackupLoadTest::intentOfNoLoadMovesNothing() {
     const QString folder = root.file(QStringLiteral("firm")), outside = root.file(QStringLiteral("outside"));
     QVERIFY(QDir().mkpath(folder) && QDir().mkpath(outside));
     {
-        auto db = openDatabase(folder, fast());
+        auto db = openDatabase(folder, flushedOptions());
         fillJournal(*db);
     }
     writeFile(outside + QStringLiteral("/notes.txt"), "заметки");
@@ -891,7 +885,7 @@ void BackupLoadTest::intentOfNoLoadMovesNothing() {
     writeFile(QDir(folder).filePath(QStringLiteral("journal-load.intent")), "journal-load-intent 1\n" + text.toUtf8() + '\n');
     const QByteArray regist = readFile(QDir(folder).filePath(QStringLiteral("regist.dbf")));
     const QByteArray scheta = readFile(QDir(folder).filePath(QStringLiteral("scheta.dbf")));
-    auto opened = data::Database::open(folder, fast());
+    auto opened = data::Database::open(folder, flushedOptions());
     QVERIFY(!opened.ok());
     QVERIFY2(opened.message().contains(QStringLiteral("journal-load.intent повреждён")), qPrintable(opened.message()));
     // The way out is to remove the record; no space or right is missing.

@@ -16,23 +16,17 @@ using namespace testing_support;
 
 namespace {
 
-data::Database::Options fast() {
-    data::Database::Options o;
-    o.durability = data::Durability::Flush;
-    return o;
-}
-
 // A backup of a filled journal (3 invoices, the second deleted), and a target database
 // with records of its own.
 struct Folders {
     TempFolder a, b, media;
-    std::unique_ptr<data::Database> source = openDatabase(a.path(), fast());
+    std::unique_ptr<data::Database> source = openDatabase(a.path(), flushedOptions());
     std::unique_ptr<data::Database> target;
     QString fbackup = QDir(media.path()).filePath(QStringLiteral("fbackup"));
     Folders() {
         fillJournal(*source);
         if (!maintenance::backupDatabase(*source, media.path()).ok()) qFatal("backup");
-        target = openDatabase(b.path(), fast());
+        target = openDatabase(b.path(), flushedOptions());
         fillJournal(*target, 5);
     }
     QString file(const char* table) const { return fbackup + QLatin1Char('/') + QLatin1String(table) + QStringLiteral(".dbf"); }

@@ -26,6 +26,14 @@ inline data::Database::Options programOptions() {
     return options;
 }
 
+// The options of a test that writes much and needs no sync to the disk: each write is only
+// handed to the system (what a crash of the machine, not of the program, could lose).
+inline data::Database::Options flushedOptions() {
+    data::Database::Options options;
+    options.durability = data::Durability::Flush;
+    return options;
+}
+
 // The database of the working folder `path`, made there when the folder holds none, with
 // the program's content of a new database unless the options give another.
 inline std::unique_ptr<data::Database> openDatabase(const QString& path, data::Database::Options options = {}) {

@@ -15,12 +15,6 @@ using namespace testing_support;
 
 namespace {
 
-data::Database::Options fast() {
-    data::Database::Options o;
-    o.durability = data::Durability::Flush;
-    return o;
-}
-
 QString arg(const char* s) { return QString::fromLatin1(s); }
 
 }  // namespace
@@ -32,7 +26,7 @@ private Q_SLOTS:
     void hugePassCountIsNamedByCheckAndLoad() {
         TempFolder a, b, media;
         {
-            auto db = openDatabase(a.path(), fast());
+            auto db = openDatabase(a.path(), flushedOptions());
             fillJournal(*db);
             {
                 auto login = db->table(u"login");
@@ -43,7 +37,7 @@ private Q_SLOTS:
             QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
         }
         {
-            auto db = openDatabase(b.path(), fast());
+            auto db = openDatabase(b.path(), flushedOptions());
             fillJournal(*db, 4);
         }
         QElapsedTimer clock;
@@ -61,13 +55,13 @@ private Q_SLOTS:
     void headerLengthOffByOneIsRefusedByName() {
         TempFolder a, b, media;
         {
-            auto db = openDatabase(a.path(), fast());
+            auto db = openDatabase(a.path(), flushedOptions());
             fillJournal(*db);
             QVERIFY(maintenance::backupDatabase(*db, media.path()).ok());
         }
         QStringList before;
         {
-            auto db = openDatabase(b.path(), fast());
+            auto db = openDatabase(b.path(), flushedOptions());
             fillJournal(*db, 4);
             before = recordsOf(*db, arg("regist"));
         }
@@ -81,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(load.exitCode, 1);
         QVERIFY2(load.err.contains(QStringLiteral("Таблица regist не загружена, её прежние записи сохранены: regist.dbf: длина заголовка")),
                  qPrintable(load.err));
-        auto db = openDatabase(b.path(), fast());
+        auto db = openDatabase(b.path(), flushedOptions());
         QCOMPARE(recordsOf(*db, arg("regist")), before);
     }
 };

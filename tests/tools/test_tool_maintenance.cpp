@@ -16,12 +16,6 @@ namespace {
 
 ToolRun runTool(const QStringList& args) { return runJournalTool(args); }
 
-data::Database::Options fast() {
-    data::Database::Options o;
-    o.durability = data::Durability::Flush;
-    return o;
-}
-
 void copyFolder(const QString& from, const QString& to) {
     QDir target(to);
     for (const QString& f : target.entryList(QDir::Files | QDir::Hidden)) target.remove(f);
@@ -42,11 +36,11 @@ private Q_SLOTS:
 void ToolMaintenanceTest::backupLoadAndReindexFromTheCommandLine() {
     TempFolder a, b, media;
     {
-        auto db = openDatabase(a.path(), fast());
+        auto db = openDatabase(a.path(), flushedOptions());
         fillJournal(*db);
     }
     {
-        auto db = openDatabase(b.path(), fast());
+        auto db = openDatabase(b.path(), flushedOptions());
         fillJournal(*db, 6);
     }
     const ToolRun backup = runTool({QStringLiteral("-C"), a.path(), QStringLiteral("backup"), media.path()});
@@ -62,8 +56,8 @@ void ToolMaintenanceTest::backupLoadAndReindexFromTheCommandLine() {
     QVERIFY2(reindex.exitCode == 0, qPrintable(reindex.err));
     QVERIFY(reindex.out.contains(QStringLiteral("pol: индексы перестроены")));
     QCOMPARE(runTool({QStringLiteral("-C"), b.path(), QStringLiteral("check")}).exitCode, 0);
-    auto source = openDatabase(a.path(), fast());
-    auto target = openDatabase(b.path(), fast());
+    auto source = openDatabase(a.path(), flushedOptions());
+    auto target = openDatabase(b.path(), flushedOptions());
     for (const QString& t : dataTables()) QCOMPARE(recordsOf(*target, t), recordsOf(*source, t));
     // A damaged table in the backup: its list of files refuses the whole backup.
     target.reset();
@@ -80,7 +74,7 @@ void ToolMaintenanceTest::backupLoadAndReindexFromTheCommandLine() {
 
 void ToolMaintenanceTest::refusedWhileTheProgramRunsOnTheFolder() {
     TempFolder a, media;
-    auto running = openDatabase(a.path(), fast());  // holds journal.lck as the program does
+    auto running = openDatabase(a.path(), flushedOptions());  // holds journal.lck as the program does
     fillJournal(*running);
     for (const QStringList& command : {QStringList{QStringLiteral("backup"), media.path()}, QStringList{QStringLiteral("load"), media.path()},
                                        QStringList{QStringLiteral("reindex")}}) {
@@ -94,7 +88,7 @@ void ToolMaintenanceTest::refusedWhileTheProgramRunsOnTheFolder() {
 void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
     TempFolder source, pristine, work, media;
     {
-        auto db = openDatabase(source.path(), fast());
+        auto db = openDatabase(source.path(), flushedOptions());
         auto regist = db->table(u"regist");
         auto scheta = db->table(u"scheta");
         for (int n = 1; n <= 10000; ++n) {
@@ -106,7 +100,7 @@ void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
     }
     QCOMPARE(runTool({QStringLiteral("-C"), source.path(), QStringLiteral("backup"), media.path()}).exitCode, 0);
     {
-        auto db = openDatabase(pristine.path(), fast());
+        auto db = openDatabase(pristine.path(), flushedOptions());
         fillJournal(*db, 4);
         // Every table differs from the backup's, so a table left old among new ones shows.
         for (const auto& [table, field] : {std::pair{u"fils", "fname"}, {u"login", "userid"}, {u"pol", "kod"}, {u"post", "kod"},
@@ -116,8 +110,8 @@ void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
     }
     std::map<QString, QStringList> oldRecords, newRecords;
     {
-        auto a = openDatabase(source.path(), fast());
-        auto b = openDatabase(pristine.path(), fast());
+        auto a = openDatabase(source.path(), flushedOptions());
+        auto b = openDatabase(pristine.path(), flushedOptions());
         for (const QString& t : dataTables()) {
             newRecords[t] = recordsOf(*a, t);
             oldRecords[t] = recordsOf(*b, t);
@@ -147,7 +141,7 @@ void ToolMaintenanceTest::killedLoadLeavesEveryTableWhole() {
         // with their tables once the database has been opened (a missing one is rebuilt).
         int replaced = 0;
         {
-            auto db = openDatabase(work.path(), fast());
+            auto db = openDatabase(work.path(), flushedOptions());
             for (const QString& t : dataTables()) {
                 const QStringList now = recordsOf(*db, t);
                 const bool isNew = now == newRecords[t];
