@@ -21,6 +21,10 @@ public:
 
 private:
     friend data::Result<ReggiView> openReggi(data::Database& database);
+// The same among the records at `candidates` alone (storage positions), which are the only
+// ones read: the sales book passes the invoices of its period, the only ones it marked.
+data::Result<ReggiView> openReggi(data::Database& database, const std::vector<std::uint32_t>& candidates);
+    friend data::Result<ReggiView> openReggi(data::Database& database, const std::vector<std::uint32_t>& candidates);
     data::TableLease table_;
     std::vector<std::uint32_t> rows_;
 };
@@ -28,5 +32,8 @@ private:
 // The view, evaluated anew at each call (the invoice table's cursor and restriction are
 // neither used nor changed).
 data::Result<ReggiView> openReggi(data::Database& database);
+// The same among the records at `candidates` alone (storage positions), which are the only
+// ones read: the sales book passes the invoices of its period, the only ones it marked.
+data::Result<ReggiView> openReggi(data::Database& database, const std::vector<std::uint32_t>& candidates);
 
 }  // namespace queries

@@ -9,6 +9,7 @@
 #include <QLatin1StringView>
 
 #include <compare>
+#include <utility>
 
 namespace salesbook {
 namespace {
@@ -99,8 +100,8 @@ data::Status clearMarks(data::Table& regist) {
     return {};
 }
 
-data::Status markPeriod(state::Period& period, data::Table& regist) {
-    const std::vector<std::uint32_t> invoices = queries::invoicesOfPeriod(regist, period.ddd1, period.ddd2);
+data::Status markPeriod(state::Period& period, data::Table& regist, std::vector<std::uint32_t>* ofPeriod) {
+    std::vector<std::uint32_t> invoices = queries::invoicesOfPeriod(regist, period.ddd1, period.ddd2);
     const queries::SalesBookTotals totals = queries::salesBookTotals(regist, invoices);
     if (totals.tooLarge)
         return data::Status::failure(
@@ -115,6 +116,7 @@ data::Status markPeriod(state::Period& period, data::Table& regist) {
         return r.position() < inPeriod.size() && inPeriod[r.position()];
     });
     if (!marked) return data::Status::failure(marked.message());
+    if (ofPeriod) *ofPeriod = std::move(invoices);
     return {};
 }
 
@@ -254,8 +256,9 @@ data::Result<Sheet> salesBookOfPeriod(state::Period& period, data::Database& dat
     QString error;
     const data::TableLease regist = database.table(u"regist", &error);
     if (!regist) return data::Status::failure(error);
-    if (data::Status marked = markPeriod(period, *regist); !marked) return marked;
-    data::Result<queries::ReggiView> reggi = queries::openReggi(database);
+    std::vector<std::uint32_t> invoices;
+    if (data::Status marked = markPeriod(period, *regist, &invoices); !marked) return marked;
+    data::Result<queries::ReggiView> reggi = queries::openReggi(database, invoices);
     if (!reggi) return data::Status::failure(reggi.message());
     return buildSalesBook(sheetLayoutFor(period.ddd1), firstSupplier(post), period, *regist, reggi.value(), progress);
 }

@@ -6,7 +6,8 @@
 //   ... the period dialog (the window), or the dates given (the tool) ...
 //   markPeriod(period, regist)                jjj, iii, hhh, zzz into the period; kkll := true
 //                                             on the invoices of the period
-//   queries::openReggi(database)              the marked invoices, read by position
+//   queries::openReggi(database, invoices)    the marked invoices among those of the period,
+//                                             read by position (no other record is read)
 //   buildSalesBook(sheetLayoutFor(ddd1), ...) the sheet, row by row
 //   writeXlsx(sheet, freeBookPath(...))       the file (salesbook/xlsx_writer.h)
 
@@ -21,7 +22,9 @@
 #include <QDate>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace salesbook {
 
@@ -44,7 +47,8 @@ data::Status clearMarks(data::Table& regist);
 // Steps 5 and 6: the totals of the period into `period` (jjj, iii, hhh, zzz), then the mark
 // set on every invoice of the period. Totals too large for a number: nothing is marked and
 // the totals are left alone (a Russian message).
-data::Status markPeriod(state::Period& period, data::Table& regist);
+// `invoices`, when given, receives the storage positions of the invoices of the period.
+data::Status markPeriod(state::Period& period, data::Table& regist, std::vector<std::uint32_t>* invoices = nullptr);
 
 // The date text of an empty date: the program's date form with blanks for its digits.
 QString emptyDateText();
