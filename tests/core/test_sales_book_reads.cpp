@@ -1,9 +1,12 @@
 // The sales book of a short period in a long journal reads the period's invoices and a few
 // others, not the whole invoice table: the records lie in a shared mapping of the file, and
 // the pages of that mapping the process has touched are counted from /proc/self/smaps. The
-// book's rows are checked too, and a mark left outside the period stays out of the book.
+// book's rows are checked too, a mark left outside the period stays out of the book, and
+// once the sheet is built the pages read are let go.
 
 #include "data/database.h"
+#include "queries/marked_invoices.h"
+#include "salesbook/layouts.h"
 #include "salesbook/sales_book.h"
 #include "salesbook/sheet.h"
 #include "support/decimals.h"
@@ -112,8 +115,32 @@ void TestSalesBookReads::shortPeriodReadsThePeriodAlone() {
     period.ddd2 = dateOf(4040);
     QVERIFY(salesbook::clearMarks(*regist).ok());
     QVERIFY(regist->replaceAll(u"kkll", data::Value(true), [](const data::Record& r) { return r.position() == 1; }).ok());
+
+    // The steps of the book one by one. The records read: those of the period, the few a
+    // binary search looks at, and what lies on the same pages; far less than a quarter of
+    // the file.
+    {
+        state::Period steps = period;
+        std::vector<std::uint32_t> invoices;
+        QVERIFY(salesbook::markPeriod(steps, *regist, &invoices).ok());
+        data::Result<queries::ReggiView> reggi = queries::openReggi(*db, invoices);
+        QVERIFY(reggi.ok());
+        QCOMPARE(reggi->count(), 40);
+        const salesbook::Sheet built =
+            salesbook::buildSalesBook(salesbook::sheetLayoutFor(steps.ddd1), {}, steps, *regist, reggi.value());
+        QVERIFY(built.cell(52, 1));  // the totals row after the 40 rows
+        const qint64 resident = mappingsOf(QStringLiteral("regist.dbf")).resident;
+        QVERIFY(resident >= 0);
+        QVERIFY2(resident < fileBytes / 4,
+                 qPrintable(QStringLiteral("%1 of %2 bytes of regist.dbf read").arg(resident).arg(fileBytes)));
+    }
+
+    // The whole book: when the sheet is built the records read are let go.
+    QVERIFY(salesbook::clearMarks(*regist).ok());
+    QVERIFY(regist->replaceAll(u"kkll", data::Value(true), [](const data::Record& r) { return r.position() == 1; }).ok());
     data::Result<salesbook::Sheet> sheet = salesbook::salesBookOfPeriod(period, *db, nullptr);
     QVERIFY2(sheet.ok(), qPrintable(sheet.message()));
+    QVERIFY(mappingsOf(QStringLiteral("regist.dbf")).resident < fileBytes / 100);
 
     // Rows 12 to 51 hold invoices 4001 to 4040 in date order, then the totals row.
     for (int s = 0; s < 40; ++s) {
@@ -126,13 +153,6 @@ void TestSalesBookReads::shortPeriodReadsThePeriodAlone() {
     const salesbook::Cell* count = sheet->cell(52, 1);
     QVERIFY(count);
     QCOMPARE(std::get<QString>(count->value), QStringLiteral("Всего: (40 записей.)"));
-
-    // The records read: those of the period, the few a binary search looks at, and what
-    // lies on the same pages; far less than a quarter of the file.
-    const qint64 resident = mappingsOf(QStringLiteral("regist.dbf")).resident;
-    QVERIFY(resident >= 0);
-    QVERIFY2(resident < fileBytes / 4,
-             qPrintable(QStringLiteral("%1 of %2 bytes of regist.dbf read").arg(resident).arg(fileBytes)));
 }
 
 QTEST_GUILESS_MAIN(TestSalesBookReads)

@@ -138,6 +138,10 @@ void FileMapping::unmap() {
     descriptor_ = -1;
 }
 
+void FileMapping::releasePages() const {
+    if (base_) ::madvise(const_cast<char*>(base_), length_, MADV_DONTNEED);
+}
+
 bool FileMapping::cut() const { return base_ && slots[std::size_t(slot_)].cut.load(std::memory_order_acquire); }
 
 }  // namespace data

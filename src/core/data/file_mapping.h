@@ -28,6 +28,9 @@ public:
     // with more room when needed (earlier pointers into the mapping are then stale).
     bool cover(std::size_t bytes);
     void unmap();
+    // Lets go of the pages read through the mapping so far: what is read later comes again
+    // from the page cache (a page past a cut end reads as zeros, as before).
+    void releasePages() const;
 
     bool mapped() const { return base_ != nullptr; }
     const char* data() const { return base_; }

@@ -278,6 +278,9 @@ public:
     // True while the records are read from a shared mapping of the file, false when they
     // were read into memory.
     bool recordsMapped() const { return mapping_.mapped(); }
+    // After a long read of mapped records (a report): the process lets go of the pages it
+    // read, which stay in the system's cache. Nothing else changes.
+    void releaseReadPages() const { mapping_.releasePages(); }
     // Whether the file still holds the records the table counts: another program may have
     // shortened it since the table opened. The failure says so as the open of such a file
     // does; the records past the new end then read as empty.

@@ -260,7 +260,10 @@ data::Result<Sheet> salesBookOfPeriod(state::Period& period, data::Database& dat
     if (data::Status marked = markPeriod(period, *regist, &invoices); !marked) return marked;
     data::Result<queries::ReggiView> reggi = queries::openReggi(database, invoices);
     if (!reggi) return data::Status::failure(reggi.message());
-    return buildSalesBook(sheetLayoutFor(period.ddd1), firstSupplier(post), period, *regist, reggi.value(), progress);
+    Sheet sheet = buildSalesBook(sheetLayoutFor(period.ddd1), firstSupplier(post), period, *regist, reggi.value(), progress);
+    // The sheet holds what it writes: the invoice records it was built from are let go.
+    regist->releaseReadPages();
+    return sheet;
 }
 
 QString freeBookPath(const QString& folder, const QDate& ddd1, const QDate& ddd2) {
