@@ -265,6 +265,63 @@ private Q_SLOTS:
         }
     }
 
+    // An index file in step gives the orders at open: its keys are read, not made again
+    // from the records. A number changed behind the index (outside the keys the open
+    // checks against the records) keeps the place the file gives it; once another program
+    // appends a record, the file is out of step by its count and is rebuilt from the
+    // records, which then put the changed number last.
+    void orderComesFromIndexInStep() {
+        std::vector<Row> rows;
+        for (int i = 1; i <= 40; ++i) rows.push_back({10 * i, QDate(2024, 1, 1).addDays(i), "Покупатель", "1.00"});
+        {
+            auto t = makeTable(rows);
+            QVERIFY(t);
+            QVERIFY(t->close());
+        }
+        // Record 2 (rank 2 of NOMER, which the open does not compare) gets 999 in the file.
+        {
+            QFile f(path_);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray head = f.read(32);
+            const int headerLength = std::uint8_t(head[8]) | std::uint8_t(head[9]) << 8;
+            const int recordLength = std::uint8_t(head[10]) | std::uint8_t(head[11]) << 8;
+            QVERIFY(f.seek(headerLength + recordLength + 1));
+            QCOMPARE(f.read(10), QByteArray("        20"));
+            QVERIFY(f.seek(headerLength + recordLength + 1));
+            QCOMPARE(f.write("       999"), 10);
+        }
+        const QString cdxPath = folder_->file("t.cdx");
+        const QByteArray index = testing_support::readFile(cdxPath);
+        QStringList log;
+        setStoreLog([&](const QString& m) { log << m; });
+        {
+            auto t = openTable();
+            QVERIFY(t);
+            t->setOrder(u"NOMER");
+            const QList<int> numbers = walk(*t);
+            QCOMPARE(numbers.size(), 40);
+            QCOMPARE(numbers.mid(0, 3), QList<int>({10, 999, 30}));
+            QCOMPARE(numbers.last(), 400);
+        }
+        QVERIFY2(log.isEmpty(), qPrintable(log.join('\n')));
+        QCOMPARE(testing_support::readFile(cdxPath), index);
+        appendAsAnotherProgram(1, 5);
+        {
+            auto t = openTable();
+            QVERIFY(t);
+            t->setOrder(u"NOMER");
+            const QList<int> numbers = walk(*t);
+            QCOMPARE(numbers.size(), 41);
+            QCOMPARE(numbers.mid(0, 3), QList<int>({5, 10, 30}));
+            QCOMPARE(numbers.last(), 999);
+            QCOMPARE(indexDifference(*t), QString());
+        }
+        setStoreLog({});
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().startsWith(QStringLiteral("t.cdx: индексный файл перестроен: ")) && log.first().contains(QStringLiteral("ключей 40, а записей 41")),
+                 qPrintable(log.first()));
+    }
+
     // Another program appends past the room the mapping was made with: a write's check
     // for such records takes them in, they are found, and a write of ours follows them.
     void otherProgramsAppendsAreTakenIn() {
