@@ -270,11 +270,15 @@ private Q_SLOTS:
     // checks against the records) keeps the place the file gives it; once another program
     // appends a record, the file is out of step by its count and is rebuilt from the
     // records, which then put the changed number last.
-    void orderComesFromIndexInStep() {
+    std::vector<Row> fortyRows() const {
         std::vector<Row> rows;
         for (int i = 1; i <= 40; ++i) rows.push_back({10 * i, QDate(2024, 1, 1).addDays(i), "Покупатель", "1.00"});
+        return rows;
+    }
+
+    void orderComesFromIndexInStep() {
         {
-            auto t = makeTable(rows);
+            auto t = makeTable(fortyRows());
             QVERIFY(t);
             QVERIFY(t->close());
         }
@@ -319,6 +323,34 @@ private Q_SLOTS:
         setStoreLog({});
         QCOMPARE(log.size(), 1);
         QVERIFY2(log.first().startsWith(QStringLiteral("t.cdx: индексный файл перестроен: ")) && log.first().contains(QStringLiteral("ключей 40, а записей 41")),
+                 qPrintable(log.first()));
+    }
+
+    // An index file whose tag names one record twice (at ranks the open does not compare
+    // with the records), the count right, is out of step: it is rebuilt, not trusted.
+    void indexNamingARecordTwiceIsRebuilt() {
+        {
+            auto t = makeTable(fortyRows());
+            QVERIFY(t);
+            QVERIFY(t->close());
+        }
+        const QString cdxPath = folder_->file("t.cdx");
+        auto tags = cdx::parse(testing_support::readFile(cdxPath), cdxPath, [](const CdxTag& tag) { return tag.name == "NAME"; });
+        QVERIFY(tags);
+        for (CdxTag& tag : *tags) {
+            if (tag.name == "NOMER") tag.keys[4].second = tag.keys[3].second;
+        }
+        testing_support::writeFile(cdxPath, cdx::build(*tags));
+        QStringList log;
+        setStoreLog([&](const QString& m) { log << m; });
+        auto t = openTable();
+        setStoreLog({});
+        QVERIFY(t);
+        QCOMPARE(indexDifference(*t), QString());
+        t->setOrder(u"NOMER");
+        QCOMPARE(walk(*t).mid(0, 6), QList<int>({10, 20, 30, 40, 50, 60}));
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().startsWith(QStringLiteral("t.cdx: индексный файл перестроен: ")) && log.first().contains(QStringLiteral("NOMER")),
                  qPrintable(log.first()));
     }
 

@@ -116,7 +116,8 @@ Status Table::load() {
     if (Status s = refuseTooBig(bytes); !s) return s;
     // An index file in step with the table gives the orders: its keys are read, and the
     // records are then read for their marks alone (a sample of keys is checked below).
-    const bool fromIndex = !orders_.empty() && !readOnly_ && TableMaintenance::takeOrdersFromIndex(*this);
+    QString indexFault;  // the index file's keys out of step
+    const bool fromIndex = !orders_.empty() && !readOnly_ && TableMaintenance::takeOrdersFromIndex(*this, &indexFault);
     if (mapRecords(bytes)) {
         // The orders' keys are taken from pieces read into a small buffer, not through the
         // mapping: the process then holds only the pages it later reads records from.
@@ -144,7 +145,9 @@ Status Table::load() {
     if (Status s = refuseCut(); !s) return s;
     if (!orders_.empty() && !readOnly_) {
         // The index file is trusted only once it is shown to agree with the records.
-        const QString disagreement = fromIndex ? TableMaintenance::checkTakenIndex(*this) : TableMaintenance::openIndex(*this);
+        const QString disagreement = fromIndex                ? TableMaintenance::checkTakenIndex(*this)
+                                     : !indexFault.isEmpty() ? indexFault
+                                                             : TableMaintenance::openIndex(*this);
         if (!disagreement.isEmpty()) {
             if (fromIndex) {
                 orders_.buildAll();

@@ -466,18 +466,22 @@ QString TableMaintenance::openIndex(Table& table) {
     return {};
 }
 
-bool TableMaintenance::takeOrdersFromIndex(Table& table) {
+bool TableMaintenance::takeOrdersFromIndex(Table& table, QString* fault) {
     std::unique_ptr<CdxFile> file;
     if (!openAndCheckTags(table, *table.fs_, &file).isEmpty()) return false;
     const int count = table.orderCount();
-    std::vector<char> taken(std::size_t(count), 0);
+    std::vector<Orders::Taken> taken(std::size_t(count), Orders::Taken::Unsupported);
     const CdxFile& keys = *file;
     parallel::runEach(std::size_t(count), table.recordCount() >= kThreadedOrderRecords, [&](std::size_t i) {
         taken[i] = table.orders_.takeFromIndex(int(i) + 1, [&](const std::function<void(const char*, std::uint32_t)>& each) {
             return keys.walk(int(i), each);
         });
     });
-    if (std::find(taken.begin(), taken.end(), 0) != taken.end()) return false;
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        if (taken[i] == Orders::Taken::Unfit)
+            *fault = QStringLiteral("ключи тега %1 не по одному на запись или не по порядку").arg(QString::fromLatin1(table.orderDefinition(int(i) + 1).tag));
+    }
+    if (std::find_if(taken.begin(), taken.end(), [](Orders::Taken t) { return t != Orders::Taken::Yes; }) != taken.end()) return false;
     table.index_ = std::move(file);
     return true;
 }

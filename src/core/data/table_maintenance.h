@@ -42,8 +42,9 @@ public:
     // Before the records are read: takes every order's sorted list from the index file's
     // keys when its tags are in step with the table (a key for each record, none of a
     // write cut short), and keeps the file open. False: the orders are to be built from
-    // the records, and the file checked with openIndex().
-    static bool takeOrdersFromIndex(Table& table);
+    // the records, and the file checked with openIndex(); unless `fault` tells why the
+    // file's keys are out of step, and it is to be rebuilt.
+    static bool takeOrdersFromIndex(Table& table, QString* fault);
     // After the records are read, for orders taken from the index file: why a sample of
     // its keys disagrees with the records (empty: it agrees; else the file is closed, and
     // the orders are to be built from the records).

@@ -394,12 +394,12 @@ constexpr double kExactUnits = 4.0e15;
 
 }  // namespace
 
-bool Orders::takeFromIndex(int number, const KeyWalk& walk) {
+Orders::Taken Orders::takeFromIndex(int number, const KeyWalk& walk) {
     Order& o = orders_[std::size_t(number - 1)];
     const Field& f = table_.header().fields[std::size_t(o.field)];
     const char type = f.type;
     if (type != 'C' && type != 'N' && type != 'F' && type != 'Y' && type != 'B' && type != 'D' && !(type == 'I' && f.decimals == 0))
-        return false;
+        return Taken::Unsupported;
     const bool numeric = numericKind(type);
     const int length = keyLengthOf(f);
     const int scale = type == 'Y' || type == 'B' ? 4 : f.decimals;
@@ -415,6 +415,7 @@ bool Orders::takeFromIndex(int number, const KeyWalk& walk) {
         std::uint64_t previousKey = 0;
         std::uint32_t previousRecord = 0;
         bool fits = true;
+        bool exact = true;
         const Status walked = walk([&](const char* key, std::uint32_t record) {
             if (!fits) return;
             if (record < 1 || record > n || seen[record - 1]) {
@@ -440,6 +441,7 @@ bool Orders::takeFromIndex(int number, const KeyWalk& walk) {
                 const double value = doubleOfIndexKey(key);
                 if (!(value * unitsPerOne < kExactUnits && value * unitsPerOne > -kExactUnits)) {
                     fits = false;
+                    exact = false;
                     return;
                 }
                 // A key made from a count of units at the field's decimals gives it back by
@@ -462,13 +464,14 @@ bool Orders::takeFromIndex(int number, const KeyWalk& walk) {
             keys[record - 1] = k;
             sorted.push_back(record);
         });
-        if (!walked || !fits || sorted.size() != n) return false;
+        if (!exact) return Taken::Unsupported;
+        if (!walked || !fits || sorted.size() != n) return Taken::Unfit;
         o.numeric = numeric;
         o.sorted = std::move(sorted);
         o.keys = std::move(keys);
-        return true;
+        return Taken::Yes;
     } catch (const std::bad_alloc&) {
-        return false;
+        return Taken::Unsupported;
     }
 }
 

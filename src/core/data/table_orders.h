@@ -97,13 +97,14 @@ public:
     Status buildWhileReading(std::size_t bytes, bool build, const PieceReader& read);
     // Takes an order's sorted list from the keys of its index tag instead of the records:
     // `walk(each)` hands every key (the order's key length of bytes) and its record in
-    // walk order, and each record's sort key is made from its index key. False, with the
-    // order to be built from the records, when the keys are not one for each record or not
-    // sorted as the order sorts, or when the field is of a kind whose sort key the index
-    // key does not give exactly. Orders on different numbers may be taken on threads of
-    // their own.
+    // walk order, and each record's sort key is made from its index key. Otherwise the
+    // order is to be built from the records: Unfit when the keys are not one for each
+    // record or not sorted as the order sorts (the file is out of step), Unsupported when
+    // the field is of a kind whose sort key its index key does not give exactly. Orders on
+    // different numbers may be taken on threads of their own.
+    enum class Taken { Yes, Unfit, Unsupported };
     using KeyWalk = std::function<Status(const std::function<void(const char* key, std::uint32_t record)>& each)>;
-    bool takeFromIndex(int number, const KeyWalk& walk);
+    Taken takeFromIndex(int number, const KeyWalk& walk);
     // Builds every order from the records in memory (on a thread each for a large table).
     void buildAll();
     // Builds again the orders that sort by the field of this index.
