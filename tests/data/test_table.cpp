@@ -265,6 +265,95 @@ private Q_SLOTS:
         }
     }
 
+    // An index file in step gives the orders at open: its keys are read, not made again
+    // from the records. A number changed behind the index (outside the keys the open
+    // checks against the records) keeps the place the file gives it; once another program
+    // appends a record, the file is out of step by its count and is rebuilt from the
+    // records, which then put the changed number last.
+    std::vector<Row> fortyRows() const {
+        std::vector<Row> rows;
+        for (int i = 1; i <= 40; ++i) rows.push_back({10 * i, QDate(2024, 1, 1).addDays(i), "Покупатель", "1.00"});
+        return rows;
+    }
+
+    void orderComesFromIndexInStep() {
+        {
+            auto t = makeTable(fortyRows());
+            QVERIFY(t);
+            QVERIFY(t->close());
+        }
+        // Record 2 (rank 2 of NOMER, which the open does not compare) gets 999 in the file.
+        {
+            QFile f(path_);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray head = f.read(32);
+            const int headerLength = std::uint8_t(head[8]) | std::uint8_t(head[9]) << 8;
+            const int recordLength = std::uint8_t(head[10]) | std::uint8_t(head[11]) << 8;
+            QVERIFY(f.seek(headerLength + recordLength + 1));
+            QCOMPARE(f.read(10), QByteArray("        20"));
+            QVERIFY(f.seek(headerLength + recordLength + 1));
+            QCOMPARE(f.write("       999"), 10);
+        }
+        const QString cdxPath = folder_->file("t.cdx");
+        const QByteArray index = testing_support::readFile(cdxPath);
+        QStringList log;
+        setStoreLog([&](const QString& m) { log << m; });
+        {
+            auto t = openTable();
+            QVERIFY(t);
+            t->setOrder(u"NOMER");
+            const QList<int> numbers = walk(*t);
+            QCOMPARE(numbers.size(), 40);
+            QCOMPARE(numbers.mid(0, 3), QList<int>({10, 999, 30}));
+            QCOMPARE(numbers.last(), 400);
+        }
+        QVERIFY2(log.isEmpty(), qPrintable(log.join('\n')));
+        QCOMPARE(testing_support::readFile(cdxPath), index);
+        appendAsAnotherProgram(1, 5);
+        {
+            auto t = openTable();
+            QVERIFY(t);
+            t->setOrder(u"NOMER");
+            const QList<int> numbers = walk(*t);
+            QCOMPARE(numbers.size(), 41);
+            QCOMPARE(numbers.mid(0, 3), QList<int>({5, 10, 30}));
+            QCOMPARE(numbers.last(), 999);
+            QCOMPARE(indexDifference(*t), QString());
+        }
+        setStoreLog({});
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().startsWith(QStringLiteral("t.cdx: индексный файл перестроен: ")) && log.first().contains(QStringLiteral("ключей 40, а записей 41")),
+                 qPrintable(log.first()));
+    }
+
+    // An index file whose tag names one record twice (at ranks the open does not compare
+    // with the records), the count right, is out of step: it is rebuilt, not trusted.
+    void indexNamingARecordTwiceIsRebuilt() {
+        {
+            auto t = makeTable(fortyRows());
+            QVERIFY(t);
+            QVERIFY(t->close());
+        }
+        const QString cdxPath = folder_->file("t.cdx");
+        auto tags = cdx::parse(testing_support::readFile(cdxPath), cdxPath, [](const CdxTag& tag) { return tag.name == "NAME"; });
+        QVERIFY(tags);
+        for (CdxTag& tag : *tags) {
+            if (tag.name == "NOMER") tag.keys[4].second = tag.keys[3].second;
+        }
+        testing_support::writeFile(cdxPath, cdx::build(*tags));
+        QStringList log;
+        setStoreLog([&](const QString& m) { log << m; });
+        auto t = openTable();
+        setStoreLog({});
+        QVERIFY(t);
+        QCOMPARE(indexDifference(*t), QString());
+        t->setOrder(u"NOMER");
+        QCOMPARE(walk(*t).mid(0, 6), QList<int>({10, 20, 30, 40, 50, 60}));
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().startsWith(QStringLiteral("t.cdx: индексный файл перестроен: ")) && log.first().contains(QStringLiteral("NOMER")),
+                 qPrintable(log.first()));
+    }
+
     // Another program appends past the room the mapping was made with: a write's check
     // for such records takes them in, they are found, and a write of ours follows them.
     void otherProgramsAppendsAreTakenIn() {

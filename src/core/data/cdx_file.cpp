@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <numeric>
+#include <string>
 
 namespace data {
 namespace {
@@ -424,6 +425,14 @@ private:
 public:
     // The keys of one leaf appended to `out`.
     Status decodeLeaf(std::uint32_t offset, const char* page, int count, std::vector<std::pair<QByteArray, std::uint32_t>>* out) {
+        if (!out) return decodeLeafInto(offset, page, count, [](const char*, std::uint32_t) {});
+        return decodeLeafInto(offset, page, count,
+                              [&](const char* key, std::uint32_t rec) { out->emplace_back(QByteArray(key, keyLength_), rec); });
+    }
+    // The same, handing each key (keyLength bytes, valid for the call) and its record to
+    // `each`, with no memory taken per key.
+    template <typename Each>
+    Status decodeLeafInto(std::uint32_t offset, const char* page, int count, const Each& each) {
         const int rn = std::uint8_t(page[20]), dc = std::uint8_t(page[21]), tc = std::uint8_t(page[22]);
         const int r = std::uint8_t(page[23]);
         if (r < 1 || r > 8 || rn < 1 || rn > 32 || dc > 16 || tc > 16 || rn + dc + tc > 8 * r)
@@ -437,7 +446,8 @@ public:
         const int len = keyLength_;
         const int entriesEnd = kLeafHead + count * r;
         int textEnd = kPage;
-        QByteArray previous;
+        std::string previous(std::size_t(len), filler_);
+        std::string key(std::size_t(len), filler_);
         for (int i = 0; i < count; ++i) {
             const char* e = page + kLeafHead + i * r;
             std::uint64_t v = 0;
@@ -451,19 +461,19 @@ public:
             if (textEnd - fresh < entriesEnd)
                 return fail(QStringLiteral("текст ключей не помещается в лист по смещению %1").arg(offset));
             textEnd -= fresh;
-            QByteArray key(len, filler_);
-            if (dup > 0) std::memcpy(key.data(), previous.constData(), std::size_t(dup));
+            if (dup > 0) std::memcpy(key.data(), previous.data(), std::size_t(dup));
             std::memcpy(key.data() + dup, page + textEnd, std::size_t(fresh));
+            std::memset(key.data() + dup + fresh, filler_, std::size_t(trail));
             if (i > 0) {
-                const int c = std::memcmp(previous.constData(), key.constData(), std::size_t(len));
+                const int c = std::memcmp(previous.data(), key.data(), std::size_t(len));
                 if (c > 0 || (c == 0 && lastRecord_ >= rec))
                     return fail(QStringLiteral("ключи листа по смещению %1 не по порядку").arg(offset));
             }
-            if (out) out->emplace_back(key, rec);
-            previous = key;
+            each(key.data(), rec);
+            previous.swap(key);
             lastRecord_ = rec;
         }
-        if (count > 0) lastKey_ = previous;
+        if (count > 0) lastKey_ = QByteArray(previous.data(), len);
         return {};
     }
     void setKey(int keyLength, char filler) {
@@ -793,6 +803,16 @@ Result<CdxFile::Key> CdxFile::keyAt(int tag, std::uint64_t rank) {
         return keys[std::size_t(rank)];
     }
     return broken(QStringLiteral("нет ключа с номером %1").arg(rank + 1));
+}
+
+Status CdxFile::walk(int tag, const std::function<void(const char* key, std::uint32_t record)>& each) const {
+    const TagPlace& place = places_[std::size_t(tag)];
+    Reader reader(image_, name_);
+    reader.setKey(place.keyLength, place.filler);
+    for (const auto& [offset, count] : leaves_[std::size_t(tag)]) {
+        if (Status s = reader.decodeLeafInto(offset, image_.constData() + offset, count, each); !s) return s;
+    }
+    return {};
 }
 
 Status CdxFile::writeBytes(std::uint32_t offset, std::size_t n) {

@@ -84,6 +84,10 @@ public:
     // (before the first change).
     std::uint64_t keyCount(int tag) const { return keyCounts_[std::size_t(tag)]; }
     Result<Key> keyAt(int tag, std::uint64_t rank);
+    // Every key of a tag in walk order, as the file was opened: `each` gets the key's bytes
+    // (keyLength of them, valid for the call) and its record. Safe on several threads at
+    // once, a tag each.
+    Status walk(int tag, const std::function<void(const char* key, std::uint32_t record)>& each) const;
     std::uint32_t inFlight() const { return cdx::inFlightRecord(image_); }
 
     // Adds or removes one key of a tag (0-based, creation order). Removing a key that is

@@ -114,10 +114,14 @@ Status Table::load() {
     if (!loadRecords_) return {};  // the records are read in pieces by whoever asked for this
     if (Status s = orders_.resolveFields(); !s) return s;
     if (Status s = refuseTooBig(bytes); !s) return s;
+    // An index file in step with the table gives the orders: its keys are read, and the
+    // records are then read for their marks alone (a sample of keys is checked below).
+    QString indexFault;  // the index file's keys out of step
+    const bool fromIndex = !orders_.empty() && !readOnly_ && TableMaintenance::takeOrdersFromIndex(*this, &indexFault);
     if (mapRecords(bytes)) {
         // The orders' keys are taken from pieces read into a small buffer, not through the
         // mapping: the process then holds only the pages it later reads records from.
-        const Status read = orders_.buildWhileReading(bytes, [this](std::size_t at, std::size_t count, std::vector<char>& scratch,
+        const Status read = orders_.buildWhileReading(bytes, !fromIndex, [this](std::size_t at, std::size_t count, std::vector<char>& scratch,
                                                                     const char*& records) {
             scratch.resize(count);
             records = scratch.data();
@@ -135,14 +139,20 @@ Status Table::load() {
         // from each piece as it is read.
         if (Status s = reserveRecords(bytes); !s) return s;
         data_.resize(bytes);
-        if (Status s = readRecords(bytes); !s) return s;
+        if (Status s = readRecords(bytes, !fromIndex); !s) return s;
         if (Status s = dbf::checkRecordStarts(data_.data(), header_.recordCount, header_.recordLength, 1, fileNameOf(path_)); !s) return s;
     }
     if (Status s = refuseCut(); !s) return s;
     if (!orders_.empty() && !readOnly_) {
         // The index file is trusted only once it is shown to agree with the records.
-        const QString disagreement = TableMaintenance::openIndex(*this);
+        const QString disagreement = fromIndex                ? TableMaintenance::checkTakenIndex(*this)
+                                     : !indexFault.isEmpty() ? indexFault
+                                                             : TableMaintenance::openIndex(*this);
         if (!disagreement.isEmpty()) {
+            if (fromIndex) {
+                orders_.buildAll();
+                orders_.rebuildVisible();
+            }
             const Status rebuilt = writeIndex();
             storeLog(rebuilt ? QStringLiteral("%1: индексный файл перестроен: %2").arg(fileNameOf(siblingPath(path_, "cdx")), disagreement)
                              : QStringLiteral("%1: индексный файл не согласован с таблицей (%2) и не перестроен: %3")
@@ -174,9 +184,9 @@ Status Table::readHeader(std::int64_t* size) {
     return {};
 }
 
-Status Table::readRecords(std::size_t bytes) {
+Status Table::readRecords(std::size_t bytes, bool buildOrders) {
     // The orders take each piece's keys as it comes in.
-    return orders_.buildWhileReading(bytes, [this](std::size_t at, std::size_t count, std::vector<char>&, const char*& records) {
+    return orders_.buildWhileReading(bytes, buildOrders, [this](std::size_t at, std::size_t count, std::vector<char>&, const char*& records) {
         records = data_.data() + at;
         return file_->readAt(header_.headerLength + std::int64_t(at), data_.data() + at, count);
     });

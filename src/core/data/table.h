@@ -321,7 +321,7 @@ private:
     // `replacesMemos` when `record` is a record of this table whose long texts are replaced.
     Status encodeValues(const std::vector<std::pair<QString, Value>>& values, char* record, QStringList& notes,
                         std::vector<int>* fields = nullptr, bool replacesMemos = false) const;
-    Status readRecords(std::size_t bytes);
+    Status readRecords(std::size_t bytes, bool buildOrders);
     Status refuseReadOnly() const;
     // Writes a record's bytes to the file (and to the records in memory, when they are
     // held there); a failure leaves the record as it was where it can.

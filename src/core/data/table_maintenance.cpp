@@ -395,51 +395,102 @@ Status TableMaintenance::writeIndexImage(Table& table, const QByteArray& image) 
     return {};
 }
 
-QString TableMaintenance::openIndex(Table& table) {
-    const QString cdxPath = siblingPath(table.path_, "cdx");
-    if (!table.fs_->exists(cdxPath)) return QStringLiteral("файл не найден");
-    if (!table.header_.hasCdx()) return QStringLiteral("в заголовке таблицы не отмечен индексный файл");
+namespace {
+
+// The table's index file opened and checked against the table without its keys: why it
+// does not agree (empty: it does). The file's tags must be the orders', built as the
+// program builds them, each with a key for every record.
+QString openAndCheckTags(const Table& table, FileSystem& fs, std::unique_ptr<CdxFile>* out) {
+    const QString cdxPath = siblingPath(table.path(), "cdx");
+    const DbfHeader& header = table.header();
+    if (!fs.exists(cdxPath)) return QStringLiteral("файл не найден");
+    if (!header.hasCdx()) return QStringLiteral("в заголовке таблицы не отмечен индексный файл");
     auto characterKey = [&](const CdxTag& tag) {
-        const int f = table.header_.fieldIndex(QString::fromLatin1(tag.expression).trimmed());
-        return f < 0 || table.header_.fields[std::size_t(f)].type == 'C';
+        const int f = header.fieldIndex(QString::fromLatin1(tag.expression).trimmed());
+        return f < 0 || header.fields[std::size_t(f)].type == 'C';
     };
-    auto opened = CdxFile::open(*table.fs_, cdxPath, characterKey);
+    auto opened = CdxFile::open(fs, cdxPath, characterKey);
     if (!opened) return opened.message();
     CdxFile& file = **opened;
     if (const std::uint32_t r = file.inFlight(); r != 0)
         return r == cdx::kBulkWrite ? QStringLiteral("его перестройка была прервана")
                                     : QStringLiteral("запись %1 была прервана").arg(r);
-    const Orders& orders = table.orders_;
-    if (file.tags().size() != std::size_t(orders.count()))
-        return QStringLiteral("тегов %1 вместо %2").arg(file.tags().size()).arg(orders.count());
+    if (file.tags().size() != std::size_t(table.orderCount()))
+        return QStringLiteral("тегов %1 вместо %2").arg(file.tags().size()).arg(table.orderCount());
     for (std::size_t i = 0; i < file.tags().size(); ++i) {
         const CdxTag& tag = file.tags()[i];
         const int number = int(i) + 1;
-        const OrderDefinition& definition = orders.definition(number);
-        const std::vector<std::uint32_t>& sorted = orders.positions(number);
-        const Field& f = table.header_.fields[std::size_t(orders.field(number))];
+        const OrderDefinition& definition = table.orderDefinition(number);
+        const Field& f = header.fields[std::size_t(table.fieldIndex(QLatin1String(definition.field)))];
         const QString name = QString::fromLatin1(definition.tag);
         if (tag.name.compare(QByteArray(definition.tag), Qt::CaseInsensitive) != 0)
             return QStringLiteral("тег %1 называется %2").arg(i + 1).arg(QString::fromLatin1(tag.name));
         if (QString::fromLatin1(tag.expression).trimmed().compare(f.name, Qt::CaseInsensitive) != 0 || !tag.forExpression.isEmpty() ||
             tag.unique || tag.descending || tag.keyLength != keyLengthOf(f) || tag.characterKey != (f.type == 'C'))
             return QStringLiteral("тег %1 построен не так, как нужно программе").arg(name);
-        const std::uint64_t n = sorted.size();
+        const std::uint64_t n = header.recordCount;
         if (file.keyCount(int(i)) != n)
             return QStringLiteral("в теге %1 ключей %2, а записей %3").arg(name).arg(file.keyCount(int(i))).arg(n);
-        // A sample of keys spread over the tag, the first and the last among them.
+    }
+    *out = std::move(*opened);
+    return {};
+}
+
+// A sample of every tag's keys, spread over the tag, the first and the last among them,
+// against the records in the orders' places: why they disagree (empty: they agree).
+QString sampleDisagrees(const Table& table, CdxFile& file) {
+    for (int number = 1; number <= table.orderCount(); ++number) {
+        const std::vector<std::uint32_t>& sorted = table.orderPositions(number);
+        const std::uint64_t n = sorted.size();
+        const QString name = QString::fromLatin1(table.orderDefinition(number).tag);
         constexpr std::uint64_t kSample = 16;
         for (std::uint64_t k = 0; k < std::min<std::uint64_t>(n, kSample); ++k) {
             const std::uint64_t rank = n <= kSample ? k : k * (n - 1) / (kSample - 1);
             const std::uint32_t p = sorted[std::size_t(rank)];
-            auto key = file.keyAt(int(i), rank);
+            auto key = file.keyAt(number - 1, rank);
             if (!key) return key.message();
-            if (key->second != p || key->first != orders.indexKey(number, p))
+            if (key->second != p || key->first != table.indexKey(number, p))
                 return QStringLiteral("ключ %1 тега %2 не совпадает с таблицей").arg(rank + 1).arg(name);
         }
     }
-    table.index_ = std::move(*opened);
     return {};
+}
+
+}  // namespace
+
+QString TableMaintenance::openIndex(Table& table) {
+    std::unique_ptr<CdxFile> file;
+    if (QString why = openAndCheckTags(table, *table.fs_, &file); !why.isEmpty()) return why;
+    if (QString why = sampleDisagrees(table, *file); !why.isEmpty()) return why;
+    table.index_ = std::move(file);
+    return {};
+}
+
+bool TableMaintenance::takeOrdersFromIndex(Table& table, QString* fault) {
+    std::unique_ptr<CdxFile> file;
+    if (!openAndCheckTags(table, *table.fs_, &file).isEmpty()) return false;
+    const int count = table.orderCount();
+    std::vector<Orders::Taken> taken(std::size_t(count), Orders::Taken::Unsupported);
+    const CdxFile& keys = *file;
+    parallel::runEach(std::size_t(count), table.recordCount() >= kThreadedOrderRecords, [&](std::size_t i) {
+        taken[i] = table.orders_.takeFromIndex(int(i) + 1, [&](const std::function<void(const char*, std::uint32_t)>& each) {
+            return keys.walk(int(i), each);
+        });
+    });
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        if (taken[i] == Orders::Taken::Unfit)
+            *fault = QStringLiteral("ключи тега %1 не по одному на запись или не по порядку").arg(QString::fromLatin1(table.orderDefinition(int(i) + 1).tag));
+    }
+    if (std::find_if(taken.begin(), taken.end(), [](Orders::Taken t) { return t != Orders::Taken::Yes; }) != taken.end()) return false;
+    table.index_ = std::move(file);
+    return true;
+}
+
+QString TableMaintenance::checkTakenIndex(Table& table) {
+    if (!table.index_) return QStringLiteral("файл не найден");
+    QString why = sampleDisagrees(table, *table.index_);
+    if (!why.isEmpty()) table.index_.reset();
+    return why;
 }
 
 bool TableMaintenance::namesWriteOf(const Table& table, std::uint32_t position) {

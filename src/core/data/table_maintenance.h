@@ -39,6 +39,16 @@ public:
     // Opens the index file: why it does not agree with the table (empty: it does, and is
     // then open for the page updates).
     static QString openIndex(Table& table);
+    // Before the records are read: takes every order's sorted list from the index file's
+    // keys when its tags are in step with the table (a key for each record, none of a
+    // write cut short), and keeps the file open. False: the orders are to be built from
+    // the records, and the file checked with openIndex(); unless `fault` tells why the
+    // file's keys are out of step, and it is to be rebuilt.
+    static bool takeOrdersFromIndex(Table& table, QString* fault);
+    // After the records are read, for orders taken from the index file: why a sample of
+    // its keys disagrees with the records (empty: it agrees; else the file is closed, and
+    // the orders are to be built from the records).
+    static QString checkTakenIndex(Table& table);
     // True when the index file names the write of `position` as under way (a write cut short).
     static bool namesWriteOf(const Table& table, std::uint32_t position);
     // The page updates of one write: the index file names the record as under way from

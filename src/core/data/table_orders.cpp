@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <numeric>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -376,6 +379,102 @@ std::vector<Orders::TextIds*> Orders::dictionariesOf(std::vector<OrderBuild>& bu
     return out;
 }
 
+namespace {
+
+// The number an 8-byte number or date index key was made from (cdx::numericKey).
+double doubleOfIndexKey(const char* key) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = (bits << 8) | std::uint8_t(key[i]);
+    bits = (bits & kSignBit) ? bits ^ kSignBit : ~bits;
+    return std::bit_cast<double>(bits);
+}
+
+// Counts of units below this come back whole from a double by rounding.
+constexpr double kExactUnits = 4.0e15;
+
+}  // namespace
+
+Orders::Taken Orders::takeFromIndex(int number, const KeyWalk& walk) {
+    Order& o = orders_[std::size_t(number - 1)];
+    const Field& f = table_.header().fields[std::size_t(o.field)];
+    const char type = f.type;
+    if (type != 'C' && type != 'N' && type != 'F' && type != 'Y' && type != 'B' && type != 'D' && !(type == 'I' && f.decimals == 0))
+        return Taken::Unsupported;
+    const bool numeric = numericKind(type);
+    const int length = keyLengthOf(f);
+    const int scale = type == 'Y' || type == 'B' ? 4 : f.decimals;
+    double unitsPerOne = 1;
+    for (int i = 0; i < scale; ++i) unitsPerOne *= 10;
+    const std::uint32_t n = table_.recordCount();
+    try {
+        std::vector<std::uint32_t> sorted;
+        sorted.reserve(n);
+        std::vector<std::uint64_t> keys(n, 0);
+        std::vector<bool> seen(n, false);
+        std::string previous(std::size_t(length), '\0');
+        std::uint64_t previousKey = 0;
+        std::uint32_t previousRecord = 0;
+        bool fits = true;
+        bool exact = true;
+        const Status walked = walk([&](const char* key, std::uint32_t record) {
+            if (!fits) return;
+            if (record < 1 || record > n || seen[record - 1]) {
+                fits = false;
+                return;
+            }
+            seen[record - 1] = true;
+            std::uint64_t k = 0;
+            if (!numeric) {
+                k = prefixKey(key, std::min(8, length));
+            } else if (type == 'I') {
+                std::uint32_t v = 0;
+                for (int i = 0; i < 4; ++i) v = (v << 8) | std::uint8_t(key[i]);
+                k = std::uint64_t(std::int64_t(std::int32_t(v ^ 0x80000000u))) ^ kSignBit;
+            } else if (type == 'D') {
+                const double day = doubleOfIndexKey(key);
+                if (!(day >= 0 && day < 1e8) || day != double(std::int64_t(day))) {
+                    fits = false;
+                    return;
+                }
+                k = day == 0 ? kSignBit : std::uint64_t(day) + kSignBit;
+            } else {
+                const double value = doubleOfIndexKey(key);
+                if (!(value * unitsPerOne < kExactUnits && value * unitsPerOne > -kExactUnits)) {
+                    fits = false;
+                    exact = false;
+                    return;
+                }
+                // A key made from a count of units at the field's decimals gives it back by
+                // rounding; a free double goes the way the record's value does.
+                const std::int64_t units = type == 'B' ? Decimal::fromDouble(value, scale).units() : std::llround(value * unitsPerOne);
+                k = std::uint64_t(units) ^ kSignBit;
+            }
+            if (!sorted.empty()) {
+                // Strictly after the key before it, as keyLess() compares.
+                int c = k < previousKey ? -1 : (k > previousKey ? 1 : 0);
+                if (c == 0 && !numeric && length > 8) c = std::memcmp(key + 8, previous.data() + 8, std::size_t(length - 8));
+                if (c < 0 || (c == 0 && record <= previousRecord)) {
+                    fits = false;
+                    return;
+                }
+            }
+            if (!numeric) std::memcpy(previous.data(), key, std::size_t(length));
+            previousKey = k;
+            previousRecord = record;
+            keys[record - 1] = k;
+            sorted.push_back(record);
+        });
+        if (!exact) return Taken::Unsupported;
+        if (!walked || !fits || sorted.size() != n) return Taken::Unfit;
+        o.numeric = numeric;
+        o.sorted = std::move(sorted);
+        o.keys = std::move(keys);
+        return Taken::Yes;
+    } catch (const std::bad_alloc&) {
+        return Taken::Unsupported;
+    }
+}
+
 void Orders::build(Order& order) {
     std::vector<OrderBuild> builds = startBuilds({int(&order - orders_.data())});
     extractKeys(builds, dictionariesOf(builds), 1, table_.recordCount() + 1);
@@ -400,8 +499,8 @@ void Orders::buildOnField(int field) {
     }
 }
 
-Status Orders::buildWhileReading(std::size_t bytes, const PieceReader& read) {
-    std::vector<OrderBuild> builds = startBuilds(all());
+Status Orders::buildWhileReading(std::size_t bytes, bool build, const PieceReader& read) {
+    std::vector<OrderBuild> builds = startBuilds(build ? all() : std::vector<int>{});
     const std::uint32_t n = table_.recordCount();
     const std::size_t length = table_.header().recordLength;
     // A large table is read in a few slices at once: a single reader spends most of its time

@@ -5,10 +5,11 @@
 // forwards its own order, restriction, search and visible-row calls to it; the table
 // moves the cursor and tells its observers.
 //
-// Orders are kept in memory as sorted lists of storage positions, built while the records
-// are read in when the table opens, and kept up to date by the table's writes (insert,
-// remove, rebuild). Nothing here touches a file: the compound index file follows these
-// lists (data/table_maintenance.h). Records marked deleted are never visible.
+// Orders are kept in memory as sorted lists of storage positions, taken from the compound
+// index file's keys when the table opens and the file is in step (else built while the
+// records are read in), and kept up to date by the table's writes (insert, remove,
+// rebuild). Nothing here touches a file: the compound index file follows these lists
+// (data/table_maintenance.h). Records marked deleted are never visible.
 
 #include "data/dbf_format.h"
 #include "data/decimal.h"
@@ -90,9 +91,20 @@ public:
     // into the table's memory or into `scratch`, and points `records` at them (pieces of a
     // large table are read on a few threads at once, over stretches that never overlap),
     // and each piece's keys are taken while it is fresh in the cache. The visible records
-    // are then those not marked, in storage order.
+    // are then those not marked, in storage order. Without `build` the records are only
+    // read and their marks taken (the orders were taken from the index file).
     using PieceReader = std::function<Status(std::size_t at, std::size_t count, std::vector<char>& scratch, const char*& records)>;
-    Status buildWhileReading(std::size_t bytes, const PieceReader& read);
+    Status buildWhileReading(std::size_t bytes, bool build, const PieceReader& read);
+    // Takes an order's sorted list from the keys of its index tag instead of the records:
+    // `walk(each)` hands every key (the order's key length of bytes) and its record in
+    // walk order, and each record's sort key is made from its index key. Otherwise the
+    // order is to be built from the records: Unfit when the keys are not one for each
+    // record or not sorted as the order sorts (the file is out of step), Unsupported when
+    // the field is of a kind whose sort key its index key does not give exactly. Orders on
+    // different numbers may be taken on threads of their own.
+    enum class Taken { Yes, Unfit, Unsupported };
+    using KeyWalk = std::function<Status(const std::function<void(const char* key, std::uint32_t record)>& each)>;
+    Taken takeFromIndex(int number, const KeyWalk& walk);
     // Builds every order from the records in memory (on a thread each for a large table).
     void buildAll();
     // Builds again the orders that sort by the field of this index.
