@@ -1,5 +1,8 @@
 #include "einvoice.h"
 
+#include "open_table.h"
+#include "period_arguments.h"
+
 #include "check.h"
 #include "locate.h"
 #include "output.h"
@@ -11,7 +14,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QRegularExpression>
 
 #include <memory>
 
@@ -20,69 +22,28 @@ namespace {
 
 constexpr int kExitFailed = 1;
 
-std::unique_ptr<data::Table> openTable(const QString& workingFolder, const char* name, ReadOnlyFileSystem& fs,
-                                       std::initializer_list<const char*> orders, bool required = true) {
-    DatabaseFolder db;
-    QString error;
-    if (!locateDatabase(workingFolder, &db, &error)) {
-        printLine(stderr, error);
-        return nullptr;
-    }
-    const data::TableSchema* schema = data::schema::find(QString::fromLatin1(name));
-    const QString path = db.find(QLatin1String(name) + QStringLiteral(".dbf"));
-    if (!schema || path.isEmpty()) {
-        if (required) printLine(stderr, QStringLiteral("%1.dbf: файл таблицы не найден").arg(QLatin1String(name)));
-        return nullptr;
-    }
-    data::Table::Options options;
-    options.durability = data::Durability::Flush;
-    for (const data::OrderDefinition& order : schema->orders)
-        for (const char* tag : orders)
-            if (QLatin1String(order.tag) == QLatin1String(tag)) options.orders.push_back(order);
-    options.fields = schema->fields;
-    options.fs = &fs;
-    options.readOnly = true;
-    options.tolerateMemoFault = true;
-    auto opened = data::Table::open(path, options);
-    if (!opened) {
-        if (required) printLine(stderr, opened.message());
-        return nullptr;
-    }
-    return std::move(*opened);
-}
-
-QDate parseDate(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}$"));
-    if (!form.match(text).hasMatch()) return {};
-    return QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-}
-
 struct Tables {
     ReadOnlyFileSystem fs;
     std::unique_ptr<data::Table> regist, scheta, post, pol;
 };
 
 bool open(const QString& workingFolder, Tables& t, const char* registOrder) {
-    t.regist = openTable(workingFolder, "regist", t.fs, {registOrder});
+    t.regist = openReadOnlyTable(workingFolder, "regist", t.fs, {registOrder});
     if (!t.regist) return false;
-    t.scheta = openTable(workingFolder, "scheta", t.fs, {});
+    t.scheta = openReadOnlyTable(workingFolder, "scheta", t.fs, {});
     if (!t.scheta) return false;
     // The directories give the consignor's and consignee's numbers; without them the
     // checks say what is missing.
-    t.post = openTable(workingFolder, "post", t.fs, {}, false);
-    t.pol = openTable(workingFolder, "pol", t.fs, {}, false);
+    t.post = openReadOnlyTable(workingFolder, "post", t.fs, {}, false);
+    t.pol = openReadOnlyTable(workingFolder, "pol", t.fs, {}, false);
     return true;
 }
 
 }  // namespace
 
 int runEinvoice(const QString& workingFolder, const QString& number, const QString& path) {
-    static const QRegularExpression whole(QStringLiteral("^\\d{1,10}$"));
-    if (!whole.match(number).hasMatch()) {
-        printLine(stderr, QStringLiteral("Неверный номер счета-фактуры «%1»: нужно целое число от 0 до 9999999999.").arg(number));
-        return kExitFailed;
-    }
-    const data::Decimal nomer = data::Decimal::fromInt(number.toLongLong());
+    data::Decimal nomer;
+    if (!readInvoiceNumber(number, nomer)) return kExitFailed;
     Tables t;
     if (!open(workingFolder, t, data::schema::regist::kByNumber)) return kExitUsage;
     const std::uint32_t position = t.regist->findKey(u"nomer", nomer) ? t.regist->position() : 0;
@@ -102,14 +63,9 @@ int runEinvoice(const QString& workingFolder, const QString& number, const QStri
 }
 
 int runEinvoicePeriod(const QString& workingFolder, const QString& from, const QString& to, const QString& folder) {
-    const QDate ddd1 = parseDate(from);
-    const QDate ddd2 = parseDate(to);
-    for (const auto& [text, date] : {std::pair{from, ddd1}, std::pair{to, ddd2}}) {
-        if (!date.isValid()) {
-            printLine(stderr, QStringLiteral("Неверная дата «%1»: нужна дата в виде ДД.ММ.ГГГГ, например 05.03.2012.").arg(text));
-            return kExitFailed;
-        }
-    }
+    QDate ddd1;
+    QDate ddd2;
+    if (!readPeriod(from, to, ddd1, ddd2)) return kExitFailed;
     Tables t;
     if (!open(workingFolder, t, data::schema::regist::kByDate)) return kExitUsage;
     auto files = einvoice::writePeriodFiles(*t.regist, *t.scheta, t.post.get(), t.pol.get(), ddd1, ddd2, folder,

@@ -26,4 +26,14 @@ bool readPeriod(const QString& from, const QString& to, QDate& ddd1, QDate& ddd2
     return true;
 }
 
+bool readInvoiceNumber(const QString& text, data::Decimal& nomer) {
+    static const QRegularExpression whole(QStringLiteral("^\\d{1,10}$"));
+    if (!whole.match(text).hasMatch()) {
+        printLine(stderr, QStringLiteral("Неверный номер счета-фактуры «%1»: нужно целое число от 0 до 9999999999.").arg(text));
+        return false;
+    }
+    nomer = data::Decimal::fromInt(text.toLongLong());
+    return true;
+}
+
 }  // namespace tool

@@ -1,5 +1,6 @@
 #include "render.h"
 
+#include "open_table.h"
 #include "period_arguments.h"
 
 #include "check.h"
@@ -20,7 +21,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QRegularExpression>
 
 #include <memory>
 
@@ -28,39 +28,6 @@ namespace tool {
 namespace {
 
 constexpr int kExitFailed = 1;
-
-// Opens a table of the database for reading only, with those of its orders that are
-// named (building an order the command does not use is time lost at every run).
-std::unique_ptr<data::Table> openTable(const QString& workingFolder, const char* name, ReadOnlyFileSystem& fs,
-                                       std::initializer_list<const char*> orders) {
-    DatabaseFolder db;
-    QString error;
-    if (!locateDatabase(workingFolder, &db, &error)) {
-        printLine(stderr, error);
-        return nullptr;
-    }
-    const data::TableSchema* schema = data::schema::find(QString::fromLatin1(name));
-    const QString path = db.find(QLatin1String(name) + QStringLiteral(".dbf"));
-    if (!schema || path.isEmpty()) {
-        printLine(stderr, QStringLiteral("%1.dbf: файл таблицы не найден").arg(QLatin1String(name)));
-        return nullptr;
-    }
-    data::Table::Options options;
-    options.durability = data::Durability::Flush;
-    for (const data::OrderDefinition& order : schema->orders)
-        for (const char* tag : orders)
-            if (QLatin1String(order.tag) == QLatin1String(tag)) options.orders.push_back(order);
-    options.fields = schema->fields;
-    options.fs = &fs;
-    options.readOnly = true;
-    options.tolerateMemoFault = true;
-    auto opened = data::Table::open(path, options);
-    if (!opened) {
-        printLine(stderr, opened.message());
-        return nullptr;
-    }
-    return std::move(*opened);
-}
 
 int write(const report::Layout& layout, const QString& pdfPath) {
     const data::Status written = report::exportPdf(layout, pdfPath);
@@ -75,17 +42,13 @@ int write(const report::Layout& layout, const QString& pdfPath) {
 }  // namespace
 
 int runPrint(const QString& workingFolder, const QString& number, const QString& pdfPath) {
-    static const QRegularExpression whole(QStringLiteral("^\\d{1,10}$"));
-    if (!whole.match(number).hasMatch()) {
-        printLine(stderr, QStringLiteral("Неверный номер счета-фактуры «%1»: нужно целое число от 0 до 9999999999.").arg(number));
-        return kExitFailed;
-    }
-    const data::Decimal nomer = data::Decimal::fromInt(number.toLongLong());
+    data::Decimal nomer;
+    if (!readInvoiceNumber(number, nomer)) return kExitFailed;
 
     ReadOnlyFileSystem fs;
-    const std::unique_ptr<data::Table> regist = openTable(workingFolder, "regist", fs, {data::schema::regist::kByNumber});
+    const std::unique_ptr<data::Table> regist = openReadOnlyTable(workingFolder, "regist", fs, {data::schema::regist::kByNumber});
     if (!regist) return kExitUsage;
-    const std::unique_ptr<data::Table> scheta = openTable(workingFolder, "scheta", fs, {});
+    const std::unique_ptr<data::Table> scheta = openReadOnlyTable(workingFolder, "scheta", fs, {});
     if (!scheta) return kExitUsage;
 
     // The order on the number finds the invoice (the first one not marked deleted, in
@@ -103,7 +66,7 @@ int runPrint(const QString& workingFolder, const QString& number, const QString&
     invoice::InvoiceForm form = std::move(*loaded);
     form.values = invoice::printValues(form.header.nomer, form.header);
     // The form the program would print: with the current-law setting, the edition of the date.
-    const std::unique_ptr<data::Table> nast = openTable(workingFolder, "nast", fs, {});
+    const std::unique_ptr<data::Table> nast = openReadOnlyTable(workingFolder, "nast", fs, {});
     const bool currentLaw = nast && law::currentLawIn(*nast);
     return write(*invoice::layoutForInvoice(form, currentLaw), pdfPath);
 }
@@ -113,7 +76,7 @@ int runJournal(const QString& workingFolder, const QString& from, const QString&
     QDate ddd2;
     if (!readPeriod(from, to, ddd1, ddd2)) return kExitFailed;
     ReadOnlyFileSystem fs;
-    const std::unique_ptr<data::Table> regist = openTable(workingFolder, "regist", fs, {data::schema::regist::kByDate});
+    const std::unique_ptr<data::Table> regist = openReadOnlyTable(workingFolder, "regist", fs, {data::schema::regist::kByDate});
     if (!regist) return kExitUsage;
     const int byDate = tables::orderNumber(*regist, data::schema::regist::kByDate);
     const journal::JournalReport report = journal::buildJournalReport(*regist, ddd1, ddd2, byDate);
