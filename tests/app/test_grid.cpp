@@ -7,6 +7,7 @@
 
 #include "data/database.h"
 #include "support/journal_database.h"
+#include "support/typing.h"
 #include "support/temp_folder.h"
 #include "widgets/edit_menu.h"
 #include "widgets/grid.h"
@@ -22,6 +23,8 @@
 
 #include <memory>
 
+using testing_support::typeText;
+
 namespace {
 
 // The goods directory: name, code and price; the code takes no shortcut menu.
@@ -35,16 +38,6 @@ std::vector<ui::GridColumn> goodsColumns() {
         {{.field = "price", .caption = QStringLiteral("Цена"), .kind = FieldKind::Money, .editMenu = false},
          {.width = {40, 40}}},
     };
-}
-
-// Types text key by key (QTest::keyClicks takes Latin-1 only).
-void typeText(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 struct Goods {
@@ -255,13 +248,7 @@ private Q_SLOTS:
         g.table->go(2);
         QSignalSpy ordered(view.get(), &ui::GridView::orderChanged);
         QHeaderView* header = view->horizontalHeader();
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-        if (right) {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(header->viewport(), &event);
-        } else {
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-        }
+        testing_support::clickHeaderSection(header, column, right);
         QCOMPARE(g.nameAt(0), first);
         QCOMPARE(ordered.count(), first == QStringLiteral("Яблоки") ? 0 : 1);
         const int expectedOrder = first == QStringLiteral("Яблоки") ? 0 : (right && !wide ? 1 : 2);

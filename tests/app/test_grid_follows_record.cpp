@@ -10,6 +10,7 @@
 #include "journal/journal_window.h"
 #include "state/app_state.h"
 #include "support/heard_messages.h"
+#include "support/typing.h"
 #include "support/journal_database.h"
 #include "support/temp_folder.h"
 #include "widgets/grid.h"
@@ -28,30 +29,13 @@
 #include <set>
 #include <string>
 
+using testing_support::typeText;
+
 namespace {
 
 using ui::FieldKind;
 
-// Types text key by key (any letters, not only those QTest::keyClicks takes).
-void type(QWidget* box, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &release);
-    }
-}
-
-void clickHeader(ui::GridView& grid, int column, bool right) {
-    QHeaderView* header = grid.horizontalHeader();
-    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-    if (right) {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(header->viewport(), &event);
-    } else {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-    }
-}
+void clickHeader(ui::GridView& grid, int column, bool right) { testing_support::clickHeaderSection(grid.horizontalHeader(), column, right); }
 
 // A value of the field that sorts after every value the fixtures hold (the journal's
 // records all lie in March 2012, before its 31st).
@@ -247,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(editor);
         editor->selectAll();
         const QString moving = sortsLast(orderField, model.column(column).kind);
-        type(editor, moving);
+        typeText(editor, moving);
         QTest::keyClick(editor, leave);
         QCOMPARE(table->rowOf(record), last);  // the record moved to the bottom
         QCOMPARE(table->position(), record);
@@ -258,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(editor);
         editor->selectAll();
         const QString typed = typedNext(model.column(next).kind);
-        type(editor, typed);
+        typeText(editor, typed);
         QTest::keyClick(editor, leave);
 
         QVERIFY(holds(table->record(record), model.column(column).field, model.column(column).kind, moving));

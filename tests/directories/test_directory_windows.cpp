@@ -12,6 +12,7 @@
 #include "app/modal_helper.h"
 #include "invoice/invoice_window.h"
 #include "support/heard_messages.h"
+#include "support/typing.h"
 #include "support/journal_database.h"
 
 #include <QAction>
@@ -31,6 +32,8 @@
 using directories::DirectoryWindow;
 using testing_support::Await;
 using testing_support::whenShown;
+
+using testing_support::typeText;
 
 namespace {
 
@@ -223,19 +226,9 @@ bool gridFollowsCursor(DirectoryWindow& w) {
     return current.isValid() && w.grid()->gridModel()->positionAt(current.row()) == t->position();
 }
 
-// Types into a box key by key, as the user does (any letters, not only ASCII ones).
-void type(QWidget* box, const QString& text) {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(box, &release);
-    }
-}
-
 void searchFor(DirectoryWindow& w, const QString& text) {
     w.searchBox()->clear();
-    type(w.searchBox(), text);
+    typeText(w.searchBox(), text);
     QTest::mouseClick(w.searchButton(), Qt::LeftButton);
 }
 
@@ -326,12 +319,12 @@ private Q_SLOTS:
         }
         // Enter in the box searches as the button does.
         w->searchBox()->clear();
-        type(w->searchBox(), QStringLiteral("альф"));
+        typeText(w->searchBox(), QStringLiteral("альф"));
         QTest::keyClick(w->searchBox(), Qt::Key_Return);
         QCOMPARE(f.table(c.table)->position(), lower);
         // Typing alone searches nothing.
         f.table(c.table)->go(padded);
-        type(w->searchBox(), QStringLiteral("альф"));
+        typeText(w->searchBox(), QStringLiteral("альф"));
         QCOMPARE(f.table(c.table)->position(), padded);
         QVERIFY(f.errors.empty());
     }
@@ -703,13 +696,7 @@ private Q_SLOTS:
         QVERIFY(column >= 0);
         QHeaderView* header = w->grid()->horizontalHeader();
         w->grid()->scrollTo(model->index(0, column));
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-        if (right) {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(header->viewport(), &event);
-        } else {
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-        }
+        testing_support::clickHeaderSection(header, column, right);
         QCOMPARE(t->orderTag(), order);
         QCOMPARE(t->position(), middle);  // the current record stays
         QCoreApplication::processEvents();

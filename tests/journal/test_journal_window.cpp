@@ -3,6 +3,7 @@
 // "Удалить" with its question.
 
 #include "journal_fixture.h"
+#include "support/typing.h"
 
 #include "journal/month_view.h"
 #include "widgets/edit_menu.h"
@@ -23,6 +24,8 @@ using journal::JournalWindow;
 using journal_testing::Fixture;
 using journal_testing::Invoice;
 
+using testing_support::typeText;
+
 namespace {
 
 std::vector<int> numbers(const JournalWindow& w) { return Fixture::listedNumbers(*w.model()); }
@@ -30,16 +33,6 @@ std::vector<int> numbers(const JournalWindow& w) { return Fixture::listedNumbers
 void chooseYearAndMonth(JournalWindow& w, int year, int month) {
     w.yearSpinner()->setValue(year);
     w.monthList()->setCurrentIndex(month - 1);
-}
-
-// Types text that may hold Cyrillic letters (QTest::keyClicks takes Latin-1 only).
-void typeText(QWidget* widget, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 QPushButton* button(JournalWindow& w, const char* name) { return w.findChild<QPushButton*>(QLatin1String(name)); }
@@ -450,13 +443,7 @@ private Q_SLOTS:
 
         QHeaderView* header = w.list()->horizontalHeader();
         const int column = w.model()->columnOf(field.toLatin1().constData());
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-        if (rightClick) {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(header->viewport(), &event);
-        } else {
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-        }
+        testing_support::clickHeaderSection(header, column, rightClick);
         QCOMPARE(f.regist->orderTag(), order.isEmpty() ? before : order);
         const std::map<QString, std::vector<int>> expected = {{QStringLiteral("NOMER"), {10, 20, 30}},
                                                               {QStringLiteral("DATS"), {20, 30, 10}},
