@@ -848,9 +848,10 @@ void BackupLoadTest::openRemovesWhatRunsCutShortLeft() {
                                 QStringLiteral("journal.dct.4194303-1.tmp"), QStringLiteral("journal-load.intent.4194303-3.tmp"),
                                 QStringLiteral(".load-regist.dbf"),
                                 QStringLiteral(".load-regist.cdx"), QStringLiteral(".rebuild-nast.dbf"),
-                                QStringLiteral("journal-probe-Ab12Cd")};
+                                QStringLiteral("journal-probe-Ab12Cd"), QStringLiteral(".journal-probe.4194303-1.tmp")};
     // Not the program's: a file of another kind, and the write of a process still running.
-    const QStringList kept{QStringLiteral("notes.txt.4194303-1.tmp"), QStringLiteral("regist.dbf.") + ownPid + QStringLiteral("-1.tmp")};
+    const QStringList kept{QStringLiteral("notes.txt.4194303-1.tmp"), QStringLiteral("regist.dbf.") + ownPid + QStringLiteral("-1.tmp"),
+                           QStringLiteral(".journal-probe.") + ownPid + QStringLiteral("-7.tmp")};
     for (const QString& name : leftovers + kept) writeFile(a.file(name), "cut short");
     auto db = openDatabase(a.path(), flushedOptions());
     for (const QString& name : leftovers) QVERIFY2(!QFileInfo::exists(a.file(name)), qPrintable(name));

@@ -22,15 +22,17 @@ bool processGone(qint64 pid) {
     return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-// A temporary file that a write cut short left: NAME.<pid>-<n>.tmp of a database file, or
-// the start-up's probe.
+// A temporary file that a write cut short left: NAME.<pid>-<n>.tmp of a database file, the
+// probe of whether the folder takes files (.journal-probe.<pid>-<n>.tmp, data::unwritableReason),
+// or the probe an earlier version made at start.
 bool isStaleTemporary(const QString& entry) {
-    static const QRegularExpression temporary(QStringLiteral("^.+\\.(dbf|cdx|fpt|dbc|dct|dcx|intent)\\.(\\d+)-\\d+\\.tmp$"),
-                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression temporary(
+        QStringLiteral("^(.+\\.(dbf|cdx|fpt|dbc|dct|dcx|intent)|\\.journal-probe)\\.(\\d+)-\\d+\\.tmp$"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression probe(QStringLiteral("^journal-probe-[A-Za-z0-9]{6}$"));
     if (probe.match(entry).hasMatch()) return true;
     const QRegularExpressionMatch m = temporary.match(entry);
-    return m.hasMatch() && processGone(m.captured(2).toLongLong());
+    return m.hasMatch() && processGone(m.captured(3).toLongLong());
 }
 
 // A rename a load writes: its replacement `.load-NAME` of a table or index file to NAME,
